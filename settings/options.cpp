@@ -1,0 +1,57 @@
+#include "settings/options.h"
+
+#include <cstring>
+
+#include "resources/resource.h"
+
+namespace {
+
+constexpr OptionEntry kDefaults[kOptionCount] = {
+    {1, 1, "Active", IDC_ACTIVE},
+    {0, 1, "CombineMultiLines", IDC_COMBINE_MULTI_LINES},
+    {1, 1, "IgnoreCharSet", IDC_IGNORE_CHARSET},
+    {1, 1, "TranslateHeaders", IDC_TRANSLATE_HEADERS},
+    {1, 1, "CopyToSubjectWindow", IDC_COPY_TO_SUBJECT},
+    {1, 1, "CopyPlainToSubjectWindow", IDC_COPY_PLAIN_TO_SUBJECT},
+    {1, 0, "AppendPluginVersion", -1},  // edited by hand only
+};
+
+constexpr char kBaseName[] = "Larkspindle";
+
+}  // namespace
+
+OptionEntry OptionTable[kOptionCount] = {
+    kDefaults[0], kDefaults[1], kDefaults[2], kDefaults[3],
+    kDefaults[4], kDefaults[5], kDefaults[6],
+};
+
+char SettingsFilePath[kMaxPath];
+char HelpFilePath[kMaxPath];
+
+void ResetOptionsToDefaults() {
+    for (int i = 0; i < kOptionCount; ++i) {
+        OptionTable[i].value = kDefaults[i].value;
+    }
+}
+
+void DerivePaths(const char* directory) {
+    SettingsFilePath[0] = '\0';
+    if (directory == nullptr) {
+        return;
+    }
+    const std::size_t n = std::strlen(directory);
+    // One backslash, the base name, ".INI" and the terminator must fit.
+    if (n + 1 + (sizeof kBaseName - 1) + 4 + 1 > kMaxPath) {
+        return;
+    }
+    std::memcpy(SettingsFilePath, directory, n);
+    std::size_t end = n;
+    if (n != 0 && directory[n - 1] != '\\') {
+        SettingsFilePath[end++] = '\\';
+    }
+    std::memcpy(SettingsFilePath + end, kBaseName, sizeof kBaseName);
+    end += sizeof kBaseName - 1;
+    std::memcpy(HelpFilePath, SettingsFilePath, end);
+    std::memcpy(SettingsFilePath + end, ".INI", 5);
+    std::memcpy(HelpFilePath + end, ".HLP", 5);
+}

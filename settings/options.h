@@ -1,0 +1,44 @@
+// The process-wide option table and the settings-file and help-file paths.
+// Loading and storing go through the Windows profile functions (options_win32.cpp);
+// the table and the path derivation are portable.
+#pragma once
+
+#include <cstdint>
+
+struct OptionEntry {
+    std::int32_t value;   // nonzero means on
+    std::int32_t stored;  // nonzero: the dialog's OK writes it back
+    const char* key;      // key in section "Options" of the settings file
+    std::int32_t control; // check box id in the settings dialog, or -1
+};
+
+// Positions in the table; also its load, store and dialog order.
+enum OptionIndex : int {
+    kActive = 0,
+    kCombineMultiLines,
+    kIgnoreCharSet,
+    kTranslateHeaders,
+    kCopyToSubjectWindow,
+    kCopyPlainToSubjectWindow,
+    kAppendPluginVersion,
+    kOptionCount
+};
+
+extern OptionEntry OptionTable[kOptionCount];
+
+inline bool OptionOn(OptionIndex option) { return OptionTable[option].value != 0; }
+
+inline constexpr int kMaxPath = 260;  // the Windows MAX_PATH
+extern char SettingsFilePath[kMaxPath];
+extern char HelpFilePath[kMaxPath];
+
+// Derives both paths from the host's configuration directory (or null).
+void DerivePaths(const char* directory);
+
+// Profile-file access (Windows only).
+void LoadOptions();
+// Returns 0, or -3 after showing one error box owned by `owner`.
+int StoreOptions(void* owner);
+
+// Puts every value back to its default (tests and a fresh DLL start there).
+void ResetOptionsToDefaults();
