@@ -20,12 +20,4 @@ ResultCode EMS_CALL ems_translator_info(void*, TranslatorDescriptor* t) {
 ResultCode EMS_CALL ems_can_translate(void*, TranslatorRef*, MessageFileRecord*, StatusReport*) {
     return NotTranslated;
 }
-ResultCode EMS_CALL ems_translate_file(void*, TranslatorRef* t, MessageFileRecord*, std::int32_t,
-                                       MessageFileRecord*, StatusReport*) {
-    return t == nullptr ? InvalidArgument : NotTranslated;
-}
-ResultCode EMS_CALL ems_plugin_config(void*, std::int32_t) { return NotTranslated; }
-ResultCode EMS_CALL ems_queued_properties(void*, TranslatorRef* t, std::int32_t* s) {
-    return (t == nullptr || s == nullptr) ? InvalidArgument : NotTranslated;
-}
 }

@@ -8,3 +8,20 @@ TEST(Load, TheDllLoadsByItsName) {
     EXPECT_NE(GetProcAddress(dll, "ems_plugin_version"), nullptr);
     FreeLibrary(dll);
 }
+
+#include "tests/host/harness.h"
+
+TEST(Load, EveryExportResolvesByItsPlainName) {
+    Plugin p = LoadPlugin();
+    ASSERT_NE(p.dll, nullptr);
+    EXPECT_NE(p.version, nullptr);
+    EXPECT_NE(p.init, nullptr);
+    EXPECT_NE(p.finish, nullptr);
+    EXPECT_NE(p.free, nullptr);
+    EXPECT_NE(p.translatorInfo, nullptr);
+    EXPECT_NE(p.canTranslate, nullptr);
+    EXPECT_NE(p.translateFile, nullptr);
+    EXPECT_NE(p.config, nullptr);
+    EXPECT_NE(p.queuedProperties, nullptr);
+    UnloadPlugin(p);
+}
