@@ -1,3 +1,14 @@
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#include "host/module.h"
+
+namespace {
+HINSTANCE moduleInstance = nullptr;
+}
+
+HINSTANCE ModuleInstance() { return moduleInstance; }
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
+    moduleInstance = instance;
+    return TRUE;
+}
