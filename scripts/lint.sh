@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Static analysis of the product sources: clang-tidy with the repository's .clang-tidy
+# (portable files through the native compile database, Windows-only files through the
+# win32 one with clang's mingw target), then cppcheck. Any finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset native >/dev/null
+cmake --preset win32 >/dev/null
+
+mapfile -t sources < <(git ls-files -co --exclude-standard 'host/*.cpp' 'settings/*.cpp' \
+    'decode/*.cpp' 'translate/*.cpp' 'ui/*.cpp' | sort -u)
+in_database() { grep -qF "\"file\": \"$PWD/$2\"" "build/$1/compile_commands.json"; }
+
+# clang finds the mingw C headers by itself, not the C++ library of the cross g++.
+win32_args="--extra-arg=--target=i686-w64-mingw32"
+while read -r dir; do
+    case $dir in */include/c++*) win32_args+=" --extra-arg=-isystem$dir" ;; esac
+done < <(i686-w64-mingw32-g++-posix -std=c++20 -E -x c++ - -v </dev/null 2>&1)
+
+jobs=()
+for f in "${sources[@]}"; do
+    if in_database native "$f"; then
+        jobs+=("-p build/native $f")
+    elif in_database win32 "$f"; then
+        jobs+=("-p build/win32 $win32_args $f")
+    else
+        echo "lint: $f is in no build" >&2
+        exit 1
+    fi
+done
+printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 clang-tidy --quiet 2> >(grep -v \
+    -e '^[0-9]* warnings\? generated\.$' -e '^Suppressed [0-9]* warnings' \
+    -e '^Use -header-filter=' >&2)
+echo "clang-tidy: ${#sources[@]} files clean"
+
+cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,portability \
+    --error-exitcode=1 --inline-suppr --quiet -I. --suppress=missingIncludeSystem \
+    --suppressions-list=scripts/cppcheck-suppressions.txt "${sources[@]}"
+echo "cppcheck: clean"

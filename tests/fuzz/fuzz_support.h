@@ -1,0 +1,74 @@
+// Shared pieces of the fuzz targets: invariant checks that abort (so libFuzzer keeps
+// the input), options taken from input bytes, and scratch files for the file passes.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "settings/options.h"
+
+// A broken invariant is a finding: report it and abort so the input is saved.
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (0)
+
+// Takes the first input byte, if any, and advances past it.
+inline std::uint8_t TakeByte(const std::uint8_t*& data, std::size_t& size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t b = *data++;
+    --size;
+    return b;
+}
+
+// Bit i of `bits` switches option i; the table is reset first so runs stay independent.
+inline void SetOptionsFromBits(unsigned bits) {
+    ResetOptionsToDefaults();
+    for (int i = 0; i < kOptionCount; ++i) {
+        OptionTable[i].value = (bits >> i) & 1U;
+    }
+}
+
+// The input up to its first NUL, as the engine's NUL-terminated text sees it.
+inline std::string TextOf(const std::uint8_t* data, std::size_t size) {
+    std::string s(reinterpret_cast<const char*>(data), size);
+    s.resize(s.find('\0') == std::string::npos ? s.size() : s.find('\0'));
+    return s;
+}
+
+// Scratch files of this process, made once and reused by every run.
+inline std::string ScratchPath(const char* tag) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/lsp-fuzz-" + std::to_string(getpid()) +
+           "-" + tag;
+}
+
+inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    FUZZ_CHECK(std::fclose(f) == 0);
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::string bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    FUZZ_CHECK(f != nullptr);
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        bytes.append(chunk, n);
+    }
+    std::fclose(f);
+    return bytes;
+}
