@@ -1,1 +1,282 @@
 #include "decode/charsets.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ByteMap {
+    unsigned char to[256];
+};
+
+// first..last map element by element onto target..
+struct Run {
+    unsigned char first;
+    unsigned char last;
+    unsigned char target;
+};
+
+constexpr ByteMap BuildIdentity() {
+    ByteMap m{};
+    for (int b = 0; b < 256; ++b) {
+        m.to[b] = static_cast<unsigned char>(b);
+    }
+    return m;
+}
+
+template <std::size_t N>
+constexpr ByteMap BuildMap(const Run (&runs)[N]) {
+    ByteMap m = BuildIdentity();
+    for (const Run& r : runs) {
+        for (int b = r.first; b <= r.last; ++b) {
+            m.to[b] = static_cast<unsigned char>(r.target + (b - r.first));
+        }
+    }
+    return m;
+}
+
+constexpr bool AsciiUnchanged(const ByteMap& m) {
+    for (int b = 0; b < 0x80; ++b) {
+        if (m.to[b] != b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool IsPermutation(const ByteMap& m) {
+    bool seen[256] = {};
+    for (unsigned char t : m.to) {
+        if (seen[t]) {
+            return false;
+        }
+        seen[t] = true;
+    }
+    return true;
+}
+
+// KOI8-R small letters 0xC0-0xDF in the order of the KOI8-R chart, onto the
+// Windows-1251 small letters 0xE0-0xFF. Capitals sit 0x20 above the small
+// letters in KOI8-R and 0x20 below them in Windows-1251.
+constexpr Run kKoiSmall[] = {
+    {0xC0, 0xC0, 0xFE}, {0xC1, 0xC2, 0xE0}, {0xC3, 0xC3, 0xF6}, {0xC4, 0xC5, 0xE4},
+    {0xC6, 0xC6, 0xF4}, {0xC7, 0xC7, 0xE3}, {0xC8, 0xC8, 0xF5}, {0xC9, 0xD0, 0xE8},
+    {0xD1, 0xD1, 0xFF}, {0xD2, 0xD5, 0xF0}, {0xD6, 0xD6, 0xE6}, {0xD7, 0xD7, 0xE2},
+    {0xD8, 0xD8, 0xFC}, {0xD9, 0xD9, 0xFB}, {0xDA, 0xDA, 0xE7}, {0xDB, 0xDB, 0xF8},
+    {0xDC, 0xDC, 0xFD}, {0xDD, 0xDD, 0xF9}, {0xDE, 0xDE, 0xF7}, {0xDF, 0xDF, 0xFA},
+};
+
+constexpr ByteMap BuildKoi() {
+    constexpr std::size_t kSmall = sizeof kKoiSmall / sizeof kKoiSmall[0];
+    Run runs[2 * kSmall + 4] = {};
+    std::size_t n = 0;
+    for (const Run& r : kKoiSmall) {
+        runs[n++] = r;
+        runs[n++] = {static_cast<unsigned char>(r.first + 0x20),
+                     static_cast<unsigned char>(r.last + 0x20),
+                     static_cast<unsigned char>(r.target - 0x20)};
+    }
+    // ё and Ё, and back, so that no byte is lost.
+    runs[n++] = {0xA3, 0xA3, 0xB8};
+    runs[n++] = {0xB3, 0xB3, 0xA8};
+    runs[n++] = {0xB8, 0xB8, 0xA3};
+    runs[n++] = {0xA8, 0xA8, 0xB3};
+    return BuildMap(runs);
+}
+
+// The 0xF0 row is mapped character by character: each character that
+// Windows-1251 has goes to its code there; ∙ (F9), √ (FB) and ■ (FE) are not in
+// Windows-1251 and keep the position-for-position mapping onto the 0xA0 row.
+constexpr Run kDosRuns[] = {
+    {0x80, 0xAF, 0xC0},  // А-я without р-я
+    {0xB0, 0xB0, 0xA0},  // light shade
+    {0xC0, 0xDF, 0x80},  // box drawing
+    {0xE0, 0xEF, 0xF0},  // р-я
+    {0xF0, 0xF0, 0xA8},  // Ё
+    {0xF1, 0xF1, 0xB8},  // ё
+    {0xF2, 0xF2, 0xAA},  // Є
+    {0xF3, 0xF3, 0xBA},  // є
+    {0xF4, 0xF4, 0xAF},  // Ї
+    {0xF5, 0xF5, 0xBF},  // ї
+    {0xF6, 0xF6, 0xA1},  // Ў
+    {0xF7, 0xF7, 0xA2},  // ў
+    {0xF8, 0xF8, 0xB0},  // degree sign
+    {0xF9, 0xF9, 0xA9},  // ∙
+    {0xFA, 0xFA, 0xB7},  // middle dot
+    {0xFB, 0xFB, 0xAB},  // √
+    {0xFC, 0xFC, 0xB9},  // №
+    {0xFD, 0xFD, 0xA4},  // currency sign
+    {0xFE, 0xFE, 0xAE},  // ■
+    {0xFF, 0xFF, 0xA0},  // no-break space
+};
+
+// The 0xA0 and 0xF0 rows are mapped character by character; Windows-1251 has
+// all of their characters (0xA0 no-break space and 0xAD soft hyphen stay).
+constexpr Run kIsoRuns[] = {
+    {0xA1, 0xA1, 0xA8},  // Ё
+    {0xA2, 0xA2, 0x80},  // Ђ
+    {0xA3, 0xA3, 0x81},  // Ѓ
+    {0xA4, 0xA4, 0xAA},  // Є
+    {0xA5, 0xA5, 0xBD},  // Ѕ
+    {0xA6, 0xA6, 0xB2},  // І
+    {0xA7, 0xA7, 0xAF},  // Ї
+    {0xA8, 0xA8, 0xA3},  // Ј
+    {0xA9, 0xA9, 0x8A},  // Љ
+    {0xAA, 0xAA, 0x8C},  // Њ
+    {0xAB, 0xAB, 0x8E},  // Ћ
+    {0xAC, 0xAC, 0x8D},  // Ќ
+    {0xAE, 0xAE, 0xA1},  // Ў
+    {0xAF, 0xAF, 0x8F},  // Џ
+    {0xB0, 0xEF, 0xC0},  // А-я
+    {0xF0, 0xF0, 0xB9},  // №
+    {0xF1, 0xF1, 0xB8},  // ё
+    {0xF2, 0xF2, 0x90},  // ђ
+    {0xF3, 0xF3, 0x83},  // ѓ
+    {0xF4, 0xF4, 0xBA},  // є
+    {0xF5, 0xF5, 0xBE},  // ѕ
+    {0xF6, 0xF6, 0xB3},  // і
+    {0xF7, 0xF7, 0xBF},  // ї
+    {0xF8, 0xF8, 0xBC},  // ј
+    {0xF9, 0xF9, 0x9A},  // љ
+    {0xFA, 0xFA, 0x9C},  // њ
+    {0xFB, 0xFB, 0x9E},  // ћ
+    {0xFC, 0xFC, 0x9D},  // ќ
+    {0xFD, 0xFD, 0xA7},  // section sign
+    {0xFE, 0xFE, 0xA2},  // ў
+    {0xFF, 0xFF, 0x9F},  // џ
+};
+
+constexpr ByteMap kIdentity = BuildIdentity();
+constexpr ByteMap kKoi = BuildKoi();
+constexpr ByteMap kDos = BuildMap(kDosRuns);
+constexpr ByteMap kIso = BuildMap(kIsoRuns);
+
+static_assert(AsciiUnchanged(kKoi) && AsciiUnchanged(kDos) && AsciiUnchanged(kIso));
+static_assert(IsPermutation(kIdentity) && IsPermutation(kKoi));
+// The capital runs as the KOI8-R chart gives them.
+static_assert(kKoi.to[0xE0] == 0xDE && kKoi.to[0xE1] == 0xC0 && kKoi.to[0xFF] == 0xDA);
+
+constexpr std::int32_t kNoDeclaredCharset = 1000;
+std::int32_t declaredCache = kNoDeclaredCharset;
+
+constexpr char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// The line that starts at an occurrence of "content-type" at the text's start or
+// right after a line feed; others (such as in "x-content-type:") are skipped.
+char* ContentTypeLine(char* text, bool* found) {
+    static constexpr char kName[] = "content-type";
+    *found = false;
+    for (char* at = std::strstr(text, kName); at != nullptr; at = std::strstr(at + 1, kName)) {
+        *found = true;
+        if (at == text || at[-1] == '\n') {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+CharsetIndex DeclaredInCopy(char* text) {
+    bool found = false;
+    char* line = ContentTypeLine(text, &found);
+    if (line == nullptr) {
+        return found ? -4 : -3;
+    }
+    // Only the header's first physical line is examined.
+    line[std::strcspn(line, "\r\n")] = '\0';
+    if (std::strstr(line, "html") != nullptr) {
+        return -5;
+    }
+    const char* p = std::strstr(line, "charset");
+    if (p == nullptr) {
+        return -6;
+    }
+    p += 7;
+    p += std::strspn(p, " =");
+    p += std::strspn(p, "\";");
+    const std::size_t length = std::strcspn(p, "\";");
+    if (length == 0) {
+        return -8;
+    }
+    const CharsetIndex index = MatchCharsetName(p, length);
+    return index < 0 ? -9 : index;
+}
+
+}  // namespace
+
+const unsigned char (&KoiTable)[256] = kKoi.to;
+const unsigned char (&DosTable)[256] = kDos.to;
+const unsigned char (&IsoTable)[256] = kIso.to;
+
+const CharsetEntry CharsetTable[kCharsetCount] = {
+    {"windows-1251", 0, kIdentity.to},
+    {"koi8-r", 0, kKoi.to},
+    {"koi8-u", 0, kKoi.to},
+    {"dos-866", 0, kDos.to},
+    {"iso-8859-5", 0, kIso.to},
+    {"ibm866", 0, kDos.to},
+    {"cp866", 0, kDos.to},
+    {"UNKNOWN", 1, kKoi.to},
+    {"us-ascii", 0, kDos.to},
+    {"+7", 0, kDos.to},
+};
+
+CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
+    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
+        const char* entry = CharsetTable[i].name;
+        std::size_t k = 0;
+        while (k < length && entry[k] != '\0' && LowerAscii(entry[k]) == LowerAscii(name[k])) {
+            ++k;
+        }
+        if (k == length && entry[k] == '\0') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TranslateBytes(unsigned char* buffer, CharsetIndex index, std::size_t count) {
+    if (index < 0 || index >= kCharsetCount) {
+        return -1;
+    }
+    if (index == 0) {
+        return 0;
+    }
+    const unsigned char* table = CharsetTable[index].table;
+    for (std::size_t i = 0; i < count; ++i) {
+        buffer[i] = table[buffer[i]];
+    }
+    return 1;
+}
+
+const unsigned char* TableFor(CharsetIndex index) {
+    return index > 0 && index < kCharsetCount ? CharsetTable[index].table : nullptr;
+}
+
+CharsetIndex DeclaredCharset(const char* rawHeaders) {
+    if (declaredCache != kNoDeclaredCharset) {
+        return declaredCache;
+    }
+    if (rawHeaders == nullptr) {
+        return -1;
+    }
+    const std::size_t size = std::strlen(rawHeaders) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (copy == nullptr) {
+        return -2;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        copy[i] = LowerAscii(rawHeaders[i]);
+    }
+    const CharsetIndex index = DeclaredInCopy(copy);
+    std::free(copy);
+    if (index >= 0) {
+        declaredCache = index;
+    }
+    return index;
+}
+
+void ResetDeclaredCharset() {
+    declaredCache = kNoDeclaredCharset;
+}

@@ -20,22 +20,27 @@ struct CharsetEntry {
 
 extern const CharsetEntry CharsetTable[kCharsetCount];
 
-extern const unsigned char KoiTable[256];
-extern const unsigned char DosTable[256];
-extern const unsigned char IsoTable[256];
+// Each maps every byte, as an unsigned value, to its Windows-1251 byte; 0x00-0x7F
+// map to themselves. KoiTable serves KOI8-R and KOI8-U and is a permutation.
+extern const unsigned char (&KoiTable)[256];
+extern const unsigned char (&DosTable)[256];
+extern const unsigned char (&IsoTable)[256];
 
 // Index of the entry whose name is exactly `length` characters and equal to `name`
-// ignoring ASCII case, or -1.
+// ignoring ASCII case, or -1. Entries are tried in index order.
 CharsetIndex MatchCharsetName(const char* name, std::size_t length);
 
 // -1: index negative or >= 10 (nothing changed); 0: index 0 (already CP1251);
-// 1: the bytes were translated in place.
+// 1: the bytes were translated in place (also for a count of 0).
 int TranslateBytes(unsigned char* buffer, CharsetIndex index, std::size_t count);
 
 // The entry's table when 0 < index < 10, else null.
 const unsigned char* TableFor(CharsetIndex index);
 
-// The charset named by the Content-Type header of `rawHeaders`, cached per
-// translation once a lookup succeeds; negative when none is found.
+// The charset named by the Content-Type header of `rawHeaders`: 0-9, or negative
+// when none is found (-1 no text, -2 out of memory, -3 no "content-type", -4 none
+// at a line start, -5 an HTML type, -6 no "charset", -8 no value, -9 unknown
+// value). A success is cached until ResetDeclaredCharset, which every translation
+// calls first; failures are not cached.
 CharsetIndex DeclaredCharset(const char* rawHeaders);
 void ResetDeclaredCharset();

@@ -5,29 +5,39 @@
 
 #include "decode/charsets.h"
 
-// Stores nothing itself: the byte at `out` has been written; with `html` on a '<'
-// there becomes "&LT;". Returns the next output position.
+// Finishes the decoded byte just stored at `out`: with `html` on a '<' there
+// becomes "&LT;"; a NUL, CR or LF becomes a space, so that decoding never cuts a
+// header line short or starts a new one. Returns the next output position.
 char* EmitDecodedByte(char* out, int html);
 
 // Decoder signature shared by both encodings. `in` is the first character of the
 // encoded text; the positions after the word are returned through nextIn/nextOut.
+// Decoded bytes go through TableFor(charset) when it gives a table. The output
+// holds at most one byte per input character, three with `html` on.
 using WordDecoder = int (*)(const char* in, char* out, const char** nextIn, char** nextOut,
                             CharsetIndex charset, int html);
 
+// 0, or -1 on an ASCII control character (other than a soft line break "=" CR LF
+// or the end of the text), with the starting positions returned. Stores a NUL
+// without advancing when the text ends before "?=".
 int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, CharsetIndex charset,
-            int html);  // 0 or -1
+            int html);
+// Always 0: characters outside the alphabet are skipped; an "=", "?" or the end
+// of the text ends the word. Stores no terminator.
 int DecodeB(const char* in, char* out, const char** nextIn, char** nextOut, CharsetIndex charset,
-            int html);  // always 0
+            int html);
 
 struct EncodingEntry {
     char letter;
     WordDecoder decode;
 };
-extern const EncodingEntry EncodingTable[2];
+extern const EncodingEntry EncodingTable[2];  // Q, then B
 
 // Base64 value 0-63, or one of the class flags below.
 inline constexpr std::uint16_t kB64Whitespace = 0x100;
 inline constexpr std::uint16_t kB64Invalid = 0x200;
 inline constexpr std::uint16_t kB64Padding = 0x400;
 inline constexpr std::uint16_t kB64End = 0x800;
-extern const std::uint16_t Base64Classes[256];
+inline constexpr std::uint16_t kB64Skip = kB64Whitespace | kB64Invalid;
+inline constexpr std::uint16_t kB64EndsGroup = kB64Padding | kB64End;
+extern const std::uint16_t (&Base64Classes)[256];

@@ -1,0 +1,256 @@
+// Charset tables, byte translation and the declared-charset lookup.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "decode/charsets.h"
+
+namespace {
+
+// One byte through glibc iconv into CP1251, or -1 when CP1251 lacks its character.
+int IconvToCp1251(const char* from, int byte) {
+    iconv_t cd = iconv_open("CP1251", from);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "iconv cannot convert from " << from;
+        return -1;
+    }
+    char in = static_cast<char>(byte);
+    char out[4] = {};
+    char* inPos = &in;
+    char* outPos = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    const std::size_t r = iconv(cd, &inPos, &inLeft, &outPos, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1) || outLeft != sizeof out - 1) {
+        return -1;
+    }
+    return static_cast<unsigned char>(out[0]);
+}
+
+struct TableCase {
+    const char* iconvName;
+    const unsigned char* table;
+    std::set<int> byDesign;  // where our table knowingly differs from iconv
+};
+
+}  // namespace
+
+TEST(CharsetTables, AgreeWithIconvWhereverCp1251HasTheCharacter) {
+    const TableCase cases[] = {
+        // KOI8-R's table is a permutation that also serves KOI8-U: the four bytes
+        // whose characters CP1251 has elsewhere (no-break space, degree sign,
+        // middle dot, copyright) trade places with what takes their slots.
+        {"KOI8-R", KoiTable, {0x9A, 0x9C, 0x9E, 0xBF}},
+        {"CP866", DosTable, {}},
+        {"ISO-8859-5", IsoTable, {}},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.iconvName);
+        std::set<int> differs;
+        for (int b = 0; b < 256; ++b) {
+            const int expected = IconvToCp1251(c.iconvName, b);
+            if (expected >= 0 && c.table[b] != expected) {
+                differs.insert(b);
+                if (c.byDesign.count(b) == 0) {
+                    ADD_FAILURE() << std::hex << "byte 0x" << b << " -> 0x" << int{c.table[b]}
+                                  << ", iconv gives 0x" << expected;
+                }
+            }
+        }
+        EXPECT_EQ(differs, c.byDesign);
+    }
+}
+
+TEST(CharsetTables, EveryRussianLetterOfKoi8rReachesItsCp1251Code) {
+    // А-я, Ё and ё: all 66 must be convertible, so the check above covered them.
+    int letters = 0;
+    for (int b = 0xC0; b <= 0xFF; ++b) {
+        letters += IconvToCp1251("KOI8-R", b) == KoiTable[b] ? 1 : 0;
+    }
+    letters += IconvToCp1251("KOI8-R", 0xA3) == KoiTable[0xA3] ? 1 : 0;
+    letters += IconvToCp1251("KOI8-R", 0xB3) == KoiTable[0xB3] ? 1 : 0;
+    EXPECT_EQ(letters, 66);
+}
+
+TEST(CharsetTables, AsciiStaysAndHighBytesStayHigh) {
+    // High bytes never become ASCII: decoding can then never make a line break or
+    // a NUL out of a letter.
+    for (const unsigned char* table : {KoiTable, DosTable, IsoTable}) {
+        for (int b = 0; b < 256; ++b) {
+            SCOPED_TRACE(b);
+            if (b < 0x80) {
+                EXPECT_EQ(table[b], b);
+            } else {
+                EXPECT_GE(table[b], 0x80);
+            }
+        }
+    }
+    std::set<int> koiTargets(std::begin(KoiTable), std::end(KoiTable));
+    EXPECT_EQ(koiTargets.size(), 256U) << "KoiTable is a permutation";
+}
+
+TEST(CharsetTables, RowsMappedCharacterByCharacter) {
+    // The letters that a position-for-position mapping of these rows broke, and
+    // the characters CP1251 lacks, which keep that mapping.
+    struct Row {
+        const char* what;
+        const unsigned char* table;
+        int from;
+        int to;
+    };
+    const Row rows[] = {
+        {"CP866 ё", DosTable, 0xF1, 0xB8},
+        {"CP866 Ё", DosTable, 0xF0, 0xA8},
+        {"CP866 degree sign", DosTable, 0xF8, 0xB0},
+        {"CP866 №", DosTable, 0xFC, 0xB9},
+        {"CP866 ∙, not in CP1251", DosTable, 0xF9, 0xA9},
+        {"CP866 √, not in CP1251", DosTable, 0xFB, 0xAB},
+        {"CP866 ■, not in CP1251", DosTable, 0xFE, 0xAE},
+        {"CP866 light shade, not in CP1251", DosTable, 0xB0, 0xA0},
+        {"CP866 box drawing, not in CP1251", DosTable, 0xC0, 0x80},
+        {"CP866 box drawing, not in CP1251", DosTable, 0xB5, 0xB5},
+        {"ISO-8859-5 ѕ (Macedonian)", IsoTable, 0xF5, 0xBE},
+        {"ISO-8859-5 ј (Macedonian)", IsoTable, 0xF8, 0xBC},
+        {"ISO-8859-5 №", IsoTable, 0xF0, 0xB9},
+        {"ISO-8859-5 Ј", IsoTable, 0xA8, 0xA3},
+        {"ISO-8859-5 Ё", IsoTable, 0xA1, 0xA8},
+        {"ISO-8859-5 C1 control, not in CP1251", IsoTable, 0x85, 0x85},
+        {"KOI8-R ё", KoiTable, 0xA3, 0xB8},
+        {"KOI8-R: CP1251 ё's slot", KoiTable, 0xB8, 0xA3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.table[r.from], r.to);
+    }
+}
+
+TEST(CharsetTable, EntriesUseTheirTables) {
+    const unsigned char* expected[kCharsetCount] = {nullptr,  KoiTable, KoiTable, DosTable,
+                                                    IsoTable, DosTable, DosTable, KoiTable,
+                                                    DosTable, DosTable};
+    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
+        SCOPED_TRACE(CharsetTable[i].name);
+        EXPECT_EQ(TableFor(i), expected[i]);
+        EXPECT_EQ(CharsetTable[i].useDeclared != 0, i == 7);
+    }
+    EXPECT_EQ(TableFor(-1), nullptr);
+    EXPECT_EQ(TableFor(kUnlistedCharset), nullptr);
+}
+
+TEST(MatchCharsetName, ExactLengthIgnoringAsciiCase) {
+    struct Case {
+        const char* name;
+        std::size_t length;
+        CharsetIndex expected;
+    };
+    const Case cases[] = {
+        {"koi8-r", 6, 1},
+        {"KOI8-R", 6, 1},
+        {"koi8-r?B?", 6, 1},  // the scanner passes a name inside the word
+        {"Windows-1251", 12, 0},
+        {"unknown", 7, 7},
+        {"+7", 2, 9},
+        {"koi8-r", 5, -1},  // a prefix of a name is not the name
+        {"koi8-rx", 7, -1},
+        {"utf-8", 5, -1},
+        {"", 0, -1},
+        {"cp866\xC1", 6, -1},  // a high byte folds to nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MatchCharsetName(c.name, c.length), c.expected);
+    }
+}
+
+TEST(TranslateBytes, TranslatesOnlyTheCountedBytesOfAKnownCharset) {
+    struct Case {
+        std::size_t count;
+        CharsetIndex index;
+        int result;
+        unsigned char first;  // what 0xC1 became; "abc" after it never changes
+    };
+    const Case cases[] = {
+        {4, 0, 0, 0xC1},                                      // CP1251 already: nothing to do
+        {4, 10, -1, 0xC1},                                    // unlisted: refused
+        {4, -1, -1, 0xC1}, {4, 1, 1, 0xE0}, {4, 7, 1, 0xE0},  // UNKNOWN falls back to KOI8-R
+        {4, 3, 1, 0x81},   {4, 4, 1, 0xD1}, {0, 1, 1, 0xC1}, {1, 1, 1, 0xE0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "index " << c.index << " count " << c.count);
+        unsigned char buffer[] = {0xC1, 'a', 'b', 'c', 0xC1};
+        EXPECT_EQ(TranslateBytes(buffer, c.index, c.count), c.result);
+        EXPECT_EQ(buffer[0], c.first);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer + 1), 3), "abc");
+        EXPECT_EQ(buffer[4], 0xC1) << "a byte past the count changed";
+    }
+}
+
+class DeclaredCharsetTest : public testing::Test {
+protected:
+    void SetUp() override { ResetDeclaredCharset(); }
+    void TearDown() override { ResetDeclaredCharset(); }
+};
+
+TEST_F(DeclaredCharsetTest, ReadsTheCharsetOfTheContentTypeLine) {
+    struct Case {
+        const char* headers;
+        CharsetIndex expected;
+    };
+    const Case cases[] = {
+        {"Content-Type: text/plain; charset=\"KOI8-R\"", 1},
+        {"Content-Type: text/plain; charset = cp866; format=flowed", 6},
+        {"CONTENT-TYPE: TEXT/PLAIN; CHARSET=ISO-8859-5\r\n", 4},
+        {"From: a\r\nContent-Type: text/plain; charset=koi8-r\r\nTo: b\r\n", 1},
+        {"Content-Type: text/plain; charset=unknown", 7},
+        {"Content-Type: text/plain; charset koi8-r", 1},  // no equals sign
+        {"Content-Type: text/plain; xcharset=koi8-r", 1},
+        {"Content-Type: text/plain; charset=koi8-r\r\nX-Note: html\r\n", 1},
+        // A later line start counts even when an occurrence inside a line comes first.
+        {"X-Content-Type: x\r\nContent-Type: text/plain; charset=koi8-r\r\n", 1},
+        {"Subject: content-type\r\ncontent-type: text/plain; charset=ibm866", 5},
+        // Failures.
+        {nullptr, -1},
+        {"Subject: hi\r\n", -3},
+        {"X-Content-Type: text/plain; charset=koi8-r\r\n", -4},
+        {"Content-Type: text/html; charset=koi8-r", -5},
+        {"Content-Type: text/plain; name=html.txt; charset=koi8-r", -5},
+        {"Content-Type: text/plain\r\n\tcharset=koi8-r\r\n", -6},  // folded: not seen
+        {"Content-Type: text/plain; charset=", -8},
+        {"Content-Type: text/plain; charset=\"\";", -8},
+        {"Content-Type: text/plain; charset=utf-8", -9},
+        {"Content-Type: text/plain; charset=koi8-r ;", -9},  // the space stays
+        {"Content-Type: text/plain; charset=\tkoi8-r", -9},
+        {"Content-Type: text/plain; charset='koi8-r'", -9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers != nullptr ? c.headers : "(null)");
+        ResetDeclaredCharset();
+        EXPECT_EQ(DeclaredCharset(c.headers), c.expected);
+    }
+}
+
+TEST_F(DeclaredCharsetTest, CachesASuccessUntilReset) {
+    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=cp866"), 6);
+    EXPECT_EQ(DeclaredCharset(nullptr), 6);
+    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8-r"), 6);
+    ResetDeclaredCharset();
+    EXPECT_EQ(DeclaredCharset(nullptr), -1);
+}
+
+TEST_F(DeclaredCharsetTest, RepeatsAFailedLookup) {
+    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=utf-8"), -9);
+    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8-u"), 2);
+}
+
+TEST_F(DeclaredCharsetTest, LeavesTheHeaderTextAlone) {
+    const char original[] = "Content-Type: Text/Plain; Charset=KOI8-R\r\n";
+    char headers[sizeof original];
+    std::memcpy(headers, original, sizeof original);
+    EXPECT_EQ(DeclaredCharset(headers), 1);
+    EXPECT_STREQ(headers, original);
+}
