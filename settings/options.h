@@ -6,10 +6,10 @@
 #include <cstdint>
 
 struct OptionEntry {
-    std::int32_t value;   // nonzero means on
-    std::int32_t stored;  // nonzero: the dialog's OK writes it back
-    const char* key;      // key in section "Options" of the settings file
-    std::int32_t control; // check box id in the settings dialog, or -1
+    std::int32_t value;    // nonzero means on
+    std::int32_t stored;   // nonzero: the dialog's OK writes it back
+    const char* key;       // key in section "Options" of the settings file
+    std::int32_t control;  // check box id in the settings dialog, or -1
 };
 
 // Positions in the table; also its load, store and dialog order.
@@ -26,18 +26,24 @@ enum OptionIndex : int {
 
 extern OptionEntry OptionTable[kOptionCount];
 
-inline bool OptionOn(OptionIndex option) { return OptionTable[option].value != 0; }
+inline bool OptionOn(OptionIndex option) {
+    return OptionTable[option].value != 0;
+}
 
 inline constexpr int kMaxPath = 260;  // the Windows MAX_PATH
 extern char SettingsFilePath[kMaxPath];
 extern char HelpFilePath[kMaxPath];
 
-// Derives both paths from the host's configuration directory (or null).
+// Derives both paths from the host's configuration directory (or null). When the
+// directory is null or too long the settings-file path is left empty and the help-file
+// path keeps what it held.
 void DerivePaths(const char* directory);
 
-// Profile-file access (Windows only).
+// Profile-file access (Windows only). Every key is read, with the current value as
+// the fallback.
 void LoadOptions();
-// Returns 0, or -3 after showing one error box owned by `owner`.
+// Writes the stored options as 0 or 1. Returns 0, or -3 after showing one error box
+// owned by `owner` (a window handle).
 int StoreOptions(void* owner);
 
 // Puts every value back to its default (tests and a fresh DLL start there).

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/exports.h"
@@ -52,12 +53,65 @@ inline void UnloadPlugin(Plugin& p) {
     p = Plugin{};
 }
 
+// Whether the DLL is mapped into this process. Its options are process-wide state:
+// a test that needs the defaults loads it fresh and unloads it at its end.
+inline bool PluginLoaded() {
+    return GetModuleHandleA("Larkspindle.dll") != nullptr;
+}
+
 // A fresh, empty configuration directory under the temporary folder.
 inline std::string MakeConfigDirectory(const char* tag) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    std::string dir = std::string(temp) + "lsp-" + tag + "-" + std::to_string(GetCurrentProcessId());
+    std::string dir =
+        std::string(temp) + "lsp-" + tag + "-" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(dir.c_str(), nullptr);
-    DeleteFileA((dir + "\\Larkspindle.INI").c_str());
+    const std::string ini = dir + "\\Larkspindle.INI";
+    DeleteFileA(ini.c_str());
+    RemoveDirectoryA(ini.c_str());  // left by a test that made writing fail
     return dir;
+}
+
+inline std::string SettingsFileIn(const std::string& dir) {
+    return dir + "\\Larkspindle.INI";
+}
+
+// Writes the bytes exactly as given (no line-end translation).
+inline bool WriteTextFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The file's bytes, or an empty text when it cannot be read.
+inline std::string ReadTextFile(const std::string& path) {
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return text;
+    }
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+        text.append(chunk, n);
+    }
+    std::fclose(f);
+    return text;
+}
+
+// Writes the settings file in `dir` with these lines under [Options].
+inline bool WriteSettingsFile(const std::string& dir, const std::string& lines) {
+    return WriteTextFile(SettingsFileIn(dir), "[Options]\r\n" + lines);
+}
+
+// Runs the host's initialisation with `dir` as the configuration directory.
+inline ResultCode InitPlugin(const Plugin& p, const std::string& dir,
+                             PluginDescriptor* descriptor = nullptr) {
+    PluginDescriptor local{};
+    HostConfig config{};
+    config.size = sizeof config;
+    config.configDirectory = dir.c_str();
+    return p.init(nullptr, 0, &config, descriptor != nullptr ? descriptor : &local);
 }
