@@ -47,10 +47,13 @@ inline std::string TextOf(const std::uint8_t* data, std::size_t size) {
 }
 
 // Scratch files of this process, made once and reused by every run.
+// Memory-backed when the machine has /dev/shm: the file passes run far faster there.
 inline std::string ScratchPath(const char* tag) {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/lsp-fuzz-" + std::to_string(getpid()) +
-           "-" + tag;
+    if (dir == nullptr) {
+        dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    }
+    return std::string(dir) + "/lsp-fuzz-" + std::to_string(getpid()) + "-" + tag;
 }
 
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {

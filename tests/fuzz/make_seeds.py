@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora under tests/fuzz/corpus/<target>/: the cases the unit tests
+and the sample messages exercise, in each target's input format (see the targets'
+header comments). Run again after adding cases; libFuzzer grows its own corpus from
+these in build/fuzz/corpus/."""
+import base64
+import hashlib
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DEFAULTS = 0x7D  # every option at its default: all on but CombineMultiLines
+
+RUSSIAN = "Привет, отчёт за квартал"
+
+
+def b_word(charset, codec, text):
+    return "=?%s?B?%s?=" % (charset, base64.b64encode(text.encode(codec)).decode())
+
+
+def q_word(charset, codec, text):
+    body = "".join(
+        chr(b) if chr(b).isalnum() else ("_" if b == 32 else "=%02X" % b)
+        for b in text.encode(codec))
+    return "=?%s?Q?%s?=" % (charset, body)
+
+
+WORDS = [
+    b_word("koi8-r", "koi8_r", RUSSIAN), q_word("KOI8-R", "koi8_r", RUSSIAN),
+    b_word("windows-1251", "cp1251", RUSSIAN), q_word("iso-8859-5", "iso8859_5", RUSSIAN),
+    b_word("cp866", "cp866", RUSSIAN), q_word("ibm866", "cp866", "ёЁ"),
+    b_word("UNKNOWN", "koi8_r", RUSSIAN), q_word("dos-866", "cp866", RUSSIAN),
+    "=?koi8-r?B?8tXT08vJyg==?=", "=?koi8-r?B?8tXT?=", "=?koi8-r?X?abc?=",
+    "=?iso-8859-1?Q?caf=E9?=", "=?koi8-r", "x=?y", "=??Q?a?=", "=?koi8-r?Q?a\rb?=",
+    "=?koi8-r?B?8tXT?= =?koi8-r?B?8tXT?=", "=?koi8-r?B?8tXT?==?koi8-r?B?8tXT?=",
+    "<=?koi8-r?B?PA==?=>", "=?koi8-r?Q?a=3Cb?=", "=?koi8-r?Q?a=00b=0D=0A?=",
+    "=?koi8-r?Q?ab=\r\ncd?=", "=?+7?q?=F2=D5?=", "=?us-ascii?b?QQ?=", "=?koi8-r?B?8s!XT 1A==",
+    "=?koi8-r?Q?a==3Db?=", "Hello world\n",
+]
+HEADERS = ("From: a\r\nContent-Type: text/plain; charset=\"KOI8-R\"\r\n"
+           "Subject: =?koi8-r?B?8tXT?=\r\n")
+DECLARED = [
+    HEADERS, "Content-Type: text/plain; charset = cp866; format=flowed\r\n",
+    "Content-Type: text/plain; charset=utf-8\r\n", "Content-Type: text/html; charset=koi8-r\r\n",
+    "X-Content-Type: a\r\nContent-Type: text/plain; charset=koi8-r\r\n",
+    "Content-Type: text/plain; charset koi8-r", "Content-Type: text/plain; charset=koi8-r ;",
+    "Content-Type: text/plain; charset=\tkoi8-r", "Content-Type: text/plain; charset='koi8-r'",
+    "content-type: text/plain;\r\n charset=koi8-r\r\n", "Content-Type: x; charset=\"\"",
+]
+SUBJECTS = [
+    "From: a\r\nSubject: =?koi8-r?B?8sXT?=\r\n =?koi8-r?B?8sXT?=\r\nTo: b\r\n",
+    "X-Subject: no\r\nSubject:yes\r\n", "subject: lower case\r\n",
+    "Subject: x\r\n\r\n1 body\r\nbody2\r\n", "Subject: a\r\n\tb\r\n-c\r\n9d\r\nX: y",
+    "Subject: Hello\r\nFrom: a", "Subject: last line\r\n", "Subject: bare\nFrom: a\n",
+    "Subject:", "Subject: \xf0\xd2\xc9\r\n\xd7\xc5\xd4\r\n",
+]
+MESSAGES = [
+    "From: a\r\nSubject: =?koi8-r?B?8tXT?=\r\n\r\nbody\r\n",
+    "To: a\r\nSubject: b\r\n\r\nbody",
+    "Subject: a\r\n\tb\r\nX: <=?koi8-r?B?PA==?=>\r\n &nbsp;&nbsp;c\r\n\r\n=?koi8-r?B?8tXT?=\r\n",
+    "Subject: plain\r\nFrom: b\r\n",
+    "Subject: =?koi8-r?Q?=00=0D=0A?=\r\n\r\n\r\n\x1a\n\r",
+    "Subject: " + "x" * 1015 + "=?koi8-r?B?8tXT08vJyg==?=\r\n\r\nbody\r\n",
+    "Subject: " + "y" * 1014 + "\r\n\r\nbody\r\n",
+    "Subject: nul\0here =?koi8-r?B?8tXT?=\r\n\r\n",
+    "Content-Type: text/plain; charset=koi8-r\r\nSubject: \xf0\xd2\xc9\r\n"
+    "X: =?UNKNOWN?B?8tXT?=\r\n\r\nbody\r\n",
+    "Subject: bare\nX: =?koi8-r?B?8tXT?=\n\nbody\n",
+    "\r\nbody only\r\n",
+]
+
+
+def write(target, name, data):
+    d = os.path.join(HERE, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def latin(s):
+    return s.encode("latin-1")
+
+
+def main():
+    for i, w in enumerate(WORDS):
+        src = latin("Subject: " + w + "\n") if i % 2 else latin(w)
+        for mode in range(8):
+            write("decode_encoded_words", "w%02d-m%d" % (i, mode),
+                  bytes([DEFAULTS, mode]) + src + b"\0" + latin(HEADERS))
+        write("decode_encoded_words", "w%02d-off" % i, bytes([0, 3]) + src)
+        # The encoded text alone, after the word's third question mark.
+        parts = w.split("?")
+        if len(parts) >= 4 and parts[2].upper() in ("Q", "B"):
+            target = "decode_q" if parts[2].upper() == "Q" else "decode_b"
+            text = latin("?".join(parts[3:]))
+            for charset, html in ((1, 1), (2, 0), (0, 1), (13, 0)):
+                write(target, "w%02d-c%d-h%d" % (i, charset, html), bytes([charset, html]) + text)
+    for i, h in enumerate(DECLARED):
+        write("declared_charset", "d%02d" % i, latin(h))
+    for i, s in enumerate(SUBJECTS):
+        write("extract_subject", "s%02d" % i, latin(s))
+    for i, m in enumerate(MESSAGES):
+        messages = [("m%02d" % i, latin(m))]
+        for tag, message in messages:
+            add_message(tag, message)
+    samples = os.path.join(ROOT, "samples")
+    if os.path.isdir(samples):
+        for name in sorted(os.listdir(samples)):
+            with open(os.path.join(samples, name), "rb") as f:
+                message = f.read()
+            add_message("sample-" + hashlib.sha1(message).hexdigest()[:8], message)
+    return 0
+
+
+def add_message(tag, message):
+    head = message.split(b"\r\n\r\n", 1)[0]
+    write("extract_subject", tag, head)
+    write("declared_charset", tag, head)
+    content_type = b"1.0" + b"text" + b"plain"
+    for opts in (DEFAULTS, DEFAULTS | 2, 0x7F & ~1):
+        for mode in (0, 1, 3, 5):
+            write("translate_incoming", "%s-o%02x-m%d" % (tag, opts, mode),
+                  bytes([opts, mode, 3, 4, 5]) + content_type + message)
+        write("stamp_outgoing", "%s-o%02x" % (tag, opts), bytes([opts]) + message)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
