@@ -27,10 +27,11 @@ inline void Resolve(HMODULE dll, const char* name, F& slot) {
     slot = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
-// Loads the DLL and resolves every export; dll stays null when loading fails.
-inline Plugin LoadPlugin() {
+// Loads the DLL (or a copy of it) and resolves every export; dll stays null when
+// loading fails.
+inline Plugin LoadPlugin(const char* file = "Larkspindle.dll") {
     Plugin p;
-    p.dll = LoadLibraryA("Larkspindle.dll");
+    p.dll = LoadLibraryA(file);
     if (p.dll == nullptr) {
         return p;
     }

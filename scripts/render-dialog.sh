@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Renders the settings dialog under Wine in a virtual X display and saves the window as
+# docs/settings-dialog.png (the options at their defaults).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" != "--inside-display" ]; then
+    bash scripts/setup.sh
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32 -j"$(nproc)" --target show_dialog >/dev/null
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside-display
+fi
+
+export LSP_WINE_DISPLAY=1  # wine-run.sh uses this display instead of starting its own
+work=$(mktemp -d)
+trap 'touch "$work/stop"; wait || true; rm -rf "$work"' EXIT
+
+# Wine sees the Unix root as drive Z:.
+build/win32/wine-run.sh build/win32/bin/show_dialog.exe "Z:$work/stop" "Z:$work" >"$work/out" &
+for _ in $(seq 600); do
+    grep -q shown "$work/out" 2>/dev/null && break
+    kill -0 $! 2>/dev/null || { echo "render-dialog: show_dialog ended early" >&2; exit 1; }
+    sleep 0.1
+done
+grep -q shown "$work/out" || { echo "render-dialog: the dialog did not appear" >&2; exit 1; }
+
+window=$(xwininfo -root -tree | awk '/"Larkspindle"/ { print $1; exit }')
+[ -n "$window" ] || { echo "render-dialog: no X window named Larkspindle" >&2; exit 1; }
+mkdir -p docs
+import -window "$window" docs/settings-dialog.png
+echo "docs/settings-dialog.png"

@@ -1,0 +1,42 @@
+// Opens the settings dialog as the mail client does, for a picture of it: prints the
+// line "shown" once the dialog is drawn, and cancels it when the file named by the
+// first argument appears. The options are those of the settings file in the folder
+// named by the second argument (the defaults when it has none).
+#include <windows.h>
+
+#include <cstdio>
+
+#include "tests/host/dialog_helpers.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: show_dialog <stop file> <configuration folder>\n");
+        return 2;
+    }
+    Plugin plugin = LoadPlugin();
+    if (plugin.dll == nullptr) {
+        std::fprintf(stderr, "show_dialog: Larkspindle.dll does not load\n");
+        return 1;
+    }
+    HostConfig config{};
+    config.configDirectory = argv[2];
+    PluginDescriptor descriptor{};
+    plugin.init(nullptr, 0, &config, &descriptor);
+
+    const char* stopFile = argv[1];
+    const DialogRun run = RunSettingsDialog(plugin, [stopFile](HWND dialog, DialogRun&) {
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        std::printf("shown\n");
+        std::fflush(stdout);
+        while (GetFileAttributesA(stopFile) == INVALID_FILE_ATTRIBUTES) {
+            Sleep(50);
+        }
+        return IDCANCEL;
+    });
+    UnloadPlugin(plugin);
+    if (!run.shown) {
+        std::fprintf(stderr, "show_dialog: the settings dialog did not appear\n");
+        return 1;
+    }
+    return 0;
+}
