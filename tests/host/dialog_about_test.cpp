@@ -169,7 +169,7 @@ TEST(AboutBox, ShowsNothingWithoutAVersionResource) {
     const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun& r) {
         shown = PressForMessageBox(dialog, IDC_ABOUT, r);
         // The dialog still answers after the failed About.
-        Click(dialog, IDC_COMBINE_MULTI_LINES);
+        ClickButton(dialog, IDC_COMBINE_MULTI_LINES);
         dialogGoesOn = Checked(dialog, IDC_COMBINE_MULTI_LINES);
         return IDCANCEL;
     });

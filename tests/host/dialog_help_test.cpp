@@ -47,10 +47,7 @@ TEST(HelpButton, OpensTheContentsAndClosesTheHelpFileOnceAfterTheDialog) {
         SCOPED_TRACE(c.why);
         Plugin plugin = LoadPlugin();
         ASSERT_NE(plugin.dll, nullptr);
-        HostConfig config{};
-        config.configDirectory = dir.c_str();
-        PluginDescriptor descriptor{};
-        ASSERT_EQ(plugin.init(nullptr, 0, &config, &descriptor), Ok);
+        ASSERT_EQ(InitPlugin(plugin, dir), Ok);
         void* winHelp = SystemFunction("user32.dll", "WinHelpA");
         ASSERT_TRUE(RedirectImport(plugin.dll, "user32.dll", winHelp,
                                    reinterpret_cast<void*>(&RecordWinHelp)));
@@ -61,7 +58,7 @@ TEST(HelpButton, OpensTheContentsAndClosesTheHelpFileOnceAfterTheDialog) {
         const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
             dialogSeen = dialog;
             for (int i = 0; i < c.presses; ++i) {
-                Click(dialog, IDC_HELP_BUTTON);
+                ClickButton(dialog, IDC_HELP_BUTTON);
             }
             return c.close;
         });
@@ -82,7 +79,7 @@ TEST(HelpButton, OpensTheContentsAndClosesTheHelpFileOnceAfterTheDialog) {
             }
         }
     }
-    DeleteFileA((dir + "\\Larkspindle.INI").c_str());
+    DeleteFileA(SettingsFileIn(dir).c_str());
     RemoveDirectoryA(dir.c_str());
 }
 

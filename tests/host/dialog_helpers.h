@@ -1,7 +1,8 @@
-// Driving the plug-in's dialogs from the test host. The host thread sits in the modal
+// Driving the settings dialog from the test host. The host thread sits in the modal
 // loop of ems_plugin_config while a second thread finds the settings dialog and the
-// message boxes (all captioned "Larkspindle"), reads their controls and presses their
-// buttons. The settings dialog is the one holding check box 101, a message box the one
+// message boxes over it (all captioned "Larkspindle"), reads their controls and presses
+// their buttons, without a time limit: every wait ends with the host's call at the
+// latest. The settings dialog is the one holding check box 101, a message box the one
 // holding its text control 0xFFFF.
 #pragma once
 
@@ -16,9 +17,9 @@
 
 #include "resources/resource.h"
 #include "tests/host/harness.h"
+#include "tests/host/ui_helpers.h"
 
 inline constexpr char kPluginCaption[] = "Larkspindle";
-inline constexpr int kMessageBoxText = 0xFFFF;
 
 // The six check boxes, in the dialog's order.
 inline constexpr std::array<int, 6> kOptionBoxes = {
@@ -39,37 +40,6 @@ inline HWND FindShownDialog(int control) {
     return nullptr;
 }
 
-inline std::string WindowText(HWND window) {
-    std::vector<char> text(GetWindowTextLengthA(window) + 1);
-    GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    return text.data();
-}
-
-namespace dialog_detail {
-
-inline BOOL CALLBACK TakeIcon(HWND child, LPARAM found) {
-    char kind[16] = {};
-    GetClassNameA(child, kind, sizeof kind);
-    if (lstrcmpiA(kind, "Static") != 0 ||
-        (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
-        return TRUE;
-    }
-    // NOLINTBEGIN(performance-no-int-to-ptr): the message protocol passes pointers as integers
-    *reinterpret_cast<HICON*>(found) =
-        reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-    // NOLINTEND(performance-no-int-to-ptr)
-    return FALSE;
-}
-
-}  // namespace dialog_detail
-
-// The icon a message box shows: the handle in its icon static control.
-inline HICON MessageBoxIcon(HWND box) {
-    HICON icon = nullptr;
-    EnumChildWindows(box, dialog_detail::TakeIcon, reinterpret_cast<LPARAM>(&icon));
-    return icon;
-}
-
 inline bool Checked(HWND dialog, int control) {
     return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
 }
@@ -86,28 +56,11 @@ inline BoxStates ReadBoxes(HWND dialog) {
     return states;
 }
 
-// Clicks a control and returns once the dialog has handled the click. Only for clicks
-// that open no window of their own: those would hold this thread until they close.
-inline void Click(HWND dialog, int control) {
-    SendMessageA(GetDlgItem(dialog, control), BM_CLICK, 0, 0);
-}
-
-// Clicks a control without waiting for the dialog to handle it.
-inline void Press(HWND dialog, int control) {
-    PostMessageA(GetDlgItem(dialog, control), BM_CLICK, 0, 0);
-}
-
-struct MessageBoxSeen {
-    std::string text;
-    HICON icon = nullptr;
-    HWND owner = nullptr;
-};
-
 // What happened while the settings dialog ran.
 struct DialogRun {
     ResultCode result = Ok;
-    bool shown = false;                 // the settings dialog appeared
-    std::vector<MessageBoxSeen> boxes;  // every message box, in order; each closed by OK
+    bool shown = false;          // the settings dialog appeared
+    std::vector<SeenBox> boxes;  // every message box, in order; each closed by OK
 };
 
 namespace dialog_detail {
@@ -134,7 +87,7 @@ inline void Pause() {
 inline HWND FindMessageBox() {
     HWND window = nullptr;
     while ((window = FindWindowExA(nullptr, window, "#32770", kPluginCaption)) != nullptr) {
-        if (GetDlgItem(window, kMessageBoxText) != nullptr) {
+        if (GetDlgItem(window, kMessageBoxTextId) != nullptr) {
             return window;
         }
     }
@@ -149,9 +102,8 @@ inline void TakeMessageBox(HWND box, DialogRun& run) {
     if (!IsWindow(box)) {
         return;
     }
-    run.boxes.push_back({WindowText(GetDlgItem(box, kMessageBoxText)), MessageBoxIcon(box),
-                         GetWindow(box, GW_OWNER)});
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    run.boxes.push_back({MessageBoxText(box), GetWindow(box, GW_OWNER), MessageBoxIcon(box)});
+    PressButton(box, IDOK);
     while (IsWindow(box)) {
         Pause();
     }
@@ -165,7 +117,7 @@ inline void TakeMessageBox(HWND box, DialogRun& run) {
 // loop: the dialog's own, or that of the box the click opened.
 inline bool PressForMessageBox(HWND dialog, int control, DialogRun& run) {
     dialog_detail::markerTaken = false;
-    Press(dialog, control);
+    PressButton(dialog, control);
     PostMessageA(dialog, dialog_detail::markerMessage, 0, 0);
     while (!dialog_detail::markerTaken && !dialog_detail::hostReturned) {
         dialog_detail::Pause();
@@ -203,7 +155,7 @@ inline DialogRun RunSettingsDialog(const Plugin& plugin, const DialogScript& scr
             run.shown = true;
             const int close = script(dialog, run);
             if (close != 0) {
-                Press(dialog, close);
+                PressButton(dialog, close);
             }
         }
         while (!dialog_detail::hostReturned) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/host/dialog_helpers.h"
+#include "tests/host/plugin_fixture.h"
 
 namespace {
 
@@ -46,17 +46,15 @@ std::map<std::string, std::string> SettingsFileKeys(const std::string& ini) {
     return keys;
 }
 
-class SettingsDialog : public ::testing::Test {
+// A fresh DLL with its own configuration directory; the options go with the DLL.
+class SettingsDialog : public FreshPlugin {
 protected:
     void SetUp() override {
-        plugin = LoadPlugin();
-        ASSERT_NE(plugin.dll, nullptr);
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = MakeConfigDirectory(test->name());
-        ini = dir + "\\Larkspindle.INI";
+        FreshPlugin::SetUp();
+        ini = SettingsFileIn(dir);
     }
     void TearDown() override {
-        UnloadPlugin(plugin);  // the options go with the DLL
+        FreshPlugin::TearDown();
         DeleteFileA(ini.c_str());
         RemoveDirectoryA(ini.c_str());
         RemoveDirectoryA(dir.c_str());
@@ -64,19 +62,14 @@ protected:
 
     // Writes the settings file with exactly these lines, then initialises the plug-in.
     void Start(const std::string& lines) {
-        FILE* f = std::fopen(ini.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        const std::string text = "[Options]\r\n" + lines;
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        Init();
+        ASSERT_TRUE(WriteSettingsFile(dir, lines));
+        ASSERT_EQ(InitPlugin(plugin, dir), Ok);
     }
 
-    void Init() {
-        HostConfig config{};
-        config.configDirectory = dir.c_str();
-        PluginDescriptor descriptor{};
-        ASSERT_EQ(plugin.init(nullptr, 0, &config, &descriptor), Ok);
+    // Initialises the plug-in without a settings file.
+    void StartWithoutFile() {
+        DeleteFileA(ini.c_str());
+        ASSERT_EQ(InitPlugin(plugin, dir), Ok);
     }
 
     // The settings file's lines for these box states (`on` as the text for on).
@@ -88,16 +81,6 @@ protected:
         return lines;
     }
 
-    // Translator 1 in its context: 10 exactly when Active is on.
-    ResultCode AskIncoming() const {
-        TranslatorRef ref{sizeof(TranslatorRef), kIncomingTranslator};
-        MessageFileRecord input{};
-        input.contextFlags = kContextIncoming;
-        return plugin.canTranslate(nullptr, &ref, &input, nullptr);
-    }
-
-    Plugin plugin;
-    std::string dir;
     std::string ini;
 };
 
@@ -136,7 +119,7 @@ TEST_F(SettingsDialog, Box106EnablesAndDisablesBox107WithoutChangingIt) {
         const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
             for (int step = 0; step < 3; ++step) {
                 if (step > 0) {
-                    Click(dialog, IDC_COPY_TO_SUBJECT);
+                    ClickButton(dialog, IDC_COPY_TO_SUBJECT);
                 }
                 seen[step] = {Enabled(dialog, IDC_COPY_PLAIN_TO_SUBJECT),
                               Checked(dialog, IDC_COPY_PLAIN_TO_SUBJECT)};
@@ -161,7 +144,7 @@ TEST_F(SettingsDialog, EachClickChangesTheOptionAtOnce) {
     std::vector<ResultCode> answers;
     RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
         for (int i = 0; i < 3; ++i) {
-            Click(dialog, IDC_ACTIVE);
+            ClickButton(dialog, IDC_ACTIVE);
             answers.push_back(AskIncoming());
         }
         return IDCANCEL;
@@ -174,24 +157,18 @@ TEST_F(SettingsDialog, CancelRestoresEveryOptionAndWritesNothing) {
     const BoxStates set = {true, false, true, false, true, true};
     for (bool withFile : {false, true}) {
         SCOPED_TRACE(withFile ? "with a settings file" : "without a settings file");
-        std::string before;
         if (withFile) {
             Start(Lines(set, "7") + "AppendPluginVersion=0\r\n");
-            FILE* f = std::fopen(ini.c_str(), "rb");
-            ASSERT_NE(f, nullptr);
-            char bytes[1024];
-            before.assign(bytes, std::fread(bytes, 1, sizeof bytes, f));
-            std::fclose(f);
         } else {
-            DeleteFileA(ini.c_str());
-            Init();
+            StartWithoutFile();
         }
+        const std::string before = ReadTextFile(ini);
         const BoxStates opened = withFile ? set : kDefaults;
         BoxStates toggled{};
         const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
             // 107 first: it is disabled once 106 goes off.
             for (auto box = kOptionBoxes.rbegin(); box != kOptionBoxes.rend(); ++box) {
-                Click(dialog, *box);
+                ClickButton(dialog, *box);
             }
             toggled = ReadBoxes(dialog);
             return IDCANCEL;
@@ -206,12 +183,7 @@ TEST_F(SettingsDialog, CancelRestoresEveryOptionAndWritesNothing) {
         EXPECT_EQ(Describe(OptionsShownByDialog(plugin)), Describe(opened));
         EXPECT_EQ(AskIncoming(), TranslateNow);
         if (withFile) {
-            FILE* f = std::fopen(ini.c_str(), "rb");
-            ASSERT_NE(f, nullptr);
-            char bytes[1024];
-            const std::string after(bytes, std::fread(bytes, 1, sizeof bytes, f));
-            std::fclose(f);
-            EXPECT_EQ(after, before);
+            EXPECT_EQ(ReadTextFile(ini), before);
         } else {
             EXPECT_EQ(GetFileAttributesA(ini.c_str()), INVALID_FILE_ATTRIBUTES);
         }
@@ -220,8 +192,7 @@ TEST_F(SettingsDialog, CancelRestoresEveryOptionAndWritesNothing) {
 
 TEST_F(SettingsDialog, OkWritesTheSixKeysAsZeroOrOne) {
     // Without a settings file: the six keys appear, AppendPluginVersion does not.
-    DeleteFileA(ini.c_str());
-    Init();
+    StartWithoutFile();
     DialogRun run = RunSettingsDialog(plugin, [](HWND, DialogRun&) { return IDOK; });
     EXPECT_EQ(run.result, Ok);
     EXPECT_TRUE(run.boxes.empty());
@@ -240,8 +211,8 @@ TEST_F(SettingsDialog, OkWritesTheSixKeysAsZeroOrOne) {
         "Active=7\r\nAppendPluginVersion=0\r\nCombineMultiLines=0\r\nIgnoreCharSet=1\r\n"
         "TranslateHeaders=1\r\nCopyToSubjectWindow=1\r\nCopyPlainToSubjectWindow=1\r\n");
     run = RunSettingsDialog(plugin, [](HWND dialog, DialogRun&) {
-        Click(dialog, IDC_COMBINE_MULTI_LINES);
-        Click(dialog, IDC_TRANSLATE_HEADERS);
+        ClickButton(dialog, IDC_COMBINE_MULTI_LINES);
+        ClickButton(dialog, IDC_TRANSLATE_HEADERS);
         return IDOK;
     });
     EXPECT_EQ(run.result, Ok);
@@ -259,15 +230,14 @@ TEST_F(SettingsDialog, OkWritesTheSixKeysAsZeroOrOne) {
 }
 
 TEST_F(SettingsDialog, AnUnwritableSettingsFileShowsOneErrorAndKeepsTheNewValues) {
-    DeleteFileA(ini.c_str());
     ASSERT_NE(CreateDirectoryA(ini.c_str(), nullptr), 0);  // root ignores permissions
-    Init();
+    ASSERT_EQ(InitPlugin(plugin, dir), Ok);
     HWND dialogSeen = nullptr;
     bool errorShown = false;
     const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun& r) {
         dialogSeen = dialog;
-        Click(dialog, IDC_ACTIVE);
-        Click(dialog, IDC_COMBINE_MULTI_LINES);
+        ClickButton(dialog, IDC_ACTIVE);
+        ClickButton(dialog, IDC_COMBINE_MULTI_LINES);
         errorShown = PressForMessageBox(dialog, IDOK, r);
         return 0;  // OK has been pressed
     });

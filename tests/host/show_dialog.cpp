@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "show_dialog: Larkspindle.dll does not load\n");
         return 1;
     }
-    HostConfig config{};
-    config.configDirectory = argv[2];
-    PluginDescriptor descriptor{};
-    plugin.init(nullptr, 0, &config, &descriptor);
+    if (InitPlugin(plugin, argv[2]) != Ok) {
+        std::fprintf(stderr, "show_dialog: ems_plugin_init failed\n");
+        return 1;
+    }
 
     const char* stopFile = argv[1];
     const DialogRun run = RunSettingsDialog(plugin, [stopFile](HWND dialog, DialogRun&) {
