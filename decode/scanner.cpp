@@ -1,1 +1,185 @@
 #include "decode/scanner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "decode/charsets.h"
+#include "decode/qb.h"
+#include "settings/options.h"
+
+namespace {
+
+inline bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Characters before the next '?', or -1 when a control character or the end of
+// the text comes first.
+long NameLength(const char* p) {
+    const char* q = p;
+    while (*q != '?') {
+        if (IsControl(static_cast<unsigned char>(*q))) {
+            return -1;
+        }
+        ++q;
+    }
+    return q - p;
+}
+
+WordDecoder MatchEncoding(const char* name, long length) {
+    if (length != 1) {
+        return nullptr;
+    }
+    const char upper = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 32) : name[0];
+    const auto* e = std::find_if(std::begin(EncodingTable), std::end(EncodingTable),
+                                 [upper](const EncodingEntry& x) { return x.letter == upper; });
+    return e != std::end(EncodingTable) ? e->decode : nullptr;
+}
+
+struct WordHead {
+    WordDecoder decode;
+    CharsetIndex charset;
+    const char* text;  // the first character of the encoded text
+};
+
+// Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
+bool ReadWordHead(const char* word, bool ignoreCharset, const char* headerText, WordHead* head) {
+    const char* name = word + 2;
+    const long k = NameLength(name);
+    if (k < 0) {
+        return false;
+    }
+    CharsetIndex charset = MatchCharsetName(name, static_cast<std::size_t>(k));
+    if (charset < 0) {
+        if (!ignoreCharset) {
+            return false;
+        }
+        charset = kUnlistedCharset;
+    }
+    if (charset < kCharsetCount && CharsetTable[charset].useDeclared != 0) {
+        const CharsetIndex declared = DeclaredCharset(headerText);
+        if (declared >= 0) {
+            charset = declared;
+        }
+    }
+    const char* encoding = name + k + 1;
+    const long l = NameLength(encoding);
+    if (l < 0) {
+        return false;
+    }
+    head->decode = MatchEncoding(encoding, l);
+    head->charset = charset;
+    head->text = encoding + l + 1;
+    return head->decode != nullptr;
+}
+
+bool OnlyBlanks(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!IsBlank(p[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CopyUndecodable(const char* source, char* destination, const char** nextSource,
+                     char** nextDestination) {
+    const char* s = source;
+    char* d = destination;
+    for (;;) {
+        const char c = *s;
+        if (c == '\0') {
+            *d = '\0';
+            break;
+        }
+        *d++ = c;
+        ++s;
+        if (c == '\r') {
+            break;
+        }
+        if (c == '?' && *s == '=') {
+            *d++ = *s++;
+            break;
+        }
+    }
+    *nextSource = s;
+    *nextDestination = d;
+}
+
+int DecodeEncodedWords(const char* source, char* destination, int translateNow,
+                       const char* headerText, int html) {
+    const bool ignoreCharset = OptionOn(kIgnoreCharSet);
+    const bool translate = OptionOn(kTranslateHeaders);
+    const bool byDecoder = translate && translateNow != 0;
+    const bool afterwards = translate && translateNow == 0;
+    int decoded = 0;
+    int failed = 0;
+    const char* p = source;
+    char* o = destination;
+    // Adjacent encoded words are joined (RFC 2047, 6.2): while only spaces and
+    // TABs have been copied since the last decoded word, which ended at
+    // wordEnd, the next decoded word is written over them.
+    bool joinable = false;
+    const char* wordEnd = source;
+    for (;;) {
+        const char* next = std::strchr(p, '=');
+        const std::size_t n = next != nullptr ? static_cast<std::size_t>(next - p) : std::strlen(p);
+        if (joinable && !OnlyBlanks(p, n)) {
+            joinable = false;
+        }
+        std::memcpy(o, p, n);
+        o += n;
+        p += n;
+        if (*p == '\0') {
+            *o = '\0';
+            break;
+        }
+        if (p[1] != '?') {
+            *o++ = *p++;
+            joinable = false;
+            continue;
+        }
+        const char* word = p;
+        WordHead head{};
+        if (ReadWordHead(word, ignoreCharset, headerText, &head)) {
+            // Blanks are copied one for one, so the source holds them too.
+            const std::size_t blanks = joinable ? static_cast<std::size_t>(word - wordEnd) : 0;
+            char* start = o - blanks;
+            const char* nextIn = head.text;
+            char* nextOut = start;
+            if (head.decode(head.text, start, &nextIn, &nextOut, byDecoder ? head.charset : -1,
+                            html) == 0) {
+                ++decoded;
+                if (afterwards) {
+                    const int r =
+                        TranslateBytes(reinterpret_cast<unsigned char*>(start), head.charset,
+                                       static_cast<std::size_t>(nextOut - start));
+                    decoded += r > 0 ? 1 : 0;
+                    failed += r < 0 ? 1 : 0;
+                }
+                p = nextIn;
+                o = nextOut;
+                wordEnd = p;
+                joinable = true;
+                continue;
+            }
+            // The blanks stay before a word copied through; the decoder may have
+            // written over them.
+            std::memcpy(start, wordEnd, blanks);
+        }
+        CopyUndecodable(word, o, &p, &o);
+        ++failed;
+        joinable = false;
+    }
+    if (decoded > 0) {
+        return failed > 0 ? kPartlyDecoded : kAllDecoded;
+    }
+    return failed > 0 ? kNothingDecodable : kNothingEncoded;
+}

@@ -10,12 +10,27 @@ enum DecodeResult : int {
     kNothingDecodable = -1,
 };
 
-// `destination` must hold 3 * strlen(source) + 1 bytes with `html` on, and
-// strlen(source) + 1 without. The result is NUL-terminated.
+// The destination size DecodeEncodedWords needs for a source of `length`
+// characters: with `html` on a decoded byte may become "&LT;", so a Base64
+// group of four characters can give twelve bytes; without it no word's output
+// is longer than the word. Bytes after the terminator, within this size, may be
+// overwritten when an escaped Q word turns out undecodable.
+constexpr std::size_t DecodedSizeFor(std::size_t length, int html) {
+    return (html != 0 ? 3 * length : length) + 1;
+}
+
+// Copies `source` into `destination` (sized by DecodedSizeFor), replacing each
+// encoded word "=?charset?encoding?text?=" by its decoded bytes and copying
+// undecodable ones through. With TranslateHeaders on, decoded bytes are
+// translated to Windows-1251: by the decoder when `translateNow` is nonzero,
+// else afterwards over each word's output. `headerText` (may be null) gives the
+// declared charset for words labelled "UNKNOWN". Spaces and TABs between two
+// decoded words are dropped. The result is NUL-terminated.
 int DecodeEncodedWords(const char* source, char* destination, int translateNow,
                        const char* headerText, int html);
 
-// Copies an undecodable word through: up to the end of the text, a CR (copied) or
+// Copies an undecodable word through from its opening "=?": up to the end of the
+// text (a NUL is stored, the destination position stays on it), a CR (copied) or
 // the pair "?=" (copied).
 void CopyUndecodable(const char* source, char* destination, const char** nextSource,
                      char** nextDestination);

@@ -1,0 +1,333 @@
+// The encoded-word scanner: one piece of header text in, its decoded copy out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decode/charsets.h"
+#include "decode/scanner.h"
+#include "settings/options.h"
+
+namespace {
+
+constexpr unsigned char kCanary = 0xA5;
+constexpr std::size_t kMargin = 16;
+
+struct Scanned {
+    int result;
+    std::string out;
+};
+
+// Scans into a canary-filled buffer of exactly the documented size plus a margin.
+Scanned Scan(const std::string& in, int translateNow, const char* headers, int html) {
+    const std::size_t bound = DecodedSizeFor(in.size(), html);
+    std::vector<unsigned char> buffer(bound + kMargin, kCanary);
+    char* out = reinterpret_cast<char*>(buffer.data());
+    Scanned s;
+    s.result = DecodeEncodedWords(in.c_str(), out, translateNow, headers, html);
+    const void* end = std::memchr(out, '\0', buffer.size());
+    if (end == nullptr) {
+        ADD_FAILURE() << "no terminator";
+        return s;
+    }
+    s.out = out;  // terminated within the buffer
+    EXPECT_LT(s.out.size(), bound);
+    // Only an undone escaped word may leave scratch bytes after the terminator.
+    const bool scratchAllowed =
+        html != 0 && (s.result == kPartlyDecoded || s.result == kNothingDecodable);
+    const std::size_t untouched = scratchAllowed ? bound : s.out.size() + 1;
+    for (std::size_t i = untouched; i < buffer.size(); ++i) {
+        EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " changed";
+    }
+    return s;
+}
+
+class ScannerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetOptionsToDefaults();
+        ResetDeclaredCharset();
+    }
+    void TearDown() override {
+        ResetOptionsToDefaults();
+        ResetDeclaredCharset();
+    }
+    static void SetOptions(bool ignoreCharset, bool translateHeaders) {
+        OptionTable[kIgnoreCharSet].value = ignoreCharset ? 1 : 0;
+        OptionTable[kTranslateHeaders].value = translateHeaders ? 1 : 0;
+    }
+};
+
+struct Case {
+    const char* why;
+    std::string in;
+    std::string out;
+    int result;
+    int translateNow = 1;
+    int html = 0;
+    bool ignoreCharset = true;
+    bool translateHeaders = true;
+    const char* headers = nullptr;
+};
+
+const char kCp866Headers[] = "From: a\r\nContent-Type: text/plain; charset=cp866\r\n";
+const char kRussian1251[] = "\xD0\xF3\xF1\xF1\xEA\xE8\xE9";  // "Русский"
+
+}  // namespace
+
+TEST_F(ScannerTest, Cases) {
+    const Case cases[] = {
+        // Plain text.
+        {.why = "no word", .in = "Hello world\n", .out = "Hello world\n", .result = 2},
+        {.why = "equals signs only", .in = "a=b ==", .out = "a=b ==", .result = 2},
+        // Decoded words.
+        {.why = "B word", .in = "=?koi8-r?B?8tXT08vJyg==?=", .out = kRussian1251, .result = 0},
+        {.why = "names ignore case",
+         .in = "Subject: =?KOI8-R?q?=F2=D5=D3?= ok",
+         .out = "Subject: \xD0\xF3\xF1 ok",
+         .result = 0},
+        {.why = "Q word cut off by the end", .in = "=?koi8-r?Q?=F2", .out = "\xD0", .result = 0},
+        {.why = "? inside B text: the rest is plain text",
+         .in = "=?koi8-r?B?8s?XT?=",
+         .out = "\xD0XT?=",
+         .result = 0},
+        // Undecodable words are copied through.
+        {.why = "unknown encoding",
+         .in = "=?koi8-r?X?abc?=",
+         .out = "=?koi8-r?X?abc?=",
+         .result = -1},
+        {.why = "two-letter encoding",
+         .in = "=?koi8-r?QQ?a?=",
+         .out = "=?koi8-r?QQ?a?=",
+         .result = -1},
+        {.why = "name cut off", .in = "=?koi8-r", .out = "=?koi8-r", .result = -1},
+        {.why = "no second ?", .in = "x=?y", .out = "x=?y", .result = -1},
+        {.why = "control character in the name",
+         .in = "=?koi\t8-r?Q?a?=",
+         .out = "=?koi\t8-r?Q?a?=",
+         .result = -1},
+        {.why = "bare CR: copied up to it, scanning goes on",
+         .in = "=?koi8-r?Q?a\r=?koi8-r?Q?=F2?=",
+         .out = "=?koi8-r?Q?a\r\xD0",
+         .result = 1},
+        {.why = "TAB in Q text: copied up to ?=",
+         .in = "=?koi8-r?Q?a\tb?= x =?koi8-r?Q?=F2?=",
+         .out = "=?koi8-r?Q?a\tb?= x \xD0",
+         .result = 1},
+        // Charsets.
+        {.why = "unlisted charset decoded untranslated",
+         .in = "=?iso-8859-1?Q?caf=E9?=",
+         .out = "caf\xE9",
+         .result = 0},
+        {.why = "unlisted charset: refused translation afterwards counts",
+         .in = "=?iso-8859-1?Q?caf=E9?=",
+         .out = "caf\xE9",
+         .result = 1,
+         .translateNow = 0},
+        {.why = "unlisted charset refused",
+         .in = "=?iso-8859-1?Q?caf=E9?=",
+         .out = "=?iso-8859-1?Q?caf=E9?=",
+         .result = -1,
+         .ignoreCharset = false},
+        {.why = "empty name accepted as unlisted", .in = "=??Q?a?=", .out = "a", .result = 0},
+        {.why = "empty name refused",
+         .in = "=??Q?a?=",
+         .out = "=??Q?a?=",
+         .result = -1,
+         .ignoreCharset = false},
+        {.why = "no translation when switched off",
+         .in = "=?koi8-r?B?8tXT?=",
+         .out = "\xF2\xD5\xD3",
+         .result = 0,
+         .translateHeaders = false},
+        {.why = "no translation afterwards when switched off",
+         .in = "=?koi8-r?B?8tXT?=",
+         .out = "\xF2\xD5\xD3",
+         .result = 0,
+         .translateNow = 0,
+         .translateHeaders = false},
+        {.why = "decoder translates only decoded bytes",
+         .in = "=?koi8-r?Q?\xC1=C1?=",
+         .out = "\xC1\xE0",
+         .result = 0},
+        {.why = "translation afterwards covers literal bytes",
+         .in = "=?koi8-r?Q?\xC1=C1?=",
+         .out = "\xE0\xE0",
+         .result = 0,
+         .translateNow = 0},
+        {.why = "windows-1251 stays",
+         .in = "=?windows-1251?Q?=C0?=",
+         .out = "\xC0",
+         .result = 0,
+         .translateNow = 0},
+        {.why = "UNKNOWN takes the declared charset",
+         .in = "=?UNKNOWN?Q?=E0?=",
+         .out = "\xF0",
+         .result = 0,
+         .headers = kCp866Headers},
+        {.why = "UNKNOWN takes the declared charset afterwards",
+         .in = "=?unknown?Q?=E0?=",
+         .out = "\xF0",
+         .result = 0,
+         .translateNow = 0,
+         .headers = kCp866Headers},
+        {.why = "UNKNOWN without headers is KOI8-R",
+         .in = "=?UNKNOWN?Q?=E0?=",
+         .out = "\xDE",
+         .result = 0},
+        // HTML escaping.
+        {.why = "only decoded < escaped",
+         .in = "<=?koi8-r?B?PA==?=>",
+         .out = "<&LT;>",
+         .result = 0,
+         .html = 1},
+        {.why = "no escaping without HTML", .in = "<=?koi8-r?B?PA==?=>", .out = "<<>", .result = 0},
+        // Decoded line breaks would split the header line.
+        {.why = "CR LF in Q",
+         .in = "=?koi8-r?Q?x=0D=0ABcc:_a@b?=",
+         .out = "x  Bcc: a@b",
+         .result = 0,
+         .html = 1},
+        {.why = "CR LF in Q, translated afterwards",
+         .in = "=?koi8-r?Q?x=0D=0ABcc:_a@b?=",
+         .out = "x  Bcc: a@b",
+         .result = 0,
+         .translateNow = 0},
+        {.why = "NUL CR LF in B", .in = "=?koi8-r?B?AA0K?=", .out = "   ", .result = 0},
+        {.why = "NUL in Q keeps the rest",
+         .in = "=?koi8-r?Q?=00?=tail",
+         .out = " tail",
+         .result = 0},
+        // Adjacent words.
+        {.why = "unpadded B word right before another",
+         .in = "=?koi8-r?B?8tXT?==?koi8-r?B?8tXT?=",
+         .out = "\xD0\xF3\xF1\xD0\xF3\xF1",
+         .result = 0},
+        {.why = "padded B word right before another",
+         .in = "=?koi8-r?B?8tU=?==?koi8-r?B?8tU=?=",
+         .out = "\xD0\xF3\xD0\xF3",
+         .result = 0},
+        {.why = "a word split in two (RFC 2047, 6.2)",
+         .in = "=?koi8-r?B?6fr35f3l7g==?= =?koi8-r?B?6eU=?=",
+         .out = "\xC8\xC7\xC2\xC5\xD9\xC5\xCD\xC8\xC5",
+         .result = 0},
+        {.why = "split inside a word, translated afterwards",
+         .in = "=?koi8-r?B?19PFINY=?=  =?koi8-r?B?xQ==?=",
+         .out = "\xE2\xF1\xE5 \xE6\xE5",
+         .result = 0,
+         .translateNow = 0},
+        {.why = "spaces and TABs between words",
+         .in = "=?koi8-r?Q?a?= \t =?koi8-r?Q?b?=\t=?koi8-r?Q?c?=",
+         .out = "abc",
+         .result = 0},
+        {.why = "whitespace next to plain text stays",
+         .in = "x =?koi8-r?Q?a?= y =?koi8-r?Q?b?= ",
+         .out = "x a y b ",
+         .result = 0},
+        {.why = "whitespace before a copied word stays",
+         .in = "=?koi8-r?Q?a?= =?koi8-r?X?b?= =?koi8-r?Q?c?=",
+         .out = "a =?koi8-r?X?b?= c",
+         .result = 1},
+        {.why = "whitespace stays before a word the decoder gives up on",
+         .in = "=?koi8-r?Q?a?=  =?koi8-r?Q?=3C=3C\t?=",
+         .out = "a  =?koi8-r?Q?=3C=3C\t?=",
+         .result = 1,
+         .html = 1},
+        {.why = "a line break is not whitespace between words",
+         .in = "=?koi8-r?Q?a?=\r\n =?koi8-r?Q?b?=",
+         .out = "a\r\n b",
+         .result = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetOptions(c.ignoreCharset, c.translateHeaders);
+        ResetDeclaredCharset();
+        const Scanned s = Scan(c.in, c.translateNow, c.headers, c.html);
+        EXPECT_EQ(s.out, c.out);
+        EXPECT_EQ(s.result, c.result);
+    }
+}
+
+TEST_F(ScannerTest, WorstCaseExpansionFitsTheDocumentedSize) {
+    // Every Base64 group "PDw8" is "<<<", each escaped to four bytes; each Q
+    // triple "=3C" is one "&LT;".
+    for (int groups : {1, 2, 50}) {
+        SCOPED_TRACE(groups);
+        std::string b = "=??B?";
+        std::string q = "=??Q?";
+        std::string escaped;
+        for (int i = 0; i < groups; ++i) {
+            b += "PDw8";
+            q += "=3C";
+            escaped += "&LT;&LT;&LT;";
+        }
+        const Scanned sb = Scan(b, 1, nullptr, 1);
+        EXPECT_EQ(sb.out, escaped);
+        EXPECT_EQ(sb.result, 0);
+        const Scanned sq = Scan(q, 1, nullptr, 1);
+        EXPECT_EQ(sq.out, escaped.substr(0, 4 * static_cast<std::size_t>(groups)));
+    }
+}
+
+TEST_F(ScannerTest, ArbitraryTextKeepsTheInvariants) {
+    const char* pieces[] = {"=?", "?=",   "?",      "=",    "koi8-r", "UNKNOWN", "x-y", "Q", "B",
+                            "q",  "=3C",  "=0D=0A", "=00",  "PDw8",   "8sXT",    "==",  "_", " ",
+                            "\t", "\r\n", "\r",     "\x01", "<",      "\xE9",    "a"};
+    const char headers[] = "Content-Type: text/plain; charset=koi8-r\r\n";
+    std::mt19937 random(2047);
+    for (int round = 0; round < 4000 && !HasFailure(); ++round) {
+        std::string in;
+        const int count = static_cast<int>(random() % 16);
+        for (int i = 0; i < count; ++i) {
+            in += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        }
+        const unsigned bits = random();
+        SetOptions((bits & 1) != 0, (bits & 2) != 0);
+        ResetDeclaredCharset();
+        const int translateNow = (bits >> 2) & 1;
+        const int html = (bits >> 3) & 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << " options " << (bits & 15));
+        const Scanned s = Scan(in, translateNow, (bits & 16) != 0 ? headers : nullptr, html);
+        EXPECT_TRUE(s.result == 0 || s.result == 1 || s.result == 2 || s.result == -1);
+        if (s.result == kNothingEncoded) {
+            EXPECT_EQ(s.out, in);
+        }
+        // Decoding never makes a line break: the line structure stays.
+        for (char brk : {'\r', '\n'}) {
+            EXPECT_LE(std::count(s.out.begin(), s.out.end(), brk),
+                      std::count(in.begin(), in.end(), brk));
+        }
+        if (html == 0) {
+            EXPECT_LE(s.out.size(), in.size());
+        }
+    }
+}
+
+TEST(CopyUndecodable, StopsAfterCrOrClosingOrAtTheEnd) {
+    struct Case {
+        const char* in;
+        const char* copied;
+        bool terminated;
+    };
+    const Case cases[] = {
+        {"=?koi8-r?X?a?= rest", "=?koi8-r?X?a?=", false},
+        {"=?a\rb?=", "=?a\r", false},
+        {"=?=x", "=?=", false},  // the "?" of the opening pairs with the next "="
+        {"=?koi8", "=?koi8", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        char out[32];
+        std::memset(out, kCanary, sizeof out);
+        const char* next = nullptr;
+        char* nextOut = nullptr;
+        CopyUndecodable(c.in, out, &next, &nextOut);
+        const std::size_t n = std::strlen(c.copied);
+        EXPECT_EQ(std::string(out, nextOut), c.copied);
+        EXPECT_EQ(next, c.in + n);
+        EXPECT_EQ(static_cast<unsigned char>(*nextOut), c.terminated ? 0 : kCanary);
+    }
+}
