@@ -6,13 +6,20 @@ packages=(
     cmake g++ make python3 git
     libgtest-dev googletest libbenchmark-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
-    wine wine32:i386 xvfb xauth
+    wine wine32:i386 fonts-wine xvfb xauth
     clang libclang-rt-14-dev llvm-14 clang-tidy clang-format cppcheck valgrind
     imagemagick x11-apps
 )
 
 sudo_if_needed() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "setup: installing packages needs root or sudo" >&2
+        exit 1
+    fi
 }
 
 missing=()
@@ -22,6 +29,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
+# wine32 comes from the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     sudo_if_needed dpkg --add-architecture i386
 fi

@@ -1,0 +1,143 @@
+// Plays the mail client for a look at the plug-in: loads Larkspindle.dll from the
+// program's folder, runs the host's course and prints what the host sees at each
+// step. Each step is one function; the course in main() runs them in order.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/host/harness.h"
+
+namespace {
+
+const char* ResultName(ResultCode code) {
+    switch (code) {
+        case Ok:
+            return "Ok";
+        case Failed:
+            return "Failed";
+        case NotTranslated:
+            return "NotTranslated";
+        case BadTranslator:
+            return "BadTranslator";
+        case InputFileError:
+            return "InputFileError";
+        case OutputFileError:
+            return "OutputFileError";
+        case OutOfResources:
+            return "OutOfResources";
+        case InvalidArgument:
+            return "InvalidArgument";
+        case TranslateNow:
+            return "TranslateNow";
+    }
+    return "unknown result";
+}
+
+void PrintResult(const char* call, ResultCode code) {
+    std::printf("%s -> %d (%s)\n", call, static_cast<int>(code), ResultName(code));
+}
+
+// "16x16" for an icon handle, or why there is none.
+std::string DescribeIcon(void** slot) {
+    if (slot == nullptr) {
+        return "no slot";
+    }
+    ICONINFO info{};
+    if (*slot == nullptr || !GetIconInfo(static_cast<HICON>(*slot), &info)) {
+        return "slot holds no icon";
+    }
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return "icon " + std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight);
+}
+
+bool ShowHandshake(const Plugin& p) {
+    std::int16_t version = 0;
+    const ResultCode code = p.version(&version);
+    PrintResult("ems_plugin_version", code);
+    std::printf("  host interface version %d\n", version);
+    return code == Ok;
+}
+
+bool ShowInit(const Plugin& p, const std::string& configDirectory) {
+    PluginDescriptor d{};
+    d.size = sizeof d;
+    std::printf("configuration directory %s\n", configDirectory.c_str());
+    const ResultCode code = InitPlugin(p, configDirectory, &d);
+    PrintResult("ems_plugin_init", code);
+    std::printf("  description \"%s\", plug-in id %d\n", d.description ? d.description : "(none)",
+                d.pluginId);
+    std::printf("  translators %d, further facilities %d and %d\n", d.translatorCount,
+                d.facilityCount3, d.facilityCount4);
+    std::printf("  plug-in %s (slot %p)\n", DescribeIcon(d.iconSlot).c_str(),
+                static_cast<void*>(d.iconSlot));
+    return code == Ok;
+}
+
+bool ShowTranslator(const Plugin& p, std::int32_t id) {
+    TranslatorDescriptor t{};
+    t.size = sizeof t;
+    t.id = id;
+    const ResultCode code = p.translatorInfo(nullptr, &t);
+    std::printf("translator %d: ", id);
+    PrintResult("ems_translator_info", code);
+    std::printf("  type %d, flags 0x%04X, description \"%s\"\n", t.type,
+                static_cast<unsigned>(t.flags), t.description ? t.description : "(none)");
+    std::printf("  %s (slot %p)\n", DescribeIcon(t.iconSlot).c_str(),
+                static_cast<void*>(t.iconSlot));
+    return code == Ok;
+}
+
+// What the plug-in answers when the host asks whether a translator runs now.
+void ShowCanTranslate(const Plugin& p) {
+    struct Ask {
+        std::int32_t id;
+        std::int32_t context;
+        const char* what;
+    } const asks[] = {
+        {kIncomingTranslator, kContextIncoming, "a message being read"},
+        {kIncomingTranslator, kContextOutgoing, "a message being sent"},
+        {kOutgoingTranslator, kContextOutgoing, "a message being sent"},
+        {kOutgoingTranslator, kContextIncoming, "a message being read"},
+    };
+    for (const Ask& a : asks) {
+        TranslatorRef ref{sizeof ref, a.id};
+        MessageFileRecord input{};
+        input.size = sizeof input;
+        input.contextFlags = a.context;
+        const ResultCode code = p.canTranslate(nullptr, &ref, &input, nullptr);
+        std::printf("ems_can_translate translator %d, context 0x%04X (%s) -> %d (%s)\n", a.id,
+                    static_cast<unsigned>(a.context), a.what, static_cast<int>(code),
+                    ResultName(code));
+    }
+}
+
+}  // namespace
+
+int main() {
+    Plugin p = LoadPlugin();
+    if (p.dll == nullptr) {
+        std::printf("Larkspindle.dll could not be loaded (error %lu)\n", GetLastError());
+        return 1;
+    }
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(p.dll, path, MAX_PATH);
+    std::printf("loaded %s\n\n", path);
+
+    bool ok = ShowHandshake(p);
+    std::printf("\n");
+    ok = ShowInit(p, MakeConfigDirectory("demo")) && ok;
+    std::printf("\n");
+    ok = ShowTranslator(p, kIncomingTranslator) && ok;
+    ok = ShowTranslator(p, kOutgoingTranslator) && ok;
+    std::printf("\n");
+    ShowCanTranslate(p);
+
+    std::printf("\n");
+    PrintResult("ems_plugin_finish", p.finish(nullptr));
+    UnloadPlugin(p);
+    return ok ? 0 : 1;
+}
