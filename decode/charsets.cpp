@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decode/utf8.h"
+#include "settings/options.h"
+
 namespace {
 
 struct ByteMap {
@@ -200,7 +203,10 @@ CharsetIndex DeclaredInCopy(char* text) {
         return -8;
     }
     const CharsetIndex index = MatchCharsetName(p, length);
-    return index < 0 ? -9 : index;
+    if (index >= 0) {
+        return index;
+    }
+    return OptionOn(kTranslateUtf8) && IsUtf8Name(p, length) ? kUtf8Charset : -9;
 }
 
 }  // namespace
@@ -222,14 +228,17 @@ const CharsetEntry CharsetTable[kCharsetCount] = {
     {"+7", 0, kDos.to},
 };
 
+bool CharsetNameIs(const char* entry, const char* name, std::size_t length) {
+    std::size_t k = 0;
+    while (k < length && entry[k] != '\0' && LowerAscii(entry[k]) == LowerAscii(name[k])) {
+        ++k;
+    }
+    return k == length && entry[k] == '\0';
+}
+
 CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
     for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
-        const char* entry = CharsetTable[i].name;
-        std::size_t k = 0;
-        while (k < length && entry[k] != '\0' && LowerAscii(entry[k]) == LowerAscii(name[k])) {
-            ++k;
-        }
-        if (k == length && entry[k] == '\0') {
+        if (CharsetNameIs(CharsetTable[i].name, name, length)) {
             return i;
         }
     }
@@ -237,6 +246,13 @@ CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
 }
 
 int TranslateBytes(unsigned char* buffer, CharsetIndex index, std::size_t count) {
+    if (index == kUtf8Charset) {
+        const std::size_t length = Utf8ToCp1251(buffer, count);
+        if (length < count) {
+            buffer[length] = 0;  // the run is read as a text from here on
+        }
+        return 1;
+    }
     if (index < 0 || index >= kCharsetCount) {
         return -1;
     }

@@ -14,7 +14,11 @@ constexpr OptionEntry kDefaults[kOptionCount] = {
     {1, 1, "CopyToSubjectWindow", IDC_COPY_TO_SUBJECT},
     {1, 1, "CopyPlainToSubjectWindow", IDC_COPY_PLAIN_TO_SUBJECT},
     {1, 0, "AppendPluginVersion", -1},  // edited by hand only
+    {0, 0, "TranslateUtf8", -1},        // edited by hand only; off keeps utf-8 words as they are
 };
+
+// An entry left out above would be zero: no key to load it by.
+static_assert(kDefaults[kOptionCount - 1].key != nullptr);
 
 constexpr char kBaseName[] = "Larkspindle";
 
@@ -22,7 +26,7 @@ constexpr char kBaseName[] = "Larkspindle";
 
 OptionEntry OptionTable[kOptionCount] = {
     kDefaults[0], kDefaults[1], kDefaults[2], kDefaults[3],
-    kDefaults[4], kDefaults[5], kDefaults[6],
+    kDefaults[4], kDefaults[5], kDefaults[6], kDefaults[7],
 };
 
 char SettingsFilePath[kMaxPath];

@@ -21,6 +21,7 @@ enum OptionIndex : int {
     kCopyToSubjectWindow,
     kCopyPlainToSubjectWindow,
     kAppendPluginVersion,
+    kTranslateUtf8,
     kOptionCount
 };
 

@@ -57,27 +57,30 @@ protected:
 }  // namespace
 
 TEST_F(Settings, LoadReadsEveryKeyWithTheCurrentValueAsFallback) {
-    const Values before = {0, 1, 0, 0, 1, 0, 1};
+    const Values before = {0, 1, 0, 0, 1, 0, 1, 0};
     struct Case {
         const char* name;
         const char* file;  // null: no settings file
         Values expected;
     } const cases[] = {
         {"no file", nullptr, before},
-        {"all seven keys",
+        {"every key",
          "[Options]\r\nActive=1\r\nCombineMultiLines=0\r\nIgnoreCharSet=1\r\n"
          "TranslateHeaders=1\r\nCopyToSubjectWindow=0\r\nCopyPlainToSubjectWindow=1\r\n"
-         "AppendPluginVersion=0\r\n",
-         {1, 0, 1, 1, 0, 1, 0}},
+         "AppendPluginVersion=0\r\nTranslateUtf8=1\r\n",
+         {1, 0, 1, 1, 0, 1, 0, 1}},
         {"values kept as written",
          "[Options]\r\nActive=7\r\nIgnoreCharSet=5\r\n",
-         {7, 1, 5, 0, 1, 0, 1}},
+         {7, 1, 5, 0, 1, 0, 1, 0}},
         {"missing keys keep the current value, not the default",
          "[Options]\r\nTranslateHeaders=1\r\n",
-         {0, 1, 0, 1, 1, 0, 1}},
+         {0, 1, 0, 1, 1, 0, 1, 0}},
         {"the hand-written AppendPluginVersion",
          "[Options]\r\nAppendPluginVersion=0\r\n",
-         {0, 1, 0, 0, 1, 0, 0}},
+         {0, 1, 0, 0, 1, 0, 0, 0}},
+        {"the hand-written TranslateUtf8",
+         "[Options]\r\nTranslateUtf8=1\r\n",
+         {0, 1, 0, 0, 1, 0, 1, 1}},
         {"other sections are not read", "[Other]\r\nActive=1\r\nCombineMultiLines=0\r\n", before},
     };
     for (const Case& c : cases) {
@@ -96,14 +99,14 @@ TEST_F(Settings, LoadWithoutAPathKeepsTheValues) {
     ASSERT_TRUE(WriteSettingsFile(dir, "Active=1\r\n"));
     DerivePaths(nullptr);
     ASSERT_STREQ(SettingsFilePath, "");
-    const Values before = {0, 0, 0, 0, 0, 0, 0};
+    const Values before = {0, 0, 0, 0, 0, 0, 0, 0};
     SetValues(before);
     LoadOptions();
     EXPECT_EQ(CurrentValues(), before);
 }
 
 TEST_F(Settings, StoreWritesSixKeysAsZeroOrOne) {
-    SetValues({7, 0, 1, 0, -1, 1, 0});
+    SetValues({7, 0, 1, 0, -1, 1, 0, 1});
     MessageBoxAnswerer answerer("Larkspindle", IDOK);
     EXPECT_EQ(StoreOptions(nullptr), 0);
     EXPECT_TRUE(answerer.Finish().empty()) << "a successful store shows no box";
@@ -114,22 +117,25 @@ TEST_F(Settings, StoreWritesSixKeysAsZeroOrOne) {
     EXPECT_EQ(StoredText(dir, "CopyToSubjectWindow"), "1");
     EXPECT_EQ(StoredText(dir, "CopyPlainToSubjectWindow"), "1");
     EXPECT_EQ(StoredText(dir, "AppendPluginVersion"), "<absent>");
-    EXPECT_EQ(CurrentValues(), (Values{7, 0, 1, 0, -1, 1, 0})) << "storing changes no value";
+    EXPECT_EQ(StoredText(dir, "TranslateUtf8"), "<absent>");
+    EXPECT_EQ(CurrentValues(), (Values{7, 0, 1, 0, -1, 1, 0, 1})) << "storing changes no value";
 }
 
-TEST_F(Settings, StoreLeavesAHandWrittenAppendPluginVersionAlone) {
-    ASSERT_TRUE(WriteSettingsFile(dir, "AppendPluginVersion=1\r\nActive=7\r\n"));
+TEST_F(Settings, StoreLeavesTheHandWrittenKeysAlone) {
+    ASSERT_TRUE(WriteSettingsFile(dir, "AppendPluginVersion=1\r\nTranslateUtf8=1\r\nActive=7\r\n"));
     LoadOptions();
     OptionTable[kAppendPluginVersion].value = 0;
+    OptionTable[kTranslateUtf8].value = 0;
     MessageBoxAnswerer answerer("Larkspindle", IDOK);  // a regression fails, not hangs
     EXPECT_EQ(StoreOptions(nullptr), 0);
     EXPECT_TRUE(answerer.Finish().empty());
     EXPECT_EQ(StoredText(dir, "AppendPluginVersion"), "1");
+    EXPECT_EQ(StoredText(dir, "TranslateUtf8"), "1");
     EXPECT_EQ(StoredText(dir, "Active"), "1") << "Active=7 goes back as 1";
     // Reloading what was stored gives the same switches.
-    SetValues({0, 0, 0, 0, 0, 0, 0});
+    SetValues({0, 0, 0, 0, 0, 0, 0, 0});
     LoadOptions();
-    EXPECT_EQ(CurrentValues(), (Values{1, 0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(CurrentValues(), (Values{1, 0, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(Settings, AFailedStoreShowsOneErrorBoxPerPass) {
@@ -137,7 +143,7 @@ TEST_F(Settings, AFailedStoreShowsOneErrorBoxPerPass) {
     ASSERT_TRUE(CreateDirectoryA(SettingsFilePath, nullptr));
     HWND owner = CreateOwnerWindow();
     ASSERT_NE(owner, nullptr);
-    const Values values = {1, 0, 1, 1, 0, 1, 1};
+    const Values values = {1, 0, 1, 1, 0, 1, 1, 1};
     SetValues(values);
     std::vector<SeenBox> boxes;
     {

@@ -1,11 +1,11 @@
-// The option table: seven entries in their load, store and dialog order.
+// The option table: its entries in their load, store and dialog order.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "settings/options.h"
 
-TEST(OptionTable, HoldsTheSevenOptionsWithTheirDefaults) {
+TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
     struct Row {
         const char* key;
         std::int32_t value;
@@ -19,6 +19,7 @@ TEST(OptionTable, HoldsTheSevenOptionsWithTheirDefaults) {
         {"CopyToSubjectWindow", 1, 1, 106},
         {"CopyPlainToSubjectWindow", 1, 1, 107},
         {"AppendPluginVersion", 1, 0, -1},  // no check box, never written
+        {"TranslateUtf8", 0, 0, -1},        // likewise; off keeps utf-8 words as they are
     };
     static_assert(std::size(expected) == kOptionCount);
     ResetOptionsToDefaults();
@@ -32,6 +33,7 @@ TEST(OptionTable, HoldsTheSevenOptionsWithTheirDefaults) {
     EXPECT_STREQ(OptionTable[kActive].key, "Active");
     EXPECT_STREQ(OptionTable[kCopyPlainToSubjectWindow].key, "CopyPlainToSubjectWindow");
     EXPECT_STREQ(OptionTable[kAppendPluginVersion].key, "AppendPluginVersion");
+    EXPECT_STREQ(OptionTable[kTranslateUtf8].key, "TranslateUtf8");
 }
 
 TEST(OptionTable, AnyNonzeroValueIsOnAndResetRestoresTheDefaults) {
