@@ -24,8 +24,9 @@ for _ in $(seq 600); do
 done
 grep -q shown "$work/out" || { echo "render-dialog: the dialog did not appear" >&2; exit 1; }
 
-window=$(xwininfo -root -tree | awk '/"Larkspindle"/ { print $1; exit }')
-[ -n "$window" ] || { echo "render-dialog: no X window named Larkspindle" >&2; exit 1; }
+# Without a window manager Wine draws the whole window, frame included, at these
+# screen coordinates.
+read -r _ x y width height < <(grep shown "$work/out")
 mkdir -p docs
-import -window "$window" docs/settings-dialog.png
+import -window root -crop "${width}x${height}+${x}+${y}" +repage docs/settings-dialog.png
 echo "docs/settings-dialog.png"

@@ -1,7 +1,7 @@
 // Opens the settings dialog as the mail client does, for a picture of it: prints the
-// line "shown" once the dialog is drawn, and cancels it when the file named by the
-// first argument appears. The options are those of the settings file in the folder
-// named by the second argument (the defaults when it has none).
+// line "shown X Y WIDTH HEIGHT" (its place on the screen) once the dialog is drawn, and cancels it
+// when the file named by the first argument appears. The options are those of the settings file in
+// the folder named by the second argument (the defaults when it has none).
 #include <windows.h>
 
 #include <cstdio>
@@ -26,7 +26,10 @@ int main(int argc, char** argv) {
     const char* stopFile = argv[1];
     const DialogRun run = RunSettingsDialog(plugin, [stopFile](HWND dialog, DialogRun&) {
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        std::printf("shown\n");
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        std::printf("shown %ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+                    frame.bottom - frame.top);
         std::fflush(stdout);
         while (GetFileAttributesA(stopFile) == INVALID_FILE_ATTRIBUTES) {
             Sleep(50);
