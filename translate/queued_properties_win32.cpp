@@ -1,6 +1,33 @@
-// Placeholder until the per-message toggle is built.
+// ems_queued_properties: switches the outgoing translator off or on for one message.
+#include <windows.h>
+
+#include <cstdio>
+
 #include "host/exports.h"
 
-extern "C" ResultCode EMS_CALL ems_queued_properties(void*, TranslatorRef* t, std::int32_t* s) {
-    return (t == nullptr || s == nullptr) ? InvalidArgument : NotTranslated;
+extern "C" ResultCode EMS_CALL ems_queued_properties(void* /*context*/, TranslatorRef* translator,
+                                                     std::int32_t* selected) {
+    if (translator == nullptr || selected == nullptr) {
+        return InvalidArgument;
+    }
+    if (translator->id != kOutgoingTranslator) {
+        return BadTranslator;
+    }
+    char question[80];
+    std::snprintf(question, sizeof question,
+                  "Do you want to %sable Larkspindle plugin for this message?",
+                  *selected != 0 ? "dis" : "en");
+    switch (MessageBoxA(GetActiveWindow(), question, "Larkspindle",
+                        MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDYES:
+            *selected = *selected != 0 ? 0 : 1;
+            return Ok;
+        case IDNO:
+        case IDCANCEL:
+            return Ok;
+        case 0:
+            return OutOfResources;
+        default:
+            return Failed;
+    }
 }

@@ -1,0 +1,214 @@
+#include <cstring>
+
+#include "decode/scanner.h"
+#include "settings/options.h"
+#include "translate/message_stream.h"
+#include "translate/translators.h"
+
+namespace {
+
+// Up to three output bytes per input byte ("&LT;" for a decoded '<' of a B group)
+// and the terminator.
+constexpr std::size_t kDecodedLineSize = 3 * (kLineBufferSize - 1) + 1;
+
+// Filled into the scanner's output area beforehand: the scanner returns no length,
+// so its terminator is the last NUL there.
+constexpr char kUnwritten = '\x01';
+
+char gVersion[10];
+char gType[50];
+char gSubtype[100];
+ContentTypeRecord gOutputContentType = {28, gVersion, gType, gSubtype, 0, 0, 0};
+
+void CopyTruncated(char* destination, std::size_t size, const char* source) {
+    std::size_t n = 0;
+    while (n + 1 < size && source[n] != '\0') {
+        destination[n] = source[n];
+        ++n;
+    }
+    destination[n] = '\0';
+}
+
+struct Prefix {
+    const char* text;
+    std::size_t length;
+};
+constexpr Prefix kContinuationPrefixes[] = {
+    {"<BR>&nbsp;", 10},
+    {"&nbsp;", 6},
+    {" ", 1},
+    {"\t", 1},
+};
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoringCase(const char* text, const Prefix& prefix) {
+    for (std::size_t i = 0; i < prefix.length; ++i) {
+        if (text[i] == '\0' || FoldCase(text[i]) != FoldCase(prefix.text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MayHoldEncodedWord(const char* text, std::size_t length) {
+    const char* p = text;
+    const char* const stop = text + length;
+    while (p + 1 < stop) {
+        const void* eq = std::memchr(p, '=', static_cast<std::size_t>(stop - p - 1));
+        if (eq == nullptr) {
+            return false;
+        }
+        p = static_cast<const char*>(eq);
+        if (p[1] == '?') {
+            return true;
+        }
+        ++p;
+    }
+    return false;
+}
+
+// Decodes one piece (from `start`, `length` bytes, NUL-terminated) and writes it.
+// Returns whether a word was decoded.
+bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length,
+                       const char* rawHeaders, char* decoded) {
+    // A NUL inside the piece would end the text the scanner sees: write it as it is.
+    if (std::memchr(start, '\0', length) != nullptr || !MayHoldEncodedWord(start, length)) {
+        WriteText(out, start, length);
+        return false;
+    }
+    const std::size_t reach = 3 * length + 1;
+    std::memset(decoded, kUnwritten, reach);
+    const int r = DecodeEncodedWords(start, decoded, 1, rawHeaders, 1);
+    std::size_t end = reach - 1;
+    while (end > 0 && decoded[end] != '\0') {
+        --end;
+    }
+    // A decoded NUL (say from "=00") would cut the line: keep the piece undecoded.
+    if (std::memchr(decoded, '\0', end) != nullptr) {
+        WriteText(out, start, length);
+        return false;
+    }
+    WriteText(out, decoded, end);
+    // An unclosed B word takes the line feed for whitespace: the line keeps its end.
+    if (start[length - 1] == '\n' && (end == 0 || decoded[end - 1] != '\n')) {
+        WriteText(out, "\n", 1);
+    }
+    return r == kAllDecoded || r == kPartlyDecoded;
+}
+
+}  // namespace
+
+ContentTypeRecord* OutputContentType() { return &gOutputContentType; }
+
+const char* SkipContinuationPrefixes(const char* line) {
+    const char* p = line;
+    bool matched = true;
+    while (matched) {
+        matched = false;
+        for (const Prefix& prefix : kContinuationPrefixes) {
+            if (StartsWithIgnoringCase(p, prefix)) {
+                p += prefix.length;
+                matched = true;
+                break;
+            }
+        }
+    }
+    return p;
+}
+
+ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const char* rawHeaders,
+                         StatusReport* status, int* changedLines) {
+    MessageFiles& files = TranslationFiles();
+    MessageInput& in = files.input;
+    MessageOutput& out = files.output;
+    *changedLines = 0;
+    if (!OpenInput(in, inputPath)) {
+        return InputFileError;
+    }
+    if (!OpenOutput(out, outputPath)) {
+        CloseInput(in);
+        return OutputFileError;
+    }
+    char line[kLineBufferSize];
+    char decoded[kDecodedLineSize];
+    int lineNumber = 0;
+    const bool combine = OptionOn(kCombineMultiLines);
+    for (;;) {
+        const LinePiece piece = ReadPiece(in, line, sizeof line);
+        if (piece.length == 0) {
+            break;
+        }
+        // Only a piece that starts a physical line can be the empty line or a
+        // continuation: the rest of a long line is neither.
+        if (piece.startsLine && piece.length == 1 && line[0] == '\n') {
+            WriteText(out, line, 1);
+            break;
+        }
+        const bool holdsNul = std::memchr(line, '\0', piece.length) != nullptr;
+        const char* start = line;
+        if (combine && lineNumber > 0 && piece.startsLine && !holdsNul) {
+            const char* rest = SkipContinuationPrefixes(line);
+            if (rest != line) {
+                // Over the previous line's CR LF: a space, then this line's text.
+                if (!MoveBack(out, 2)) {
+                    break;
+                }
+                WriteBytes(out, " ", 1);
+                if (out.error) {
+                    break;
+                }
+                start = rest;
+            }
+        }
+        const auto length = piece.length - static_cast<std::size_t>(start - line);
+        if (WriteDecodedPiece(out, start, length, rawHeaders, decoded)) {
+            ++*changedLines;
+        }
+        if (out.error) {
+            break;
+        }
+        ++lineNumber;
+    }
+    CopyRest(in, out);
+
+    FlushOutput(out);
+    const bool inputError = in.error;
+    const bool outputError = out.error;
+    CloseInput(in);
+    const bool closed = CloseOutput(out);
+    if (inputError || outputError || !closed) {
+        if (status != nullptr) {
+            status->message = kStatusFileError;
+        }
+        return inputError ? InputFileError : outputError ? OutputFileError : NotTranslated;
+    }
+    return Ok;
+}
+
+ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
+                             StatusReport* status) {
+    if (UpdateSubjectWindow(input, status) == OutOfResources) {
+        return OutOfResources;
+    }
+    const ContentTypeRecord* type = input->contentType;
+    if (type == nullptr || type->version == nullptr || type->type == nullptr ||
+        type->subtype == nullptr) {
+        return InvalidArgument;
+    }
+    const char* rawHeaders = input->headers != nullptr ? input->headers->rawHeaders : nullptr;
+    int changedLines = 0;
+    const ResultCode result =
+        RunHeaderPass(input->path, output->path, rawHeaders, status, &changedLines);
+    if (result != Ok) {
+        return result;
+    }
+    if (changedLines == 0) {
+        return NotTranslated;
+    }
+    CopyTruncated(gVersion, sizeof gVersion, type->version);
+    CopyTruncated(gType, sizeof gType, type->type);
+    CopyTruncated(gSubtype, sizeof gSubtype, type->subtype);
+    output->contentType = &gOutputContentType;
+    return Ok;
+}

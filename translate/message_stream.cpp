@@ -1,0 +1,219 @@
+#include "translate/message_stream.h"
+
+#include <cstring>
+
+MessageFiles& TranslationFiles() {
+    static MessageFiles files;
+    return files;
+}
+
+namespace {
+
+// Keeps the unread bytes, moved to the front, and reads more behind them.
+bool Refill(MessageInput& in) {
+    if (in.error || in.exhausted) {
+        return false;
+    }
+    const std::size_t kept = in.end - in.pos;
+    std::memmove(in.block, in.block + in.pos, kept);
+    in.pos = 0;
+    in.end = kept;
+    const std::size_t n = std::fread(in.block + kept, 1, sizeof in.block - kept, in.file);
+    in.end += n;
+    if (std::ferror(in.file) != 0) {
+        in.error = true;
+    } else if (n == 0) {
+        in.exhausted = true;
+    }
+    return n != 0;
+}
+
+bool WriteBlock(MessageOutput& out, const void* bytes, std::size_t length) {
+    if (std::fwrite(bytes, 1, length, out.file) != length) {
+        out.error = true;
+    }
+    return !out.error;
+}
+
+// Room for at least `length` more bytes at pos; false after a write error.
+bool MakeRoom(MessageOutput& out, std::size_t length) {
+    return (sizeof out.block - out.pos >= length) || FlushOutput(out);
+}
+
+}  // namespace
+
+bool OpenInput(MessageInput& in, const char* path) {
+    in.file = std::fopen(path, "rb");
+    in.pos = 0;
+    in.end = 0;
+    in.exhausted = false;
+    in.error = false;
+    in.atLineStart = true;
+    if (in.file == nullptr) {
+        return false;
+    }
+    std::setvbuf(in.file, nullptr, _IONBF, 0);  // our block is the only buffer
+    return true;
+}
+
+void CloseInput(MessageInput& in) {
+    std::fclose(in.file);
+    in.file = nullptr;
+}
+
+LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size) {
+    LinePiece piece{0, in.atLineStart};
+    const std::size_t limit = size - 1;
+    bool lineEnd = false;
+    while (piece.length < limit && !lineEnd) {
+        if (in.pos == in.end && !Refill(in)) {
+            break;
+        }
+        const unsigned char* p = in.block + in.pos;
+        const unsigned char* stop = in.block + in.end;
+        if (static_cast<std::size_t>(stop - p) > limit - piece.length) {
+            stop = p + (limit - piece.length);
+        }
+        // Copy the run up to the first CR or LF in one go.
+        const unsigned char* q = p;
+        while (q < stop && *q != '\n' && *q != '\r') {
+            ++q;
+        }
+        std::memcpy(line + piece.length, p, static_cast<std::size_t>(q - p));
+        piece.length += static_cast<std::size_t>(q - p);
+        in.pos += static_cast<std::size_t>(q - p);
+        if (q == stop) {
+            continue;
+        }
+        if (*q == '\n') {
+            line[piece.length++] = '\n';
+            in.pos += 1;
+            lineEnd = true;
+        } else {
+            // CR: one line feed when LF follows (look past the block's end if needed).
+            if (in.pos + 1 == in.end) {
+                Refill(in);
+            }
+            if (in.pos + 1 < in.end && in.block[in.pos + 1] == '\n') {
+                line[piece.length++] = '\n';
+                in.pos += 2;
+                lineEnd = true;
+            } else {
+                line[piece.length++] = '\r';
+                in.pos += 1;
+            }
+        }
+    }
+    line[piece.length] = '\0';
+    in.atLineStart = lineEnd;
+    return piece;
+}
+
+bool InputDone(MessageInput& in) {
+    return in.error || (in.pos == in.end && !Refill(in));
+}
+
+bool OpenOutput(MessageOutput& out, const char* path) {
+    out.file = std::fopen(path, "wb");
+    out.pos = 0;
+    out.end = 0;
+    out.error = false;
+    if (out.file == nullptr) {
+        return false;
+    }
+    std::setvbuf(out.file, nullptr, _IONBF, 0);
+    return true;
+}
+
+void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    while (length > 0 && !out.error) {
+        if (!MakeRoom(out, 1)) {
+            return;
+        }
+        std::size_t n = sizeof out.block - out.pos;
+        if (n > length) {
+            n = length;
+        }
+        std::memcpy(out.block + out.pos, p, n);
+        out.pos += n;
+        if (out.pos > out.end) {
+            out.end = out.pos;
+        }
+        p += n;
+        length -= n;
+    }
+}
+
+void WriteText(MessageOutput& out, const char* text, std::size_t length) {
+    const char* p = text;
+    const char* const stop = text + length;
+    while (p < stop && !out.error) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
+        const char* runEnd = lf != nullptr ? static_cast<const char*>(lf) : stop;
+        WriteBytes(out, p, static_cast<std::size_t>(runEnd - p));
+        if (lf == nullptr) {
+            return;
+        }
+        WriteBytes(out, "\r\n", 2);
+        p = runEnd + 1;
+    }
+}
+
+bool FlushOutput(MessageOutput& out) {
+    if (out.error) {
+        return false;
+    }
+    if (out.end > 0 && WriteBlock(out, out.block, out.end) && out.pos < out.end) {
+        // Bytes after a move back are in the file now; the position goes back to pos.
+        if (std::fseek(out.file, -static_cast<long>(out.end - out.pos), SEEK_CUR) != 0) {
+            out.error = true;
+        }
+    }
+    out.pos = 0;
+    out.end = 0;
+    return !out.error;
+}
+
+bool MoveBack(MessageOutput& out, std::size_t count) {
+    if (out.error) {
+        return false;
+    }
+    if (out.pos >= count) {
+        out.pos -= count;
+        return true;
+    }
+    if (!FlushOutput(out) || std::fseek(out.file, -static_cast<long>(count), SEEK_CUR) != 0) {
+        out.error = true;
+    }
+    return !out.error;
+}
+
+bool CloseOutput(MessageOutput& out) {
+    const bool closed = std::fclose(out.file) == 0;
+    out.file = nullptr;
+    return closed;
+}
+
+void CopyRest(MessageInput& in, MessageOutput& out) {
+    if (in.error) {
+        return;
+    }
+    WriteBytes(out, in.block + in.pos, in.end - in.pos);
+    in.pos = in.end;
+    if (!FlushOutput(out)) {
+        return;
+    }
+    // Straight from the input block to the file: no second copy.
+    while (!in.exhausted && !in.error) {
+        const std::size_t n = std::fread(in.block, 1, sizeof in.block, in.file);
+        if (std::ferror(in.file) != 0) {
+            in.error = true;
+        } else if (n == 0) {
+            in.exhausted = true;
+        }
+        if (n > 0 && !WriteBlock(out, in.block, n)) {
+            return;
+        }
+    }
+}

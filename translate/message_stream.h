@@ -1,0 +1,69 @@
+// Message files as both translators see them, the same on every platform: binary
+// files behind our own buffers. Header lines are read in pieces of at most 1023
+// characters with CR LF turned into one line feed (a lone CR stays a byte of the
+// line) and written with every line feed turned back into CR LF; the body is copied
+// byte for byte, so a Ctrl-Z or a bare line feed in it survives.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+inline constexpr std::size_t kLineBufferSize = 1024;  // a piece holds at most 1023 characters
+inline constexpr std::size_t kStreamBlockSize = 64 * 1024;
+
+struct MessageInput {
+    std::FILE* file;
+    std::size_t pos;   // next unread byte of block
+    std::size_t end;   // bytes held in block
+    bool exhausted;    // the file has no more bytes beyond block
+    bool error;        // a read failed
+    bool atLineStart;  // the next piece starts a physical line
+    unsigned char block[kStreamBlockSize];
+};
+
+struct MessageOutput {
+    std::FILE* file;
+    std::size_t pos;  // write position in block
+    std::size_t end;  // bytes held; a move back keeps those after pos until overwritten
+    bool error;       // a write, flush or seek failed
+    unsigned char block[kStreamBlockSize];
+};
+
+// One piece of a header line, NUL-terminated in the caller's buffer.
+struct LinePiece {
+    std::size_t length;  // 0: end of file or a read error
+    bool startsLine;     // false for the rest of a line that filled the previous piece
+};
+
+// The pair both translators work with; the host calls one export at a time.
+struct MessageFiles {
+    MessageInput input;
+    MessageOutput output;
+};
+MessageFiles& TranslationFiles();
+
+bool OpenInput(MessageInput& in, const char* path);
+void CloseInput(MessageInput& in);
+
+// Reads the next piece into `line` (at most size - 1 characters and a terminator);
+// the piece ends after its line feed or when the buffer is full.
+LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size);
+
+// True when no byte is left to read, or a read failed.
+bool InputDone(MessageInput& in);
+
+bool OpenOutput(MessageOutput& out, const char* path);
+// Writes header text, every line feed as CR LF.
+void WriteText(MessageOutput& out, const char* text, std::size_t length);
+// Writes bytes as they are.
+void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length);
+bool FlushOutput(MessageOutput& out);
+// Moves the write position back over the last `count` bytes written, so the next
+// write overwrites them; the bytes stay in the file until then.
+bool MoveBack(MessageOutput& out, std::size_t count);
+// Closes the file; false when closing failed. Flush first to see write errors.
+bool CloseOutput(MessageOutput& out);
+
+// Copies every byte left in the input to the output, unchanged; stops at the end
+// of the input, a read error or a write error.
+void CopyRest(MessageInput& in, MessageOutput& out);
