@@ -7,8 +7,7 @@
 extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorRef* translator,
                                                   MessageFileRecord* input,
                                                   std::int32_t /*ignored*/,
-                                                  MessageFileRecord* output,
-                                                  StatusReport* status) {
+                                                  MessageFileRecord* output, StatusReport* status) {
     ResetDeclaredCharset();
     if (status != nullptr) {
         status->message = nullptr;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "decode/scanner.h"
 #include "settings/options.h"
@@ -40,7 +42,9 @@ constexpr Prefix kContinuationPrefixes[] = {
     {"\t", 1},
 };
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithIgnoringCase(const char* text, const Prefix& prefix) {
     for (std::size_t i = 0; i < prefix.length; ++i) {
@@ -99,22 +103,22 @@ bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length
 
 }  // namespace
 
-ContentTypeRecord* OutputContentType() { return &gOutputContentType; }
+ContentTypeRecord* OutputContentType() {
+    return &gOutputContentType;
+}
 
 const char* SkipContinuationPrefixes(const char* line) {
     const char* p = line;
-    bool matched = true;
-    while (matched) {
-        matched = false;
-        for (const Prefix& prefix : kContinuationPrefixes) {
-            if (StartsWithIgnoringCase(p, prefix)) {
-                p += prefix.length;
-                matched = true;
-                break;
-            }
+    for (;;) {
+        // After every match the search starts again with the first prefix.
+        const auto* match =
+            std::find_if(std::begin(kContinuationPrefixes), std::end(kContinuationPrefixes),
+                         [p](const Prefix& prefix) { return StartsWithIgnoringCase(p, prefix); });
+        if (match == std::end(kContinuationPrefixes)) {
+            return p;
         }
+        p += match->length;
     }
-    return p;
 }
 
 ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const char* rawHeaders,

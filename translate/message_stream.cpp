@@ -3,7 +3,7 @@
 #include <cstring>
 
 MessageFiles& TranslationFiles() {
-    static MessageFiles files;
+    static MessageFiles files{};
     return files;
 }
 
@@ -149,14 +149,15 @@ void WriteText(MessageOutput& out, const char* text, std::size_t length) {
     const char* p = text;
     const char* const stop = text + length;
     while (p < stop && !out.error) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
-        const char* runEnd = lf != nullptr ? static_cast<const char*>(lf) : stop;
-        WriteBytes(out, p, static_cast<std::size_t>(runEnd - p));
+        const auto* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
         if (lf == nullptr) {
+            WriteBytes(out, p, static_cast<std::size_t>(stop - p));
             return;
         }
+        WriteBytes(out, p, static_cast<std::size_t>(lf - p));
         WriteBytes(out, "\r\n", 2);
-        p = runEnd + 1;
+        p = lf + 1;
     }
 }
 

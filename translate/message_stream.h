@@ -9,7 +9,7 @@
 #include <cstdio>
 
 inline constexpr std::size_t kLineBufferSize = 1024;  // a piece holds at most 1023 characters
-inline constexpr std::size_t kStreamBlockSize = 64 * 1024;
+inline constexpr std::size_t kStreamBlockSize = std::size_t{64} * 1024;
 
 struct MessageInput {
     std::FILE* file;

@@ -17,8 +17,8 @@ extern "C" ResultCode EMS_CALL ems_queued_properties(void* /*context*/, Translat
     std::snprintf(question, sizeof question,
                   "Do you want to %sable Larkspindle plugin for this message?",
                   *selected != 0 ? "dis" : "en");
-    switch (MessageBoxA(GetActiveWindow(), question, "Larkspindle",
-                        MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    switch (
+        MessageBoxA(GetActiveWindow(), question, "Larkspindle", MB_ICONQUESTION | MB_YESNOCANCEL)) {
         case IDYES:
             *selected = *selected != 0 ? 0 : 1;
             return Ok;

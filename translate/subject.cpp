@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kSubjectTag[] = "Subject:";
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The first "Subject:" that starts the text or follows a line feed.
 const char* FindSubjectHeader(const char* text) {

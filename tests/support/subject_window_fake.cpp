@@ -7,7 +7,9 @@ SubjectWindowFake& SubjectWindow() {
     return fake;
 }
 
-void ResetSubjectWindow() { SubjectWindow() = SubjectWindowFake{0, std::string(), 0}; }
+void ResetSubjectWindow() {
+    SubjectWindow() = SubjectWindowFake{0, std::string(), 0};
+}
 
 int SetSubjectWindowText(const char* text) {
     SubjectWindowFake& fake = SubjectWindow();

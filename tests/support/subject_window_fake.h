@@ -6,9 +6,9 @@
 #include <string>
 
 struct SubjectWindowFake {
-    int calls;          // SetSubjectWindowText calls since the last reset
-    std::string text;   // the text of the latest call
-    int result;         // what SetSubjectWindowText returns (0, or -1 to -6)
+    int calls;         // SetSubjectWindowText calls since the last reset
+    std::string text;  // the text of the latest call
+    int result;        // what SetSubjectWindowText returns (0, or -1 to -6)
 };
 
 SubjectWindowFake& SubjectWindow();

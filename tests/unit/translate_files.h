@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "host/exports.h"
 #include "settings/options.h"
 #include "tests/support/subject_window_fake.h"
+#include "translate/translators.h"
 
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -52,6 +54,7 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
         ResetOptionsToDefaults();
+        SubjectBufferAllocator = std::malloc;
     }
     std::string Path(const char* name) const { return dir_ + "/" + name; }
 
@@ -94,5 +97,8 @@ inline Translation Translate(std::int32_t translator, std::int32_t context,
     MessageFileRecord out{20, 0, nullptr, nullptr, outputPath.c_str()};
     StatusReport status{16, 0, nullptr, 0};
     const ResultCode r = ems_translate_file(nullptr, &ref, &in, 0, &out, &status);
-    return Translation{r, ReadBytes(outputPath), status.message, status.code, out.contentType};
+    // Only a regular file is read back: /dev/full reads as endless zeros.
+    const std::string output =
+        std::filesystem::is_regular_file(outputPath) ? ReadBytes(outputPath) : std::string();
+    return Translation{r, output, status.message, status.code, out.contentType};
 }

@@ -36,7 +36,9 @@ protected:
     }
 };
 
-std::string Xs(std::size_t n) { return std::string(n, 'x'); }
+std::string Xs(std::size_t n) {
+    return std::string(n, 'x');
+}
 
 TEST_F(MessageStreamTest, PiecesOfHeaderLines) {
     const struct {
@@ -49,20 +51,26 @@ TEST_F(MessageStreamTest, PiecesOfHeaderLines) {
         {"CR before CR LF stays", "a\r\r\n", {{"a\r\n", true}}},
         {"a bare line feed ends a line", "a\nb", {{"a\n", true}, {"b", true}}},
         {"CR at the end of the file stays", "a\r", {{"a\r", true}}},
-        {"Ctrl-Z is a byte like any other", "a\x1a"
-                                            "b\r\n",
+        {"Ctrl-Z is a byte like any other",
+         "a\x1a"
+         "b\r\n",
          {{"a\x1a"
            "b\n",
            true}}},
-        {"a NUL is kept with the length", std::string("a\0b\r\n", 5),
+        {"a NUL is kept with the length",
+         std::string("a\0b\r\n", 5),
          {{std::string("a\0b\n", 4), true}}},
-        {"1022 characters and the line feed fill one piece", Xs(1022) + "\r\n",
+        {"1022 characters and the line feed fill one piece",
+         Xs(1022) + "\r\n",
          {{Xs(1022) + "\n", true}}},
-        {"after 1023 characters the line feed comes alone", Xs(1023) + "\r\n\r\n",
+        {"after 1023 characters the line feed comes alone",
+         Xs(1023) + "\r\n\r\n",
          {{Xs(1023), true}, {"\n", false}, {"\n", true}}},
-        {"two full pieces", Xs(2046) + "\r\nz\r\n",
+        {"two full pieces",
+         Xs(2046) + "\r\nz\r\n",
          {{Xs(1023), true}, {Xs(1023), false}, {"\n", false}, {"z\n", true}}},
-        {"a lone CR as the 1023rd character ends the piece", Xs(1022) + "\rq\r\n",
+        {"a lone CR as the 1023rd character ends the piece",
+         Xs(1022) + "\rq\r\n",
          {{Xs(1022) + "\r", true}, {"q\n", false}}},
     };
     for (const auto& c : cases) {

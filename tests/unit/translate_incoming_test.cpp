@@ -1,0 +1,201 @@
+// Translator 1 on whole message files: message in, expected bytes, result.
+#include "tests/unit/translate_files.h"
+
+namespace {
+
+// KOI8-R «Рус» and «Рес» as Base64, and the same words in Windows-1251.
+constexpr char kRusB64[] = "=?koi8-r?B?8tXT?=";
+constexpr char kRus1251[] = "\xD0\xF3\xF1";
+
+struct Row {
+    const char* why;
+    bool combine;
+    std::string in;
+    std::string out;
+    ResultCode result;
+};
+
+class IncomingTest : public MessageFileTest {
+protected:
+    void Check(const Row& row, HeaderFields* headers = nullptr) {
+        SCOPED_TRACE(row.why);
+        SetOption(kCombineMultiLines, row.combine ? 1 : 0);
+        Input(row.in);
+        const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"), headers);
+        EXPECT_EQ(t.result, row.result);
+        EXPECT_EQ(t.output, row.out);
+        EXPECT_EQ(t.message, nullptr);
+        ExpectInputUnchanged();
+    }
+};
+
+std::string Xs(std::size_t n) {
+    return std::string(n, 'x');
+}
+
+TEST_F(IncomingTest, MainPaths) {
+    const std::string subject = std::string("Subject: ") + kRusB64 + "\r\n";
+    const std::string decoded = std::string("Subject: ") + kRus1251 + "\r\n";
+    const std::string plain = "From: a@b\r\nTo: c@d\r\nSubject: hello\r\n\r\nbody\r\n";
+    const Row rows[] = {
+        {"no encoded words: identical, nothing translated", false, plain, plain, NotTranslated},
+        {"no encoded words, joining on: still nothing translated", true,
+         "Subject: a\r\n\tb\r\n\r\nbody", "Subject: a b\r\n\r\nbody", NotTranslated},
+        {"the subject decoded, the body left alone", false,
+         "From: a\r\n" + subject + "\r\nbody " + kRusB64 + "\r\n",
+         "From: a\r\n" + decoded + "\r\nbody " + kRusB64 + "\r\n", Ok},
+        {"only a decoded < is escaped", false, "Subject: <=?koi8-r?B?PA==?=>\r\n\r\n",
+         "Subject: <&LT;>\r\n\r\n", Ok},
+        {"two words on one line, text between kept", false,
+         std::string("Subject: ") + kRusB64 + " and =?koi8-r?Q?=F2=C5=D3?=\r\n\r\n",
+         std::string("Subject: ") + kRus1251 + " and \xD0\xE5\xF1\r\n\r\n", Ok},
+        {"a file without an empty line is all headers", false, subject + "To: b", decoded + "To: b",
+         Ok},
+        {"the empty line may end the file", false, subject + "\r\n", decoded + "\r\n", Ok},
+        {"an unclosed Q word at the line end fails as written", false,
+         "Subject: =?koi8-r?Q?=F2=D5\r\n\r\nb", "Subject: =?koi8-r?Q?=F2=D5\r\n\r\nb",
+         NotTranslated},
+    };
+    for (const Row& row : rows) {
+        Check(row);
+    }
+}
+
+TEST_F(IncomingTest, JoiningFoldedLines) {
+    const std::string word = std::string(" ") + kRusB64;
+    const Row rows[] = {
+        {"TAB continuation", true, "Subject: a\r\n\tb" + word + "\r\n\r\n",
+         std::string("Subject: a b ") + kRus1251 + "\r\n\r\n", Ok},
+        {"&nbsp;&nbsp; continuation", true, "Subject: a\r\n&nbsp;&nbsp;b" + word + "\r\n\r\n",
+         std::string("Subject: a b ") + kRus1251 + "\r\n\r\n", Ok},
+        {"<BR>&nbsp; and spaces, any case", true,
+         "Subject: a\r\n<br>&NBSP; \t b" + word + "\r\n\r\n",
+         std::string("Subject: a b ") + kRus1251 + "\r\n\r\n", Ok},
+        {"three lines become one", true, "Subject: a" + word + "\r\n b\r\n c\r\n\r\nbody",
+         std::string("Subject: a ") + kRus1251 + " b c\r\n\r\nbody", Ok},
+        {"the first line is never joined", true, " Subject:" + word + "\r\n\r\n",
+         std::string(" Subject: ") + kRus1251 + "\r\n\r\n", Ok},
+        {"joining off keeps the fold", false, "Subject: a\r\n\tb" + word + "\r\n\r\n",
+         std::string("Subject: a\r\n\tb ") + kRus1251 + "\r\n\r\n", Ok},
+        {"a body line that starts with a space is not joined", true,
+         "Subject:" + word + "\r\n\r\n body\r\n",
+         std::string("Subject: ") + kRus1251 + "\r\n\r\n body\r\n", Ok},
+    };
+    for (const Row& row : rows) {
+        Check(row);
+    }
+}
+
+TEST_F(IncomingTest, LinesLongerThanOnePiece) {
+    // "Subject: " is 9 characters; the padding ends the first piece where each row needs.
+    const std::string wordHead = "Subject: " + Xs(1023 - 9 - 15);  // 15: "=?koi8-r?B?8tXT"
+    const std::string nameHead = "Subject: " + Xs(1023 - 9 - 5);   // 5: "=?koi"
+    const Row rows[] = {
+        {"a split inside the encoded text decodes the first part", false,
+         wordHead + "=?koi8-r?B?8tXT8tXT?=\r\n\r\n", wordHead + kRus1251 + "8tXT?=\r\n\r\n", Ok},
+        {"a split inside the charset name leaves both halves", false,
+         nameHead + "=?koi8-r?B?8tXT?=\r\n\r\n", nameHead + "=?koi8-r?B?8tXT?=\r\n\r\n",
+         NotTranslated},
+    };
+    for (const Row& row : rows) {
+        Check(row);
+    }
+}
+
+TEST_F(IncomingTest, TheRestOfALongLineIsNeitherTheEmptyLineNorAContinuation) {
+    const std::string full = "X-Long: " + Xs(1023 - 8);  // exactly one full piece
+    const std::string subject = std::string("Subject: ") + kRusB64 + "\r\n";
+    const std::string decoded = std::string("Subject: ") + kRus1251 + "\r\n";
+    const Row rows[] = {
+        {"its own line feed does not end the headers", false,
+         full + "\r\n" + subject + "\r\nbody\r\n", full + "\r\n" + decoded + "\r\nbody\r\n", Ok},
+        {"two full pieces, then the line feed", false,
+         full + Xs(1023) + "\r\n" + subject + "\r\nbody",
+         full + Xs(1023) + "\r\n" + decoded + "\r\nbody", Ok},
+        {"a rest that starts with a space is not joined", true, subject + full + " tail\r\n\r\n",
+         decoded + full + " tail\r\n\r\n", Ok},
+        {"a rest that starts with a TAB is not joined", true, full + "\tt " + kRusB64 + "\r\n\r\n",
+         full + "\tt " + kRus1251 + "\r\n\r\n", Ok},
+    };
+    for (const Row& row : rows) {
+        Check(row);
+    }
+}
+
+TEST_F(IncomingTest, EveryByteIsKept) {
+    const std::string subject = std::string("Subject: ") + kRusB64 + "\r\n";
+    const std::string decoded = std::string("Subject: ") + kRus1251 + "\r\n";
+    const std::string nulLine = std::string("X-Nul: a\0", 9) + kRusB64 + "\r\n";
+    const Row rows[] = {
+        {"Ctrl-Z, bare LF and lone CR in the body", false,
+         subject + "\r\nbody\x1a more\nend\rx\r\n\x1a",
+         decoded + "\r\nbody\x1a more\nend\rx\r\n\x1a", Ok},
+        {"a header line holding a NUL is written unchanged", false, nulLine + subject + "\r\nbody",
+         nulLine + decoded + "\r\nbody", Ok},
+        {"a NUL line is not joined either", true, subject + " " + nulLine + "\r\n",
+         decoded + " " + nulLine + "\r\n", Ok},
+        {"a decoded NUL keeps its line undecoded", false,
+         "X-A: =?koi8-r?Q?a=00b?= tail\r\n" + subject + "\r\n",
+         "X-A: =?koi8-r?Q?a=00b?= tail\r\n" + decoded + "\r\n", Ok},
+        {"an unclosed B word before the empty line keeps the line end", false,
+         "Subject: =?koi8-r?B?8tXT\r\n\r\nbody",
+         std::string("Subject: ") + kRus1251 + "\r\n\r\nbody", Ok},
+        {"an unclosed B word does not glue the next header on", false,
+         "Subject: =?koi8-r?B?8tXT\r\nTo: b\r\n\r\nbody",
+         std::string("Subject: ") + kRus1251 + "\r\nTo: b\r\n\r\nbody", Ok},
+    };
+    for (const Row& row : rows) {
+        Check(row);
+    }
+}
+
+TEST_F(IncomingTest, UnknownWordsUseTheCharsetOfThisMessage) {
+    // CP866 «Рус» is 90 E3 E1; the declared charset is looked up afresh per call.
+    const std::string message = "Subject: =?UNKNOWN?Q?=90=E3=E1?=\r\n\r\n";
+    char cp866[] = "Content-Type: text/plain; charset=cp866\r\n";
+    char koi[] = "Content-Type: text/plain; charset=koi8-r\r\n";
+    HeaderFields headers{28, nullptr, nullptr, "x", nullptr, nullptr, cp866};
+    Check({"declared cp866", false, message, std::string("Subject: ") + kRus1251 + "\r\n\r\n", Ok},
+          &headers);
+    headers.rawHeaders = koi;
+    Check({"declared koi8-r in the next message", false, message, "Subject: \x90\xD6\xC0\r\n\r\n",
+           Ok},  // KOI8-R 90 E3 E1 through the KOI8 table
+          &headers);
+}
+
+TEST_F(IncomingTest, TheOutputContentTypeIsTheInputsTruncated) {
+    Input(std::string("Subject: ") + kRusB64 + "\r\n\r\n");
+    const std::string version(20, 'v');
+    const std::string type(60, 't');
+    const std::string subtype(120, 's');
+    ContentTypeRecord in{28, version.c_str(), type.c_str(), subtype.c_str(), 5, 6, 7};
+    TranslatorRef ref{8, 1};
+    const std::string out = Path("out.msg");
+    MessageFileRecord inRecord{20, kContextIncoming, &in, nullptr, input_.c_str()};
+    MessageFileRecord outRecord{20, 0, nullptr, nullptr, out.c_str()};
+    ASSERT_EQ(ems_translate_file(nullptr, &ref, &inRecord, 0, &outRecord, nullptr), Ok);
+    ASSERT_NE(outRecord.contentType, nullptr);
+    EXPECT_EQ(outRecord.contentType->size, 28);
+    EXPECT_EQ(std::string(outRecord.contentType->version), version.substr(0, 9));
+    EXPECT_EQ(std::string(outRecord.contentType->type), type.substr(0, 49));
+    EXPECT_EQ(std::string(outRecord.contentType->subtype), subtype.substr(0, 99));
+    EXPECT_EQ(outRecord.contentType->reserved5, 0);
+    EXPECT_EQ(outRecord.contentType->reserved6, 0);
+    EXPECT_EQ(outRecord.contentType->reserved7, 0);
+
+    // The record is static: the next translation overwrites it with its own type.
+    const Translation next = Translate(1, kContextIncoming, input_, out);
+    ASSERT_EQ(next.result, Ok);
+    EXPECT_EQ(next.contentType, outRecord.contentType);
+    EXPECT_STREQ(next.contentType->subtype, "plain");
+    ExpectInputUnchanged();
+}
+
+TEST_F(IncomingTest, NothingChangedLeavesTheOutputRecordAlone) {
+    Input("Subject: plain\r\n\r\nbody");
+    const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"));
+    EXPECT_EQ(t.result, NotTranslated);
+    EXPECT_EQ(t.contentType, nullptr);
+}
+
+}  // namespace
