@@ -1,57 +1,8 @@
 // The per-message switch of the outgoing translator: a question box the user answers.
-#include <thread>
-
 #include "tests/host/translate_host.h"
+#include "tests/host/ui_helpers.h"
 
 namespace {
-
-// What a second thread saw of the message box before pressing `button`.
-struct BoxSeen {
-    bool found = false;
-    std::string text;
-    HWND owner = nullptr;
-    bool yesNoCancel = false;
-    bool questionIcon = false;
-};
-
-HWND WaitForBox(HWND* button, int id) {
-    for (int i = 0; i < 1000; ++i) {
-        HWND box = FindWindowA("#32770", "Larkspindle");
-        if (box != nullptr) {
-            *button = GetDlgItem(box, id);
-            if (*button != nullptr && GetDlgItem(box, 0xFFFF) != nullptr) {
-                return box;
-            }
-        }
-        Sleep(10);
-    }
-    return nullptr;
-}
-
-// Presses `button` in the box the call on this thread shows.
-std::thread Answer(int button, BoxSeen* seen) {
-    return std::thread([button, seen] {
-        HWND pressed = nullptr;
-        HWND box = WaitForBox(&pressed, button);
-        if (box == nullptr) {
-            return;
-        }
-        seen->found = true;
-        char text[256] = {};
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-        seen->text = text;
-        seen->owner = GetWindow(box, GW_OWNER);
-        seen->yesNoCancel = GetDlgItem(box, IDYES) != nullptr &&
-                            GetDlgItem(box, IDNO) != nullptr &&
-                            GetDlgItem(box, IDCANCEL) != nullptr && GetDlgItem(box, IDOK) == nullptr;
-        // The question icon: the box's static icon control holds the system's icon.
-        HWND icon = GetDlgItem(box, 0x14);
-        seen->questionIcon =
-            icon != nullptr && reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0)) ==
-                                   LoadIconA(nullptr, IDI_QUESTION);
-        PostMessageA(pressed, BM_CLICK, 0, 0);
-    });
-}
 
 class QueuedPropertiesTest : public ::testing::Test {
 protected:
@@ -88,17 +39,32 @@ TEST_F(QueuedPropertiesTest, TheAnswerSetsTheFlag) {
         SCOPED_TRACE(row.why);
         TranslatorRef two{8, 2};
         std::int32_t selected = row.before;
-        BoxSeen seen;
-        std::thread answer = Answer(row.button, &seen);
+        MessageBoxAnswerer answerer("Larkspindle", row.button);
         EXPECT_EQ(plugin_.queuedProperties(nullptr, &two, &selected), Ok);
-        answer.join();
-        ASSERT_TRUE(seen.found);
-        EXPECT_EQ(seen.text, row.question);
-        EXPECT_EQ(seen.owner, windows_.frame);
-        EXPECT_TRUE(seen.yesNoCancel);
-        EXPECT_TRUE(seen.questionIcon);
+        const std::vector<SeenBox> seen = answerer.Finish();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].text, row.question);
+        EXPECT_EQ(seen[0].owner, windows_.frame);
+        EXPECT_EQ(seen[0].icon, LoadIconA(nullptr, IDI_QUESTION));
         EXPECT_EQ(selected, row.after);
     }
+}
+
+TEST_F(QueuedPropertiesTest, TheBoxOffersYesNoAndCancel) {
+    TranslatorRef two{8, 2};
+    std::int32_t selected = 1;
+    bool yesNoCancel = false;
+    std::thread answer([&yesNoCancel] {
+        HWND box = WaitForDialog("Larkspindle", DialogKind::kMessageBox);
+        if (box != nullptr) {
+            yesNoCancel = GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr &&
+                          GetDlgItem(box, IDCANCEL) != nullptr && GetDlgItem(box, IDOK) == nullptr;
+            PressButton(box, IDNO);
+        }
+    });
+    EXPECT_EQ(plugin_.queuedProperties(nullptr, &two, &selected), Ok);
+    answer.join();
+    EXPECT_TRUE(yesNoCancel);
 }
 
 TEST_F(QueuedPropertiesTest, RefusedWithoutAsking) {

@@ -8,26 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/host/harness.h"
 
-inline std::string ReadFileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // FNV-1a over the file's bytes.
 inline std::uint64_t HashFileBytes(const std::string& path) {
     std::uint64_t h = 14695981039346656037ull;
-    for (const char c : ReadFileBytes(path)) {
+    for (const char c : ReadTextFile(path)) {
         h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     return h;
@@ -37,12 +25,10 @@ inline std::uint64_t HashFileBytes(const std::string& path) {
 // key=value in section Options), as the mail client does at start.
 inline Plugin StartPlugin(const char* tag, const std::string& ini) {
     const std::string dir = MakeConfigDirectory(tag);
-    WriteFileBytes(dir + "\\Larkspindle.INI", "[Options]\r\n" + ini);
+    WriteSettingsFile(dir, ini);
     Plugin p = LoadPlugin();
     if (p.dll != nullptr) {
-        HostConfig config{12, 0, dir.c_str()};
-        PluginDescriptor descriptor{};
-        p.init(nullptr, 0, &config, &descriptor);
+        InitPlugin(p, dir);
     }
     return p;
 }
@@ -58,7 +44,7 @@ inline MessageFile WriteMessage(const char* name, const std::string& bytes) {
     GetTempPathA(MAX_PATH, temp);
     MessageFile m{std::string(temp) + "lsp-" + std::to_string(GetCurrentProcessId()) + "-" + name,
                   0};
-    WriteFileBytes(m.path, bytes);
+    WriteTextFile(m.path, bytes);
     m.hash = HashFileBytes(m.path);
     return m;
 }
@@ -76,12 +62,11 @@ inline HostTranslation RunTranslator(const Plugin& p, std::int32_t translator,
     DeleteFileA(outPath.c_str());
     TranslatorRef ref{8, translator};
     ContentTypeRecord type{28, "1.0", "text", "plain", 0, 0, 0};
-    MessageFileRecord input{20, translator == 1 ? 0x0004 : 0x0010, &type, headers,
-                            in.path.c_str()};
+    MessageFileRecord input{20, translator == 1 ? 0x0004 : 0x0010, &type, headers, in.path.c_str()};
     MessageFileRecord output{20, 0, nullptr, nullptr, outPath.c_str()};
     StatusReport status{16, 0, nullptr, 0};
     const ResultCode r = p.translateFile(nullptr, &ref, &input, 0, &output, &status);
-    HostTranslation t{r, ReadFileBytes(outPath), status.message};
+    HostTranslation t{r, ReadTextFile(outPath), status.message};
     DeleteFileA(outPath.c_str());
     return t;
 }

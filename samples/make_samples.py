@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Writes the sample messages: realistic Russian mail with CR LF line ends.
+
+Run from anywhere: python3 samples/make_samples.py. The .msg files are committed;
+this script is how they were made, so their bytes can be reviewed and remade.
+"""
+import base64
+import os
+import quopri
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def b_word(text, charset, label=None):
+    data = base64.b64encode(text.encode(charset)).decode("ascii")
+    return "=?%s?B?%s?=" % (label or charset, data)
+
+
+def q_word(text, charset, label=None):
+    data = quopri.encodestring(text.encode(charset), quotetabs=False, header=True)
+    return "=?%s?Q?%s?=" % (label or charset, data.decode("ascii"))
+
+
+def message(headers, body, body_charset):
+    """Header lines (str, or bytes for 8-bit ones), an empty line, the body."""
+    out = b""
+    for h in headers:
+        out += (h if isinstance(h, bytes) else h.encode("ascii")) + b"\r\n"
+    out += b"\r\n"
+    out += "\r\n".join(body).encode(body_charset) + b"\r\n"
+    return out
+
+
+SAMPLES = {
+    "01-koi8r-base64.msg": message(
+        [
+            "From: " + b_word("Иван Петров", "koi8-r") + " <ivan@example.ru>",
+            "To: olga@example.ru",
+            "Subject: " + b_word("Встреча в пятницу", "koi8-r"),
+            "Date: Mon, 14 Mar 2005 10:12:00 +0300",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=koi8-r",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Ольга, добрый день!", "", "Встречаемся в пятницу в 15:00.", "Иван"],
+        "koi8-r",
+    ),
+    "02-koi8r-quoted.msg": message(
+        [
+            "From: " + q_word("Бухгалтерия", "koi8-r", "KOI8-R") + " <buh@example.ru>",
+            "To: director@example.ru",
+            "Subject: " + q_word("Отчёт за март", "koi8-r", "KOI8-R"),
+            "Date: Fri, 01 Apr 2005 09:00:00 +0400",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=\"KOI8-R\"",
+        ],
+        ["Отчёт за март во вложении.", "Цены <без НДС>."],
+        "koi8-r",
+    ),
+    "03-cp866-iso8859-5.msg": message(
+        [
+            "From: " + b_word("Сергей", "cp866") + " " + q_word("Кузнецов", "cp866", "ibm866")
+            + " <sk@example.ru>",
+            "To: " + q_word("Отдел кадров", "iso-8859-5") + " <hr@example.ru>",
+            "Subject: " + q_word("Заявление", "iso-8859-5") + " " + b_word("на отпуск", "cp866",
+                                                                           "dos-866"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=iso-8859-5",
+        ],
+        ["Прошу предоставить отпуск с 1 июня."],
+        "iso-8859-5",
+    ),
+    "04-unknown-declared.msg": message(
+        [
+            "From: office@example.ru",
+            "To: all@example.ru",
+            "Subject: " + b_word("Собрание в среду", "cp866", "UNKNOWN"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=cp866",
+        ],
+        ["Собрание переносится на среду."],
+        "cp866",
+    ),
+    "05-folded.msg": message(
+        [
+            "From: " + b_word("Мария Соколова", "koi8-r") + " <maria@example.ru>",
+            "To: " + b_word("Коллеги", "koi8-r") + " <team@example.ru>,",
+            "\t" + q_word("Руководство", "koi8-r") + " <boss@example.ru>",
+            "Subject: " + b_word("Итоги квартала:", "koi8-r"),
+            " " + b_word("план выполнен", "koi8-r"),
+            "\t" + q_word("на 112%", "koi8-r"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=koi8-r",
+        ],
+        ["Коллеги, спасибо всем!"],
+        "koi8-r",
+    ),
+    "06-plain-koi8r.msg": message(
+        [
+            "From: petr@example.ru",
+            "To: anna@example.ru",
+            b"Subject: " + "Привет из Москвы".encode("koi8-r"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=koi8-r",
+        ],
+        ["Анна, привет!"],
+        "koi8-r",
+    ),
+    "07-outgoing.msg": message(
+        [
+            "From: user@example.ru",
+            "To: friend@example.ru",
+            "Subject: " + b_word("Фотографии с дачи", "windows-1251"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=windows-1251",
+        ],
+        ["Привет! Посылаю фотографии.", "", "До встречи."],
+        "windows-1251",
+    ),
+}
+
+
+def main():
+    for name, data in SAMPLES.items():
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
