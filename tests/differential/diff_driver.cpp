@@ -1,0 +1,27 @@
+// Runs the incoming translator of Larkspindle.dll on one message file, as the mail
+// client does, and prints the result code. Used by run_differential.py.
+#include <cstdio>
+
+#include "tests/host/harness.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: diff_driver <config folder> <input> <output>\n");
+        return 2;
+    }
+    Plugin p = LoadPlugin();
+    if (p.dll == nullptr || p.translateFile == nullptr) {
+        std::fprintf(stderr, "Larkspindle.dll did not load\n");
+        return 2;
+    }
+    InitPlugin(p, argv[1]);
+    TranslatorRef ref{sizeof(TranslatorRef), kIncomingTranslator};
+    ContentTypeRecord type{28, "1.0", "text", "plain", 0, 0, 0};
+    MessageFileRecord input{20, kContextIncoming, &type, nullptr, argv[2]};
+    MessageFileRecord output{20, 0, nullptr, nullptr, argv[3]};
+    StatusReport status{16, 0, nullptr, 0};
+    const ResultCode r = p.translateFile(nullptr, &ref, &input, 0, &output, &status);
+    std::printf("%d\n", static_cast<int>(r));
+    UnloadPlugin(p);
+    return 0;
+}
