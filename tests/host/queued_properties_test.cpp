@@ -1,4 +1,6 @@
 // The per-message switch of the outgoing translator: a question box the user answers.
+#include <gtest/gtest.h>
+
 #include "tests/host/translate_host.h"
 #include "tests/host/ui_helpers.h"
 

@@ -1,4 +1,8 @@
 // Translator 1 in the test host: the subject box at the end of the host's window path.
+#include <gtest/gtest.h>
+
+#include <thread>
+
 #include "tests/host/translate_host.h"
 
 namespace {
@@ -53,9 +57,19 @@ TEST_F(SubjectBoxTest, EachMissingStepLeavesTheTranslationWorking) {
     Start("");
     HeaderFields headers{28, nullptr, nullptr, "=?koi8-r?B?8tXT?=", nullptr, nullptr, nullptr};
     {
+        // A thread without windows has no active window, whatever other tests left.
         SCOPED_TRACE("no active window");
-        ASSERT_EQ(GetActiveWindow(), nullptr);
-        Translate(&headers);
+        message_ = WriteMessage("window.msg", kMessage);
+        HWND active = nullptr;
+        HostTranslation t{};
+        std::thread caller([&] {
+            active = GetActiveWindow();
+            t = RunTranslator(plugin_, 1, message_, &headers);
+        });
+        caller.join();
+        EXPECT_EQ(active, nullptr);
+        EXPECT_EQ(t.result, Ok);
+        EXPECT_EQ(t.output, kDecodedFile);
     }
     for (int missing = 2; missing <= 6; ++missing) {
         SCOPED_TRACE(missing);
