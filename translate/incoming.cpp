@@ -13,10 +13,6 @@ namespace {
 // and the terminator.
 constexpr std::size_t kDecodedLineSize = 3 * (kLineBufferSize - 1) + 1;
 
-// Filled into the scanner's output area beforehand: the scanner returns no length,
-// so its terminator is the last NUL there.
-constexpr char kUnwritten = '\x01';
-
 char gVersion[10];
 char gType[50];
 char gSubtype[100];
@@ -81,18 +77,10 @@ bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length
         WriteText(out, start, length);
         return false;
     }
-    const std::size_t reach = 3 * length + 1;
-    std::memset(decoded, kUnwritten, reach);
+    // Decoding never yields a NUL (a decoded NUL becomes a space): the text ends at
+    // the terminator.
     const int r = DecodeEncodedWords(start, decoded, 1, rawHeaders, 1);
-    std::size_t end = reach - 1;
-    while (end > 0 && decoded[end] != '\0') {
-        --end;
-    }
-    // A decoded NUL (say from "=00") would cut the line: keep the piece undecoded.
-    if (std::memchr(decoded, '\0', end) != nullptr) {
-        WriteText(out, start, length);
-        return false;
-    }
+    const std::size_t end = std::strlen(decoded);
     WriteText(out, decoded, end);
     // An unclosed B word takes the line feed for whitespace: the line keeps its end.
     if (start[length - 1] == '\n' && (end == 0 || decoded[end - 1] != '\n')) {

@@ -59,11 +59,12 @@ def make_word(rng):
 def make_line(rng, number):
     source = b"X-Diff-%04d:" % number
     expected = source
-    for _ in range(rng.randint(1, 5)):
+    for i in range(rng.randint(1, 5)):
         gap = rng.choice([b" ", b"  ", b" plain ", b"\t", b" (", b" <"])
         word, decoded = make_word(rng)
         source += gap + word
-        expected += gap + decoded
+        # Only blanks between two encoded words: the words are joined (RFC 2047, 6.2).
+        expected += (b"" if i > 0 and gap.strip(b" \t") == b"" else gap) + decoded
     return source, expected
 
 

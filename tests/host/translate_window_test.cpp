@@ -50,7 +50,7 @@ TEST_F(SubjectBoxTest, TheSubjectFromTheRawHeaders) {
     char raw[] = "From: a\r\nSubject: =?koi8-r?B?8sXT?=\r\n =?koi8-r?B?8sXT?=\r\nTo: b\r\n";
     HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, raw};
     Translate(&headers);
-    EXPECT_EQ(WindowText(windows_.edit), "\xD0\xE5\xF1  \xD0\xE5\xF1 ");
+    EXPECT_EQ(WindowText(windows_.edit), "\xD0\xE5\xF1\xD0\xE5\xF1 ");  // adjacent words joined
 }
 
 TEST_F(SubjectBoxTest, EachMissingStepLeavesTheTranslationWorking) {
