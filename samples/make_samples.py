@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample messages: realistic Russian mail with CR LF line ends.
 
+As mailers do, a space between two encoded words is encoded inside the first: the
+blanks between adjacent encoded words are dropped when they are decoded (RFC 2047).
+
 Run from anywhere: python3 samples/make_samples.py. The .msg files are committed;
 this script is how they were made, so their bytes can be reviewed and remade.
 """
@@ -59,10 +62,10 @@ SAMPLES = {
     ),
     "03-cp866-iso8859-5.msg": message(
         [
-            "From: " + b_word("Сергей", "cp866") + " " + q_word("Кузнецов", "cp866", "ibm866")
+            "From: " + b_word("Сергей ", "cp866") + " " + q_word("Кузнецов", "cp866", "ibm866")
             + " <sk@example.ru>",
             "To: " + q_word("Отдел кадров", "iso-8859-5") + " <hr@example.ru>",
-            "Subject: " + q_word("Заявление", "iso-8859-5") + " " + b_word("на отпуск", "cp866",
+            "Subject: " + q_word("Заявление ", "iso-8859-5") + " " + b_word("на отпуск", "cp866",
                                                                            "dos-866"),
             "MIME-Version: 1.0",
             "Content-Type: text/plain; charset=iso-8859-5",
@@ -86,8 +89,8 @@ SAMPLES = {
             "From: " + b_word("Мария Соколова", "koi8-r") + " <maria@example.ru>",
             "To: " + b_word("Коллеги", "koi8-r") + " <team@example.ru>,",
             "\t" + q_word("Руководство", "koi8-r") + " <boss@example.ru>",
-            "Subject: " + b_word("Итоги квартала:", "koi8-r"),
-            " " + b_word("план выполнен", "koi8-r"),
+            "Subject: " + b_word("Итоги квартала: ", "koi8-r"),
+            " " + b_word("план выполнен ", "koi8-r"),
             "\t" + q_word("на 112%", "koi8-r"),
             "MIME-Version: 1.0",
             "Content-Type: text/plain; charset=koi8-r",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/host/harness.h"
+#include "tests/host/translate_demo.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void ShowCanTranslate(const Plugin& p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Plugin p = LoadPlugin();
     if (p.dll == nullptr) {
         std::printf("Larkspindle.dll could not be loaded (error %lu)\n", GetLastError());
@@ -135,6 +136,10 @@ int main() {
     ok = ShowTranslator(p, kOutgoingTranslator) && ok;
     std::printf("\n");
     ShowCanTranslate(p);
+
+    // The sample messages (or the folder given), through both translators.
+    std::printf("\n");
+    ok = RunTranslatorDemo(p, argc > 1 ? argv[1] : LSP_SAMPLES_DIR) == 0 && ok;
 
     std::printf("\n");
     PrintResult("ems_plugin_finish", p.finish(nullptr));

@@ -28,7 +28,7 @@ std::string Utf8From1251(const std::string& text) {
 const char* ResultName(ResultCode r) {
     switch (r) {
         case Ok:
-            return "Ok: the output is the translated message";
+            return "Ok: the output file is valid";
         case Failed:
             return "Failed";
         case NotTranslated:
