@@ -6,6 +6,7 @@
 
 #include "decode/charsets.h"
 #include "decode/qb.h"
+#include "decode/utf8.h"
 #include "settings/options.h"
 
 namespace {
@@ -48,7 +49,9 @@ struct WordHead {
 };
 
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
-bool ReadWordHead(const char* word, bool ignoreCharset, const char* headerText, WordHead* head) {
+// With `utf8Words` a word labelled "utf-8" is known, whatever `ignoreCharset` says.
+bool ReadWordHead(const char* word, bool ignoreCharset, bool utf8Words, const char* headerText,
+                  WordHead* head) {
     const char* name = word + 2;
     const long k = NameLength(name);
     if (k < 0) {
@@ -56,10 +59,11 @@ bool ReadWordHead(const char* word, bool ignoreCharset, const char* headerText, 
     }
     CharsetIndex charset = MatchCharsetName(name, static_cast<std::size_t>(k));
     if (charset < 0) {
-        if (!ignoreCharset) {
+        charset = utf8Words && IsUtf8Name(name, static_cast<std::size_t>(k)) ? kUtf8Charset
+                                                                             : kUnlistedCharset;
+        if (charset == kUnlistedCharset && !ignoreCharset) {
             return false;
         }
-        charset = kUnlistedCharset;
     }
     if (charset < kCharsetCount && CharsetTable[charset].useDeclared != 0) {
         const CharsetIndex declared = DeclaredCharset(headerText);
@@ -119,6 +123,9 @@ int DecodeEncodedWords(const char* source, char* destination, int translateNow,
     const bool translate = OptionOn(kTranslateHeaders);
     const bool byDecoder = translate && translateNow != 0;
     const bool afterwards = translate && translateNow == 0;
+    const bool utf8Words = translate && OptionOn(kTranslateUtf8);
+    // Decoded UTF-8 words waiting to be converted, together with any adjacent to them.
+    Utf8Run utf8Run{};
     int decoded = 0;
     int failed = 0;
     const char* p = source;
@@ -138,6 +145,9 @@ int DecodeEncodedWords(const char* source, char* destination, int translateNow,
         o += n;
         p += n;
         if (*p == '\0') {
+            if (utf8Run.start != nullptr) {
+                o = CloseUtf8Run(&utf8Run, o);
+            }
             *o = '\0';
             break;
         }
@@ -148,7 +158,7 @@ int DecodeEncodedWords(const char* source, char* destination, int translateNow,
         }
         const char* word = p;
         WordHead head{};
-        if (ReadWordHead(word, ignoreCharset, headerText, &head)) {
+        if (ReadWordHead(word, ignoreCharset, utf8Words, headerText, &head)) {
             // Blanks are copied one for one, so the source holds them too.
             const std::size_t blanks = joinable ? static_cast<std::size_t>(word - wordEnd) : 0;
             char* start = o - blanks;
@@ -157,12 +167,18 @@ int DecodeEncodedWords(const char* source, char* destination, int translateNow,
             if (head.decode(head.text, start, &nextIn, &nextOut, byDecoder ? head.charset : -1,
                             html) == 0) {
                 ++decoded;
-                if (afterwards) {
+                // A UTF-8 word (also "UNKNOWN" in a message declaring utf-8) is decoded
+                // without a table and converted with its run; it counts once.
+                const bool utf8 = translate && head.charset == kUtf8Charset;
+                if (afterwards && !utf8) {
                     const int r =
                         TranslateBytes(reinterpret_cast<unsigned char*>(start), head.charset,
                                        static_cast<std::size_t>(nextOut - start));
                     decoded += r > 0 ? 1 : 0;
                     failed += r < 0 ? 1 : 0;
+                }
+                if (utf8 || utf8Run.start != nullptr) {
+                    nextOut = NoteDecodedWord(&utf8Run, start, nextOut, utf8);
                 }
                 p = nextIn;
                 o = nextOut;

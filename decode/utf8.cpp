@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "decode/charsets.h"
@@ -212,4 +213,32 @@ std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count) {
         buffer[out++] = whole ? Cp1251Byte(codePoint) : '?';
     }
     return out;
+}
+
+char* CloseUtf8Run(Utf8Run* run, const char* outputEnd) {
+    const auto length = static_cast<std::size_t>(run->end - run->start);
+    char* converted =
+        run->start + Utf8ToCp1251(reinterpret_cast<unsigned char*>(run->start), length);
+    const auto after = static_cast<std::size_t>(outputEnd - run->end);
+    if (converted != run->end) {
+        std::memmove(converted, run->end, after);
+    }
+    run->start = nullptr;
+    run->end = nullptr;
+    return converted + after;
+}
+
+char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8) {
+    if (run->start != nullptr && !(utf8 && wordStart == run->end)) {
+        char* const end = CloseUtf8Run(run, wordEnd);
+        wordStart -= wordEnd - end;
+        wordEnd = end;
+    }
+    if (utf8) {
+        if (run->start == nullptr) {
+            run->start = wordStart;
+        }
+        run->end = wordEnd;
+    }
+    return wordEnd;
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <array>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "decode/charsets.h"
+#include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
 
@@ -69,6 +73,87 @@ protected:
     std::int32_t saved = 0;
 };
 
+// Switches the options of the scanner for one test and puts every value back.
+class Utf8Scanner : public testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < kOptionCount; ++i) {
+            saved[i] = OptionTable[i].value;
+        }
+        ResetDeclaredCharset();
+    }
+    void TearDown() override {
+        for (int i = 0; i < kOptionCount; ++i) {
+            OptionTable[i].value = saved[i];
+        }
+        ResetDeclaredCharset();
+    }
+    static void SetOptions(bool utf8, bool ignoreCharset, bool translateHeaders) {
+        OptionTable[kTranslateUtf8].value = utf8 ? 1 : 0;
+        OptionTable[kIgnoreCharSet].value = ignoreCharset ? 1 : 0;
+        OptionTable[kTranslateHeaders].value = translateHeaders ? 1 : 0;
+        ResetDeclaredCharset();
+    }
+    std::array<std::int32_t, kOptionCount> saved{};
+};
+
+struct Scanned {
+    int result;
+    std::string out;
+};
+
+// Scans into a canary-filled buffer of the documented size plus a margin, none of
+// which may be written past that size.
+Scanned Scan(const std::string& in, int translateNow, const char* headers, int html) {
+    constexpr std::size_t kMargin = 16;
+    const std::size_t bound = DecodedSizeFor(in.size(), html);
+    std::vector<char> buffer(bound + kMargin, '\xA5');
+    Scanned s{DecodeEncodedWords(in.c_str(), buffer.data(), translateNow, headers, html), ""};
+    if (std::memchr(buffer.data(), '\0', bound) == nullptr) {
+        ADD_FAILURE() << "no terminator within the documented size";
+        return s;
+    }
+    s.out = buffer.data();
+    EXPECT_EQ(std::string(buffer.data() + bound, kMargin), std::string(kMargin, '\xA5'));
+    return s;
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string s;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            s += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
+        }
+    }
+    return s;
+}
+
+std::string QuotedEveryByte(const std::string& bytes) {
+    std::string s;
+    char hex[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(hex, sizeof hex, "=%02X", c);
+        s += hex;
+    }
+    return s;
+}
+
+std::string Utf8Word(char encoding, const std::string& bytes) {
+    return "=?utf-8?" + std::string(1, encoding) + "?" +
+           (encoding == 'B' ? Base64(bytes) : QuotedEveryByte(bytes)) + "?=";
+}
+
+const char kUtf8Headers[] = "From: a\r\nContent-Type: text/plain; charset=\"UTF-8\"\r\n";
+const char kPrivet[] = "\xCF\xF0\xE8\xE2\xE5\xF2";  // "Привет" in Windows-1251
+const char kPrivetUtf8[] = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+
 }  // namespace
 
 TEST(Utf8ToCp1251, AgreesWithIconvOnEveryCharacterOfTheBasicPlaneAndBeyond) {
@@ -81,7 +166,8 @@ TEST(Utf8ToCp1251, AgreesWithIconvOnEveryCharacterOfTheBasicPlaneAndBeyond) {
     auto add = [&](char32_t c) {
         std::string utf8;
         const std::string utf32(reinterpret_cast<const char*>(&c), sizeof c);
-        ASSERT_TRUE(Iconv("UTF-32LE", "UTF-8", utf32, &utf8)) << std::hex << static_cast<unsigned>(c);
+        ASSERT_TRUE(Iconv("UTF-32LE", "UTF-8", utf32, &utf8))
+            << std::hex << static_cast<unsigned>(c);
         std::string cp1251;
         if (Iconv("UTF-8", "CP1251", utf8, &cp1251)) {
             ASSERT_EQ(cp1251.size(), 1u);
@@ -228,4 +314,287 @@ TEST(Utf8TranslateBytes, ConvertsAndEndsAShortenedText) {
     char run[] = "abcX";
     EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(run), kUtf8Charset, 3), 1);
     EXPECT_STREQ(run, "abcX");
+}
+
+TEST_F(Utf8Scanner, Cases) {
+    struct Case {
+        const char* why;
+        std::string in;
+        std::string out;
+        int result;
+        int translateNow = 1;
+        int html = 0;
+        bool utf8 = true;
+        bool ignoreCharset = true;
+        bool translateHeaders = true;
+        const char* headers = nullptr;
+    } const cases[] = {
+        // Russian text in either encoding, the name in any case.
+        {.why = "B word", .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=", .out = kPrivet, .result = 0},
+        {.why = "Q word",
+         .in = "Subject: =?UTF-8?q?=D0=9F=D1=80=D0=B8=D0=B2=D0=B5=D1=82,_=D0=BC=D0=B8=D1=80?= !",
+         .out = std::string("Subject: ") + kPrivet + ", \xEC\xE8\xF0 !",
+         .result = 0},
+        {.why = "converted afterwards too, counted once",
+         .in = "=?Utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = kPrivet,
+         .result = 0,
+         .translateNow = 0},
+        {.why = "known with IgnoreCharSet off",
+         .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = kPrivet,
+         .result = 0,
+         .ignoreCharset = false},
+        {.why = "literal bytes of a Q word belong to the text",
+         .in = "=?utf-8?Q?\xD0\x9F=D1=80?=",
+         .out = "\xCF\xF0",
+         .result = 0},
+        // Switched off, or TranslateHeaders off: an unlisted charset as ever.
+        {.why = "off: bytes as they are",
+         .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = kPrivetUtf8,
+         .result = 0,
+         .utf8 = false},
+        {.why = "off: the refused translation afterwards counts",
+         .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = kPrivetUtf8,
+         .result = 1,
+         .translateNow = 0,
+         .utf8 = false},
+        {.why = "off: refused with IgnoreCharSet off",
+         .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .result = -1,
+         .utf8 = false,
+         .ignoreCharset = false},
+        {.why = "off: adjacent words joined byte for byte",
+         .in = "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=",
+         .out = "\xD0\x9F",
+         .result = 0,
+         .utf8 = false},
+        {.why = "TranslateHeaders off: bytes as they are",
+         .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = kPrivetUtf8,
+         .result = 0,
+         .translateNow = 0,
+         .translateHeaders = false},
+        {.why = "TranslateHeaders off: refused with IgnoreCharSet off",
+         .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .result = -1,
+         .ignoreCharset = false,
+         .translateHeaders = false},
+        {.why = "another spelling is unlisted",
+         .in = "=?utf8?Q?=D0=9F?=",
+         .out = "\xD0\x9F",
+         .result = 0},
+        {.why = "a language suffix is unlisted",
+         .in = "=?utf-8*ru?Q?=D0=9F?=",
+         .out = "=?utf-8*ru?Q?=D0=9F?=",
+         .result = -1,
+         .ignoreCharset = false},
+        // What Windows-1251 has and lacks.
+        {.why = "Windows-1251's own signs",
+         .in = Utf8Word('B', "— «ёлка» € №5"),
+         .out = "\x97 \xAB\xB8\xEB\xEA\xE0\xBB \x88 \xB9"
+                "5",
+         .result = 0},
+        {.why = "emoji and CJK",
+         .in = Utf8Word('Q', "😀 中文!"),
+         .out = "? ?"
+                "?!",
+         .result = 0},
+        // Malformed text: never a failure.
+        {.why = "lone continuation", .in = "=?utf-8?Q?a=80b?=", .out = "a?b", .result = 0},
+        {.why = "truncated", .in = "=?utf-8?Q?=E2=80?= x", .out = "? x", .result = 0},
+        {.why = "overlong", .in = "=?utf-8?Q?=C0=AF?=", .out = "??", .result = 0},
+        {.why = "surrogate", .in = "=?utf-8?Q?=ED=A0=80?=", .out = "???", .result = 0},
+        {.why = "malformed, converted afterwards",
+         .in = "=?utf-8?Q?=ED=A0=80?=",
+         .out = "???",
+         .result = 0,
+         .translateNow = 0},
+        // Runs of adjacent words.
+        {.why = "a character split between two words",
+         .in = "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=",
+         .out = "\xCF",
+         .result = 0},
+        {.why = "split, nothing between",
+         .in = "=?utf-8?B?0J/R?==?utf-8?B?gA==?=",
+         .out = "\xCF\xF0",
+         .result = 0},
+        {.why = "split over three words",
+         .in = "=?utf-8?Q?=F0?=\t=?utf-8?Q?=9F=98?= =?utf-8?Q?=80=D0=9F?=",
+         .out = "?\xCF",
+         .result = 0},
+        {.why = "plain text between: two runs",
+         .in = "=?utf-8?Q?=D0?= x =?utf-8?Q?=9F?=",
+         .out = "? x ?",
+         .result = 0},
+        {.why = "8-bit plain text between: two runs, the text untouched",
+         .in = "=?utf-8?Q?=D0?= \x9F =?utf-8?Q?=9F?=",
+         .out = "? \x9F ?",
+         .result = 0},
+        {.why = "8-bit plain text before a word stays as it is",
+         .in = "\xD0\x9F =?utf-8?Q?=D0=9F?=",
+         .out = "\xD0\x9F \xCF",
+         .result = 0},
+        {.why = "a line break between: two runs",
+         .in = "=?utf-8?Q?=D0?=\r\n =?utf-8?Q?=9F?=",
+         .out = "?\r\n ?",
+         .result = 0},
+        {.why = "a copied word between: two runs",
+         .in = "=?utf-8?Q?=D0?= =?utf-8?X?a?= =?utf-8?Q?=9F?=",
+         .out = "? =?utf-8?X?a?= ?",
+         .result = 1},
+        {.why = "a KOI8-R word after a run is not part of it",
+         .in = "=?utf-8?Q?=D0?= =?koi8-r?Q?=A3?= tail",
+         .out = "?\xB8 tail",
+         .result = 0},
+        {.why = "a KOI8-R word after a run, translated afterwards",
+         .in = "=?utf-8?Q?=D0?= =?koi8-r?Q?=A3?= tail",
+         .out = "?\xB8 tail",
+         .result = 0,
+         .translateNow = 0},
+        {.why = "a KOI8-R word before a run is not part of it",
+         .in = "=?koi8-r?Q?=C3?= =?utf-8?Q?=9F?=",
+         .out = "\xF6?",
+         .result = 0},
+        {.why = "two runs in one line",
+         .in = "=?utf-8?B?0J/RgNC4?= =?utf-8?B?0LLQtdGC?= and "
+               "=?utf-8?Q?=D0=BC?==?utf-8?Q?=D0=B8=D1=80?=.",
+         .out = std::string(kPrivet) + " and \xEC\xE8\xF0.",
+         .result = 0},
+        // HTML escaping and decoded line breaks act before the conversion.
+        {.why = "< in a word",
+         .in = "<=?utf-8?Q?=3C=D0=9F<?=>",
+         .out = "<&LT;\xCF<>",
+         .result = 0,
+         .html = 1},
+        {.why = "< in a B word",
+         .in = "=?utf-8?B?PNCf?=",
+         .out = "&LT;\xCF",
+         .result = 0,
+         .html = 1},
+        {.why = "< inside a sequence",
+         .in = "=?utf-8?Q?=D0=3C=9F?=",
+         .out = "?&LT;?",
+         .result = 0,
+         .html = 1},
+        {.why = "a decoded line feed inside a sequence",
+         .in = "=?utf-8?Q?=D0=0A=9F?=",
+         .out = "? ?",
+         .result = 0},
+        // UNKNOWN in a message that declares utf-8.
+        {.why = "UNKNOWN declared utf-8",
+         .in = "=?UNKNOWN?Q?=D0=9F?=",
+         .out = "\xCF",
+         .result = 0,
+         .headers = kUtf8Headers},
+        {.why = "UNKNOWN declared utf-8, converted afterwards and counted once",
+         .in = "=?unknown?B?0J/RgNC40LLQtdGC?=",
+         .out = kPrivet,
+         .result = 0,
+         .translateNow = 0,
+         .headers = kUtf8Headers},
+        {.why = "UNKNOWN joins a run",
+         .in = "=?UNKNOWN?Q?=D0?= =?utf-8?Q?=9F?=",
+         .out = "\xCF",
+         .result = 0,
+         .headers = kUtf8Headers},
+        {.why = "off: UNKNOWN stays KOI8-R",
+         .in = "=?UNKNOWN?Q?=D0=9F?=",
+         .out = "\xEF\x9F",
+         .result = 0,
+         .utf8 = false,
+         .headers = kUtf8Headers},
+        {.why = "UNKNOWN with TranslateHeaders off",
+         .in = "=?UNKNOWN?Q?=D0=9F?=",
+         .out = "\xD0\x9F",
+         .result = 0,
+         .translateHeaders = false,
+         .headers = kUtf8Headers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetOptions(c.utf8, c.ignoreCharset, c.translateHeaders);
+        const Scanned s = Scan(c.in, c.translateNow, c.headers, c.html);
+        EXPECT_EQ(Hex(s.out), Hex(c.out));
+        EXPECT_EQ(s.result, c.result);
+    }
+}
+
+TEST_F(Utf8Scanner, EverySplitOfATwoWordSubjectComesOutWhole) {
+    // Characters of one to four bytes; the split falls at every byte offset.
+    const std::string text = "Привет, «мир» — 😀 №1";
+    const std::string whole = std::string(kPrivet) +
+                              ", \xAB\xEC\xE8\xF0\xBB \x97 ? \xB9"
+                              "1";
+    SetOptions(true, false, true);
+    for (std::size_t split = 1; split < text.size(); ++split) {
+        for (const char* encodings : {"BB", "QQ", "BQ", "QB"}) {
+            // "  " is how a folded subject reads once unfolded.
+            for (const char* gap : {"", " ", "\t", "  "}) {
+                if (gap[0] == '\0' && encodings[0] == 'B') {
+                    continue;  // a padded B word eats the "=" of a word right after it
+                }
+                const std::string in = Utf8Word(encodings[0], text.substr(0, split)) + gap +
+                                       Utf8Word(encodings[1], text.substr(split));
+                for (int translateNow : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
+                    const Scanned s = Scan(in, translateNow, nullptr, 1);
+                    EXPECT_EQ(Hex(s.out), Hex(whole));
+                    EXPECT_EQ(s.result, 0);
+                }
+            }
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+TEST_F(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
+    // Valid characters of every length mixed with malformed pieces, cut at random
+    // into adjacent words: the result is that of converting the text at once.
+    const char* pieces[] = {"a",
+                            "\xD0\x9F",
+                            "\xE2\x80\x94",
+                            "\xF0\x9F\x98\x80",
+                            "\x80",
+                            "\xBF",
+                            "\xD0",
+                            "\xE2\x80",
+                            "\xF0",
+                            "\xC0\xAF",
+                            "\xED\xA0\x80",
+                            "\xF4\x90",
+                            "\xFF",
+                            "\xC2\x98",
+                            " ",
+                            "\xE0\xA0\x80"};
+    SetOptions(true, true, true);
+    std::mt19937 random(65001);
+    for (int round = 0; round < 2000 && !HasFailure(); ++round) {
+        std::string text;
+        for (int i = static_cast<int>(random() % 12) + 1; i > 0; --i) {
+            text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        }
+        std::string in = "x ";
+        std::size_t at = 0;
+        while (at < text.size()) {
+            if (at > 0) {
+                in += (random() & 1) != 0 ? " " : "\t ";
+            }
+            const std::size_t n = std::min<std::size_t>(random() % 5 + 1, text.size() - at);
+            in += Utf8Word((random() & 1) != 0 ? 'B' : 'Q', text.substr(at, n));
+            at += n;
+        }
+        in += " y";
+        const int translateNow = static_cast<int>(random() & 1);
+        SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
+        const Scanned s = Scan(in, translateNow, nullptr, 0);
+        EXPECT_EQ(Hex(s.out), Hex("x " + Convert(text) + " y"));
+        EXPECT_EQ(s.result, 0);
+    }
 }
