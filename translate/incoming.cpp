@@ -51,6 +51,7 @@ bool StartsWithIgnoringCase(const char* text, const Prefix& prefix) {
     return true;
 }
 
+// Without an "=?" the scanner would copy the text unchanged: no need to call it.
 bool MayHoldEncodedWord(const char* text, std::size_t length) {
     const char* p = text;
     const char* const stop = text + length;
