@@ -126,6 +126,7 @@ EMS_FIELD_AT(ContentTypeRecord, version, 2);
 EMS_FIELD_AT(ContentTypeRecord, type, 3);
 EMS_FIELD_AT(ContentTypeRecord, subtype, 4);
 EMS_FIELD_AT(ContentTypeRecord, reserved5, 5);
+EMS_FIELD_AT(ContentTypeRecord, reserved6, 6);
 EMS_FIELD_AT(ContentTypeRecord, reserved7, 7);
 static_assert(sizeof(ContentTypeRecord) == 28);
 EMS_FIELD_AT(StatusReport, cleared2, 2);
