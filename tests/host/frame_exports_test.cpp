@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/host/dialog_helpers.h"
 #include "tests/host/plugin_fixture.h"
 
 namespace {
@@ -137,6 +138,23 @@ TEST_F(Init, WithoutAUsableDirectoryNoFileIsRead) {
         EXPECT_EQ(d.translatorCount, 2);
         EXPECT_NE(d.iconSlot, nullptr);
         EXPECT_EQ(AskIncoming(), NotTranslated);
+    }
+}
+
+TEST_F(Init, AMissingIconFailsBeforeTheOptionsAreLoaded) {
+    ASSERT_TRUE(WriteSettingsFile(dir, "Active=0\r\n"));
+    for (WORD icon : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "without icon " << icon);
+        const std::string file = "LarkspindleNoIcon" + std::to_string(icon) + ".dll";
+        ASSERT_TRUE(CopyPluginWithResource(file.c_str(), RT_GROUP_ICON, icon, nullptr));
+        Plugin copy = LoadPlugin(file.c_str());
+        ASSERT_NE(copy.dll, nullptr);
+        PluginDescriptor d{};
+        EXPECT_EQ(InitPlugin(copy, dir, &d), Failed);
+        EXPECT_EQ(d.iconSlot, nullptr);
+        EXPECT_EQ(::AskIncoming(copy), TranslateNow) << "the settings file was read";
+        UnloadPlugin(copy);
+        DeleteFileA(file.c_str());
     }
 }
 

@@ -10,6 +10,14 @@
 
 #include "tests/host/harness.h"
 
+// Translator 1 in its incoming context: answers 10 exactly when Active is on.
+inline ResultCode AskIncoming(const Plugin& p) {
+    TranslatorRef ref{sizeof(TranslatorRef), kIncomingTranslator};
+    MessageFileRecord input{};
+    input.contextFlags = kContextIncoming;
+    return p.canTranslate(nullptr, &ref, &input, nullptr);
+}
+
 class FreshPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,13 +38,7 @@ protected:
         EXPECT_FALSE(PluginLoaded());
     }
 
-    // Translator 1 in its incoming context: answers 10 exactly when Active is on.
-    ResultCode AskIncoming() {
-        TranslatorRef ref{sizeof(TranslatorRef), kIncomingTranslator};
-        MessageFileRecord input{};
-        input.contextFlags = kContextIncoming;
-        return plugin.canTranslate(nullptr, &ref, &input, nullptr);
-    }
+    ResultCode AskIncoming() const { return ::AskIncoming(plugin); }
 
     Plugin plugin;
     std::string dir;
