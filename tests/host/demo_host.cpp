@@ -11,32 +11,8 @@
 
 namespace {
 
-const char* ResultName(ResultCode code) {
-    switch (code) {
-        case Ok:
-            return "Ok";
-        case Failed:
-            return "Failed";
-        case NotTranslated:
-            return "NotTranslated";
-        case BadTranslator:
-            return "BadTranslator";
-        case InputFileError:
-            return "InputFileError";
-        case OutputFileError:
-            return "OutputFileError";
-        case OutOfResources:
-            return "OutOfResources";
-        case InvalidArgument:
-            return "InvalidArgument";
-        case TranslateNow:
-            return "TranslateNow";
-    }
-    return "unknown result";
-}
-
 void PrintResult(const char* call, ResultCode code) {
-    std::printf("%s -> %d (%s)\n", call, static_cast<int>(code), ResultName(code));
+    std::printf("%s -> %d (%s)\n", call, static_cast<int>(code), ResultCodeName(code));
 }
 
 // "16x16" for an icon handle, or why there is none.
@@ -44,15 +20,11 @@ std::string DescribeIcon(void** slot) {
     if (slot == nullptr) {
         return "no slot";
     }
-    ICONINFO info{};
-    if (*slot == nullptr || !GetIconInfo(static_cast<HICON>(*slot), &info)) {
+    const SIZE size = IconSize(static_cast<HICON>(*slot));
+    if (size.cx == 0) {
         return "slot holds no icon";
     }
-    BITMAP bitmap{};
-    GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    return "icon " + std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight);
+    return "icon " + std::to_string(size.cx) + "x" + std::to_string(size.cy);
 }
 
 bool ShowHandshake(const Plugin& p) {
@@ -112,7 +84,7 @@ void ShowCanTranslate(const Plugin& p) {
         const ResultCode code = p.canTranslate(nullptr, &ref, &input, nullptr);
         std::printf("ems_can_translate translator %d, context 0x%04X (%s) -> %d (%s)\n", a.id,
                     static_cast<unsigned>(a.context), a.what, static_cast<int>(code),
-                    ResultName(code));
+                    ResultCodeName(code));
     }
 }
 

@@ -12,24 +12,6 @@
 
 namespace {
 
-// Size of the icon behind a handle, or 0 x 0 when the handle is no icon.
-SIZE IconSize(HICON icon) {
-    SIZE size{0, 0};
-    ICONINFO info{};
-    if (icon == nullptr || !GetIconInfo(icon, &info)) {
-        return size;
-    }
-    BITMAP bitmap{};
-    if (GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap,
-                   &bitmap) != 0) {
-        size.cx = bitmap.bmWidth;
-        size.cy = info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2;
-    }
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    return size;
-}
-
 const char* const kAllOn =
     "Active=1\r\nCombineMultiLines=1\r\nIgnoreCharSet=1\r\nTranslateHeaders=1\r\n"
     "CopyToSubjectWindow=1\r\nCopyPlainToSubjectWindow=1\r\nAppendPluginVersion=1\r\n";

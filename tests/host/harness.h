@@ -54,6 +54,50 @@ inline void UnloadPlugin(Plugin& p) {
     p = Plugin{};
 }
 
+// The name of a result code, for messages.
+inline const char* ResultCodeName(ResultCode code) {
+    switch (code) {
+        case Ok:
+            return "Ok";
+        case Failed:
+            return "Failed";
+        case NotTranslated:
+            return "NotTranslated";
+        case BadTranslator:
+            return "BadTranslator";
+        case InputFileError:
+            return "InputFileError";
+        case OutputFileError:
+            return "OutputFileError";
+        case OutOfResources:
+            return "OutOfResources";
+        case InvalidArgument:
+            return "InvalidArgument";
+        case TranslateNow:
+            return "TranslateNow";
+    }
+    return "unknown result";
+}
+
+// Size of the icon behind a handle, or 0 x 0 when the handle is no icon.
+inline SIZE IconSize(HICON icon) {
+    SIZE size{0, 0};
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) {
+        return size;
+    }
+    BITMAP bitmap{};
+    if (GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap,
+                   &bitmap) != 0) {
+        size.cx = bitmap.bmWidth;
+        // A monochrome icon's mask holds the AND and the XOR rows.
+        size.cy = info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2;
+    }
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return size;
+}
+
 // Whether the DLL is mapped into this process. Its options are process-wide state:
 // a test that needs the defaults loads it fresh and unloads it at its end.
 inline bool PluginLoaded() {
