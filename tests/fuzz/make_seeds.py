@@ -4,6 +4,7 @@ and the sample messages exercise, in each target's input format (see the targets
 header comments). Run again after adding cases; libFuzzer grows its own corpus from
 these in build/fuzz/corpus/."""
 import base64
+import glob
 import hashlib
 import os
 import sys
@@ -105,8 +106,10 @@ def main():
         for tag, message in messages:
             add_message(tag, message)
     samples = os.path.join(ROOT, "samples")
+    for old in glob.glob(os.path.join(HERE, "corpus", "*", "sample-*")):
+        os.remove(old)  # the samples may have changed since
     if os.path.isdir(samples):
-        for name in sorted(os.listdir(samples)):
+        for name in sorted(n for n in os.listdir(samples) if n.endswith(".msg")):
             with open(os.path.join(samples, name), "rb") as f:
                 message = f.read()
             add_message("sample-" + hashlib.sha1(message).hexdigest()[:8], message)

@@ -1,0 +1,126 @@
+// The incoming translator over a message file. Input: an options byte (bit i switches
+// option i), a mode byte (bit 0: the host gives a header record, its raw headers being
+// the file's header block; bit 1: it also gives that block as the Subject; bit 2: the
+// subject buffer cannot be allocated; bit 3: no status record), three length bytes and
+// that many bytes for the content type's version, type and subtype, then the file.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/exports.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/message_parts.h"
+#include "tests/support/subject_window_fake.h"
+#include "translate/translators.h"
+
+namespace {
+
+void* FailAllocation(std::size_t) {
+    return nullptr;
+}
+
+std::string TakeText(const std::uint8_t*& data, std::size_t& size, std::size_t length) {
+    length = std::min(length, size);
+    std::string s = TextOf(data, length);
+    data += length;
+    size -= length;
+    return s;
+}
+
+bool HasWordStartOrNul(const std::string& line) {
+    return line.find("=?") != std::string::npos || line.find('\0') != std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SetOptionsFromBits(TakeByte(data, size));
+    const std::uint8_t mode = TakeByte(data, size);
+    const std::size_t lengths[3] = {TakeByte(data, size) % 121u, TakeByte(data, size) % 121u,
+                                    TakeByte(data, size) % 121u};
+    const std::string version = TakeText(data, size, lengths[0]);
+    const std::string type = TakeText(data, size, lengths[1]);
+    const std::string subtype = TakeText(data, size, lengths[2]);
+    const std::string file(reinterpret_cast<const char*>(data), size);
+    const MessageParts parts = SplitMessage(file);
+    const std::string raw =
+        TextOf(reinterpret_cast<const std::uint8_t*>(parts.head.data()), parts.head.size());
+
+    static const std::string inPath = ScratchPath("incoming-in");
+    static const std::string outPath = ScratchPath("incoming-out");
+    WriteWholeFile(inPath, file);
+
+    ContentTypeRecord contentType{28, version.c_str(), type.c_str(), subtype.c_str(), 0, 0, 0};
+    HeaderFields headers{};
+    headers.rawHeaders = raw.c_str();
+    headers.subject = (mode & 2) != 0 ? raw.c_str() : nullptr;
+    MessageFileRecord input{20, kContextIncoming, &contentType,
+                            (mode & 1) != 0 ? &headers : nullptr, inPath.c_str()};
+    MessageFileRecord output{20, 0, nullptr, nullptr, outPath.c_str()};
+    TranslatorRef translator{8, kIncomingTranslator};
+    StatusReport report{16, 1, nullptr, 0};
+    StatusReport* status = (mode & 8) != 0 ? nullptr : &report;
+
+    ResetSubjectWindow();
+    const SubjectAllocator allocator = SubjectBufferAllocator;
+    if ((mode & 4) != 0) {
+        SubjectBufferAllocator = FailAllocation;
+    }
+    const ResultCode r = ems_translate_file(nullptr, &translator, &input, 0, &output, status);
+    SubjectBufferAllocator = allocator;
+
+    // The subject update wants its buffer only when it has a subject to decode.
+    char* extracted = ExtractSubject(raw.c_str());
+    const bool hasSubject = (mode & 2) != 0 || extracted != nullptr;
+    std::free(extracted);
+    const bool subjectUpdate = (mode & 1) != 0 && OptionOn(kCopyToSubjectWindow) && hasSubject;
+    if ((mode & 4) != 0 && subjectUpdate) {
+        FUZZ_CHECK(r == OutOfResources);
+        FUZZ_CHECK(status == nullptr ||
+                   (std::strcmp(status->message, kStatusNoMemory) == 0 && status->code == 2));
+        FUZZ_CHECK(SubjectWindow().calls == 0);
+        return 0;
+    }
+    FUZZ_CHECK(r == Ok || r == NotTranslated);
+    FUZZ_CHECK(status == nullptr || (status->message == nullptr && status->cleared2 == 0));
+    FUZZ_CHECK(SubjectWindow().calls <= (subjectUpdate ? 1 : 0));
+    if (SubjectWindow().calls == 1) {
+        FUZZ_CHECK(SubjectWindow().text.size() <= raw.size());
+    }
+
+    // The body comes out byte for byte after the header lines and the empty line.
+    const std::string out = ReadWholeFile(outPath);
+    const std::string tail = parts.hasEmptyLine ? "\r\n" + parts.body : std::string();
+    FUZZ_CHECK(out.size() >= tail.size() &&
+               out.compare(out.size() - tail.size(), tail.size(), tail) == 0);
+    const std::string head = out.substr(0, out.size() - tail.size());
+
+    if (!OptionOn(kCombineMultiLines)) {
+        if (r == NotTranslated) {
+            FUZZ_CHECK(out == WithCrLf(parts.head) + tail);
+        }
+        // Every header line keeps its line end; a line without an encoded word (or one
+        // holding a NUL) comes out unchanged.
+        const std::vector<std::string> before = HeaderLines(parts.head);
+        const std::vector<std::string> after = HeaderLines(head);
+        FUZZ_CHECK(before.size() == after.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (!HasWordStartOrNul(before[i])) {
+                FUZZ_CHECK(before[i] == after[i]);
+            }
+        }
+    }
+
+    if (r == Ok) {
+        const ContentTypeRecord* ct = output.contentType;
+        FUZZ_CHECK(ct != nullptr && ct->size == 28);
+        FUZZ_CHECK(ct->reserved5 == 0 && ct->reserved6 == 0 && ct->reserved7 == 0);
+        FUZZ_CHECK(version.substr(0, 9) == ct->version);
+        FUZZ_CHECK(type.substr(0, 49) == ct->type);
+        FUZZ_CHECK(subtype.substr(0, 99) == ct->subtype);
+    } else {
+        FUZZ_CHECK(output.contentType == nullptr);
+    }
+    return 0;
+}
