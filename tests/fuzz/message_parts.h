@@ -53,3 +53,55 @@ inline std::vector<std::string> HeaderLines(const std::string& head) {
     lines.push_back(head.substr(start));
     return lines;
 }
+
+// Length of the run of continuation prefixes ("<BR>&nbsp;", "&nbsp;", space, TAB; ASCII
+// case ignored) that starts `line`.
+inline std::size_t PrefixRun(const std::string& line) {
+    static const char* const kPrefixes[] = {"<br>&nbsp;", "&nbsp;", " ", "\t"};
+    std::size_t at = 0;
+    for (bool matched = true; matched;) {
+        matched = false;
+        for (const char* prefix : kPrefixes) {
+            const std::size_t n = std::char_traits<char>::length(prefix);
+            bool same = at + n <= line.size();
+            for (std::size_t i = 0; same && i < n; ++i) {
+                const char c = line[at + i];
+                same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) == prefix[i];
+            }
+            if (same) {
+                at += n;
+                matched = true;
+                break;
+            }
+        }
+    }
+    return at;
+}
+
+// The header lines as written with CombineMultiLines on, when nothing is decoded: a line
+// that starts with a prefix run, other than the first, is joined to the line before by
+// one space in place of its line end, without the prefixes; a last line without a line
+// end that holds nothing but prefixes stays as it is.
+inline std::string JoinedWithCrLf(const std::string& head) {
+    const std::vector<std::string> lines = HeaderLines(head);
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool last = i + 1 == lines.size();  // the text after the last line end
+        if (last && lines[i].empty()) {
+            break;
+        }
+        std::size_t run = i > 0 ? PrefixRun(lines[i]) : 0;
+        if (last && run == lines[i].size()) {
+            run = 0;  // nothing but prefixes at the end of the file: kept, not joined
+        }
+        if (run > 0) {
+            out.resize(out.size() - 2);  // the line end before
+            out += ' ';
+        }
+        out += lines[i].substr(run);
+        if (!last) {
+            out += "\r\n";
+        }
+    }
+    return out;
+}

@@ -96,20 +96,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                out.compare(out.size() - tail.size(), tail.size(), tail) == 0);
     const std::string head = out.substr(0, out.size() - tail.size());
 
+    const std::vector<std::string> lines = HeaderLines(parts.head);
     if (!OptionOn(kCombineMultiLines)) {
         if (r == NotTranslated) {
             FUZZ_CHECK(out == WithCrLf(parts.head) + tail);
         }
         // Every header line keeps its line end; a line without an encoded word (or one
         // holding a NUL) comes out unchanged.
-        const std::vector<std::string> before = HeaderLines(parts.head);
         const std::vector<std::string> after = HeaderLines(head);
-        FUZZ_CHECK(before.size() == after.size());
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            if (!HasWordStartOrNul(before[i])) {
-                FUZZ_CHECK(before[i] == after[i]);
+        FUZZ_CHECK(lines.size() == after.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!HasWordStartOrNul(lines[i])) {
+                FUZZ_CHECK(lines[i] == after[i]);
             }
         }
+    }
+
+    // Folded lines joined, when the whole header block is read in whole lines.
+    const bool wholeLines = parts.head.find('\0') == std::string::npos &&
+                            std::all_of(lines.begin(), lines.end(),
+                                        [](const std::string& l) { return l.size() < 1022; });
+    if (OptionOn(kCombineMultiLines) && r == NotTranslated && wholeLines) {
+        FUZZ_CHECK(out == JoinedWithCrLf(parts.head) + tail);
     }
 
     if (r == Ok) {
