@@ -142,7 +142,10 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
         const char* start = line;
         if (combine && lineNumber > 0 && piece.startsLine && !holdsNul) {
             const char* rest = SkipContinuationPrefixes(line);
-            if (rest != line) {
+            // Joining writes over the previous line end and relies on the text after
+            // the prefixes to overwrite its line feed: a piece of nothing but
+            // prefixes (at the end of the file) would leave that line feed behind.
+            if (rest != line && *rest != '\0') {
                 // Over the previous line's CR LF: a space, then this line's text.
                 if (!MoveBack(out, 2)) {
                     break;
