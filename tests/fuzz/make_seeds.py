@@ -12,6 +12,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DEFAULTS = 0x7D  # every option at its default: all on but CombineMultiLines
+UTF8 = 0x80  # TranslateUtf8, off by default
 
 RUSSIAN = "Привет, отчёт за квартал"
 
@@ -38,6 +39,10 @@ WORDS = [
     "<=?koi8-r?B?PA==?=>", "=?koi8-r?Q?a=3Cb?=", "=?koi8-r?Q?a=00b=0D=0A?=",
     "=?koi8-r?Q?ab=\r\ncd?=", "=?+7?q?=F2=D5?=", "=?us-ascii?b?QQ?=", "=?koi8-r?B?8s!XT 1A==",
     "=?koi8-r?Q?a==3Db?=", "Hello world\n",
+    # UTF-8, converted while TranslateUtf8 is on; a character split between two words.
+    b_word("utf-8", "utf-8", RUSSIAN), q_word("UTF-8", "utf-8", RUSSIAN + " — «№» 😀"),
+    "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=", "=?utf-8?Q?=C0=AF=ED=A0=80=F0=9F?=\t=?koi8-r?Q?=A3?=",
+    "=?UNKNOWN?Q?=D0=9F?=",
 ]
 HEADERS = ("From: a\r\nContent-Type: text/plain; charset=\"KOI8-R\"\r\n"
            "Subject: =?koi8-r?B?8tXT?=\r\n")
@@ -90,6 +95,9 @@ def main():
             write("decode_encoded_words", "w%02d-m%d" % (i, mode),
                   bytes([DEFAULTS, mode]) + src + b"\0" + latin(HEADERS))
         write("decode_encoded_words", "w%02d-off" % i, bytes([0, 3]) + src)
+        for mode in (1, 6):
+            write("decode_encoded_words", "w%02d-u%d" % (i, mode),
+                  bytes([DEFAULTS | UTF8, mode]) + src + b"\0" + latin(DECLARED[2]))
         # The encoded text alone, after the word's third question mark.
         parts = w.split("?")
         if len(parts) >= 4 and parts[2].upper() in ("Q", "B"):
