@@ -13,6 +13,8 @@
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
+#include "tests/unit/translate_files.h"
+#include "translate/translators.h"
 
 namespace {
 
@@ -596,5 +598,47 @@ TEST_F(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
         const Scanned s = Scan(in, translateNow, nullptr, 0);
         EXPECT_EQ(Hex(s.out), Hex("x " + Convert(text) + " y"));
         EXPECT_EQ(s.result, 0);
+    }
+}
+
+using Utf8Subject = MessageFileTest;
+
+TEST_F(Utf8Subject, FoldedUnknownAndPlainSubjectsReachTheBox) {
+    constexpr char kDeclaring[] = "From: a\r\nContent-Type: text/plain; charset=utf-8\r\n";
+    constexpr char kFolded[] =
+        "From: a\r\nSubject: =?UTF-8?B?0J/RgNC40LLQtdGCLCDQvNC40Q==?=\r\n =?UTF-8?B?gA==?=\r\n"
+        "To: b\r\n";
+    const struct {
+        const char* why;
+        bool utf8;
+        bool translateHeaders;
+        const char* subject;  // null: extracted from the raw headers
+        const char* raw;
+        std::string text;
+    } rows[] = {
+        {"a Gmail-style folded subject, split inside a character", true, true, nullptr, kFolded,
+         "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0 "},
+        {"the same, off: the bytes joined, unconverted", false, true, nullptr, kFolded,
+         "Привет, мир "},
+        {"a plain subject declared utf-8", true, true, "Привет \xD0!", kDeclaring,
+         std::string(kPrivet) + " ?!"},
+        {"a plain subject, TranslateHeaders off", true, false, "Привет", kDeclaring, kPrivet},
+        {"a plain subject, off", false, true, "Привет \xD0!", kDeclaring, "Привет \xD0!"},
+        {"an UNKNOWN subject declared utf-8", true, true,
+         "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", kDeclaring, kPrivet},
+        {"an UNKNOWN subject, off: KOI8-R", false, true, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=",
+         kDeclaring, "\xEF\x9F\xFF\x80\xEF\xA3\xEF\xB2\xEF\xB5\xFF\x82"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        SetOption(kTranslateUtf8, row.utf8 ? 1 : 0);
+        SetOption(kTranslateHeaders, row.translateHeaders ? 1 : 0);
+        ResetSubjectWindow();
+        ResetDeclaredCharset();
+        HeaderFields headers{28, nullptr, nullptr, row.subject, nullptr, nullptr, row.raw};
+        const MessageFileRecord input{20, kContextIncoming, nullptr, &headers, "unused"};
+        EXPECT_EQ(UpdateSubjectWindow(&input, nullptr), Ok);
+        EXPECT_EQ(SubjectWindow().calls, 1);
+        EXPECT_EQ(Hex(SubjectWindow().text), Hex(row.text));
     }
 }
