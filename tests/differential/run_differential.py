@@ -6,6 +6,12 @@ names), ISO-8859-5 and Windows-1251, as B and Q encoded words, several per line 
 plain text between them; runs Larkspindle.dll's incoming translator on a message made
 of them (through diff_driver.exe under Wine); and compares every output line with the
 line decoded by base64/quopri and translated to Windows-1251 by Python's codecs.
+
+Then the same for UTF-8 words, with TranslateUtf8 on and off: text of Russian letters,
+Windows-1251's signs, characters it lacks and malformed bytes, cut at random byte
+offsets into adjacent words. With the option on, each run of adjacent words must be
+Python's bytes.decode("utf-8", "replace") then str.encode("cp1251", "replace") (both
+replace a malformed sequence per maximal subpart); off, the decoded bytes as they are.
 """
 import argparse
 import base64
@@ -56,6 +62,51 @@ def make_word(rng):
     return word, expected
 
 
+# UTF-8 text as byte pieces: whole characters and malformed sequences.
+UTF8_PIECES = [c.encode() for c in RUSSIAN + "Ёё" + ASCII + "—«»€№…’😀中ü"] + [
+    b"\x80", b"\xbf", b"\xd0", b"\xe2\x80", b"\xf0\x9f\x98", b"\xc0\xaf", b"\xe0\x80\xaf",
+    b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"\xff", b"\xc2\x98"]
+
+
+def make_utf8_word(rng, raw):
+    """A utf-8 word of these bytes, and the bytes it decodes to before conversion."""
+    if rng.random() < 0.5:
+        raw = raw.replace(b"a", b"<")  # every byte of a B word is decoded, so '<' is escaped
+        encoding, data = rng.choice("Bb"), base64.b64encode(raw)
+    else:
+        # Letters and digits as they are, "_" for a space, "=XX" for the rest (quopri
+        # would drop a space at the end of the word).
+        data = b"".join(bytes([c]) if chr(c).isalnum() and c < 0x80 else
+                        b"_" if c == 0x20 else b"=%02X" % c for c in raw)
+        encoding = rng.choice("Qq")
+    assert b"\n" not in data and b"?" not in data, data
+    label = random_case(rng, "utf-8").encode()
+    return b"=?" + label + b"?" + encoding.encode() + b"?" + data + b"?=", raw
+
+
+def make_utf8_line(rng, number):
+    """A line of utf-8 words and what it becomes with TranslateUtf8 on and off."""
+    source = on = off = b"X-Utf8-%04d:" % number
+    for i in range(rng.randint(1, 3)):
+        if len(source) > 500:
+            break  # a line stays well within the header pass's 1023 characters
+        # Runs apart: only text other than blanks keeps two words from joining.
+        gap = rng.choice([b" plain ", b" (", b" <"] + ([] if i > 0 else [b" "]))
+        source, on, off = source + gap, on + gap, off + gap
+        # One run: a text cut at random byte offsets into words with blanks between.
+        text = b"".join(rng.choice(UTF8_PIECES) for _ in range(rng.randint(1, 10)))
+        run = b""
+        while len(run) < len(text):
+            if run:
+                source += rng.choice([b" ", b"\t", b"  "])
+            word, decoded = make_utf8_word(rng, text[len(run):len(run) + rng.randint(1, 12)])
+            source += word
+            run += decoded
+        on += run.decode("utf-8", "replace").encode("cp1251", "replace").replace(b"<", b"&LT;")
+        off += run.replace(b"<", b"&LT;")
+    return source, on, off
+
+
 def make_line(rng, number):
     source = b"X-Diff-%04d:" % number
     expected = source
@@ -66,6 +117,48 @@ def make_line(rng, number):
         # Only blanks between two encoded words: the words are joined (RFC 2047, 6.2).
         expected += (b"" if i > 0 and gap.strip(b" \t") == b"" else gap) + decoded
     return source, expected
+
+
+def check(args, name, ini, lines):
+    """Runs the DLL, with these settings, on a message of (source, expected) lines and
+    reports whether every line came out as expected."""
+    body = b"Body =?koi8-r?B?8tXT?= stays as it is.\r\n"
+    message = b"".join(s + b"\r\n" for s, _ in lines) + b"\r\n" + body
+
+    os.makedirs(os.path.join(args.work, name), exist_ok=True)
+    with open(os.path.join(args.work, name, "Larkspindle.INI"), "wb") as f:
+        f.write(b"[Options]\r\n" + ini)
+    with open(os.path.join(args.work, name + ".msg"), "wb") as f:
+        f.write(message)
+    out_path = os.path.join(args.work, name + ".out")
+    if os.path.exists(out_path):
+        os.remove(out_path)
+    run = subprocess.run([args.runner, args.driver, name, name + ".msg", name + ".out"],
+                         cwd=args.work, capture_output=True, check=False)
+    result = run.stdout.decode(errors="replace").strip()
+    if run.returncode != 0 or result != "0":
+        print("%s: driver failed: exit %d, result %r\n%s" % (
+            name, run.returncode, result, run.stderr.decode(errors="replace")))
+        return False
+    with open(out_path, "rb") as f:
+        output = f.read()
+
+    expected = b"".join(e + b"\r\n" for _, e in lines) + b"\r\n" + body
+    if output == expected:
+        print("differential %s: %d lines, %d words, identical" %
+              (name, len(lines), sum(s.count(b"=?") for s, _ in lines)))
+        return True
+    got_lines = output.split(b"\r\n")
+    want_lines = expected.split(b"\r\n")
+    shown = 0
+    for i, (got, want) in enumerate(zip(got_lines, want_lines)):
+        if got != want and shown < 10:
+            print("%s line %d\n  source   %r\n  DLL      %r\n  expected %r" %
+                  (name, i, lines[i][0] if i < len(lines) else b"", got, want))
+            shown += 1
+    if len(got_lines) != len(want_lines):
+        print("%d output lines, %d expected" % (len(got_lines), len(want_lines)))
+    return False
 
 
 def main():
@@ -79,41 +172,11 @@ def main():
 
     rng = random.Random(args.seed)
     lines = [make_line(rng, i) for i in range(args.lines)]
-    body = b"Body =?koi8-r?B?8tXT?= stays as it is.\r\n"
-    message = b"".join(s + b"\r\n" for s, _ in lines) + b"\r\n" + body
-
-    os.makedirs(os.path.join(args.work, "config"), exist_ok=True)
-    with open(os.path.join(args.work, "in.msg"), "wb") as f:
-        f.write(message)
-    out_path = os.path.join(args.work, "out.msg")
-    if os.path.exists(out_path):
-        os.remove(out_path)
-    run = subprocess.run([args.runner, args.driver, "config", "in.msg", "out.msg"],
-                         cwd=args.work, capture_output=True, check=False)
-    result = run.stdout.decode(errors="replace").strip()
-    if run.returncode != 0 or result != "0":
-        print("driver failed: exit %d, result %r\n%s" % (run.returncode, result,
-                                                          run.stderr.decode(errors="replace")))
-        return 1
-    with open(out_path, "rb") as f:
-        output = f.read()
-
-    expected = b"".join(e + b"\r\n" for _, e in lines) + b"\r\n" + body
-    if output == expected:
-        print("differential: %d lines, %d words, identical" %
-              (len(lines), sum(s.count(b"=?") for s, _ in lines)))
-        return 0
-    got_lines = output.split(b"\r\n")
-    want_lines = expected.split(b"\r\n")
-    shown = 0
-    for i, (got, want) in enumerate(zip(got_lines, want_lines)):
-        if got != want and shown < 10:
-            print("line %d\n  source   %r\n  DLL      %r\n  expected %r" %
-                  (i, lines[i][0] if i < len(lines) else b"", got, want))
-            shown += 1
-    if len(got_lines) != len(want_lines):
-        print("%d output lines, %d expected" % (len(got_lines), len(want_lines)))
-    return 1
+    utf8 = [make_utf8_line(rng, i) for i in range(args.lines)]
+    ok = check(args, "config", b"", lines)
+    ok = check(args, "utf8-on", b"TranslateUtf8=1\r\n", [(s, on) for s, on, _ in utf8]) and ok
+    ok = check(args, "utf8-off", b"TranslateUtf8=0\r\n", [(s, off) for s, _, off in utf8]) and ok
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
