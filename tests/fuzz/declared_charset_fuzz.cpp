@@ -1,4 +1,5 @@
-// The charset a header block declares, over any header text (up to its first NUL).
+// The charset a header block declares. Input: an options byte (bit i switches option i),
+// then the header text up to its first NUL.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,13 +19,14 @@ std::string Lower(std::string s) {
 }
 
 bool Listed(CharsetIndex r) {
-    return (r >= 0 && r < kCharsetCount) || r == -1 || r == -2 || r == -3 || r == -4 || r == -5 ||
-           r == -6 || r == -8 || r == -9;
+    return (r >= 0 && r < kCharsetCount) || r == kUtf8Charset || r == -1 || r == -2 || r == -3 ||
+           r == -4 || r == -5 || r == -6 || r == -8 || r == -9;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SetOptionsFromBits(TakeByte(data, size));
     const std::string text = TextOf(data, size);
     char* raw = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(raw, text.c_str(), text.size() + 1);
@@ -39,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A found charset names a listed entry inside a Content-Type line.
         const std::string lower = Lower(text);
         FUZZ_CHECK(lower.find("content-type") != std::string::npos);
-        FUZZ_CHECK(lower.find(Lower(CharsetTable[r].name)) != std::string::npos);
+        if (r == kUtf8Charset) {
+            FUZZ_CHECK(OptionOn(kTranslateUtf8) && lower.find("utf-8") != std::string::npos);
+        } else {
+            FUZZ_CHECK(lower.find(Lower(CharsetTable[r].name)) != std::string::npos);
+        }
         // Cached: the same answer without looking at any text.
         FUZZ_CHECK(DeclaredCharset(nullptr) == r);
     } else {

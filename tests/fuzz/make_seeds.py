@@ -11,8 +11,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-DEFAULTS = 0x7D  # every option at its default: all on but CombineMultiLines
-UTF8 = 0x80  # TranslateUtf8, off by default
+DEFAULTS = 0x7D  # every option at its default: all on but CombineMultiLines, TranslateUtf8
+UTF8 = 0x80  # TranslateUtf8
 
 RUSSIAN = "Привет, отчёт за квартал"
 
@@ -41,14 +41,15 @@ WORDS = [
     "=?koi8-r?Q?a==3Db?=", "Hello world\n",
     # UTF-8, converted while TranslateUtf8 is on; a character split between two words.
     b_word("utf-8", "utf-8", RUSSIAN), q_word("UTF-8", "utf-8", RUSSIAN + " — «№» 😀"),
-    "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=", "=?utf-8?Q?=C0=AF=ED=A0=80=F0=9F?=\t=?koi8-r?Q?=A3?=",
-    "=?UNKNOWN?Q?=D0=9F?=",
+    "=?utf-8?B?0J/RgNC4?= =?utf-8?B?0LLQtdGC?=", "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=",
+    "=?utf-8?Q?=C0=AF=ED=A0=80=F0=9F?=\t=?koi8-r?Q?=A3?=", "=?UNKNOWN?Q?=D0=9F?=",
 ]
 HEADERS = ("From: a\r\nContent-Type: text/plain; charset=\"KOI8-R\"\r\n"
            "Subject: =?koi8-r?B?8tXT?=\r\n")
 DECLARED = [
     HEADERS, "Content-Type: text/plain; charset = cp866; format=flowed\r\n",
-    "Content-Type: text/plain; charset=utf-8\r\n", "Content-Type: text/html; charset=koi8-r\r\n",
+    "Content-Type: text/plain; charset=utf-8\r\n", "Content-Type: text/plain; charset=\"UTF-8\"\r\n",
+    "Content-Type: text/html; charset=koi8-r\r\n",
     "X-Content-Type: a\r\nContent-Type: text/plain; charset=koi8-r\r\n",
     "Content-Type: text/plain; charset koi8-r", "Content-Type: text/plain; charset=koi8-r ;",
     "Content-Type: text/plain; charset=\tkoi8-r", "Content-Type: text/plain; charset='koi8-r'",
@@ -92,10 +93,11 @@ def main():
     for i, w in enumerate(WORDS):
         src = latin("Subject: " + w + "\n") if i % 2 else latin(w)
         for mode in range(8):
+            opts = DEFAULTS | (UTF8 if mode % 2 else 0)
             write("decode_encoded_words", "w%02d-m%d" % (i, mode),
-                  bytes([DEFAULTS, mode]) + src + b"\0" + latin(HEADERS))
+                  bytes([opts, mode]) + src + b"\0" + latin(HEADERS))
         write("decode_encoded_words", "w%02d-off" % i, bytes([0, 3]) + src)
-        for mode in (1, 6):
+        for mode in (1, 6):  # a declared utf-8 for the UNKNOWN words
             write("decode_encoded_words", "w%02d-u%d" % (i, mode),
                   bytes([DEFAULTS | UTF8, mode]) + src + b"\0" + latin(DECLARED[2]))
         # The encoded text alone, after the word's third question mark.
@@ -106,7 +108,8 @@ def main():
             for charset, html in ((1, 1), (2, 0), (0, 1), (13, 0)):
                 write(target, "w%02d-c%d-h%d" % (i, charset, html), bytes([charset, html]) + text)
     for i, h in enumerate(DECLARED):
-        write("declared_charset", "d%02d" % i, latin(h))
+        for opts in (DEFAULTS, DEFAULTS | UTF8):
+            write("declared_charset", "d%02d-o%02x" % (i, opts), bytes([opts]) + latin(h))
     for i, s in enumerate(SUBJECTS):
         write("extract_subject", "s%02d" % i, latin(s))
     for i, m in enumerate(MESSAGES):
@@ -127,9 +130,9 @@ def main():
 def add_message(tag, message):
     head = message.split(b"\r\n\r\n", 1)[0]
     write("extract_subject", tag, head)
-    write("declared_charset", tag, head)
+    write("declared_charset", tag, bytes([DEFAULTS | UTF8]) + head)
     content_type = b"1.0" + b"text" + b"plain"
-    for opts in (DEFAULTS, DEFAULTS | 2, 0x7F & ~1):
+    for opts in (DEFAULTS, DEFAULTS | 2 | UTF8, 0xFF & ~1):
         for mode in (0, 1, 3, 5):
             write("translate_incoming", "%s-o%02x-m%d" % (tag, opts, mode),
                   bytes([opts, mode, 3, 4, 5]) + content_type + message)
