@@ -1,0 +1,75 @@
+// UTF-8 converted to Windows-1251 in place, over any bytes. Valid UTF-8 is checked
+// against glibc's iconv, character by character (one it cannot give becomes "?"); any
+// input keeps its ASCII characters other than "?" in order, and never grows.
+#include <iconv.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "decode/utf8.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// The code points of valid UTF-8, or false.
+bool CodePoints(const std::string& utf8, std::u32string* out) {
+    static iconv_t decoder = iconv_open("UTF-32LE", "UTF-8");
+    FUZZ_CHECK(decoder != reinterpret_cast<iconv_t>(-1));
+    out->assign(utf8.size(), U'\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* to = reinterpret_cast<char*>(out->data());
+    std::size_t toLeft = out->size() * 4;
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(decoder, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) {
+        return false;
+    }
+    out->resize(out->size() - toLeft / 4);
+    return true;
+}
+
+char Cp1251Of(char32_t c) {
+    static iconv_t encoder = iconv_open("CP1251", "UTF-32LE");
+    FUZZ_CHECK(encoder != reinterpret_cast<iconv_t>(-1));
+    char* in = reinterpret_cast<char*>(&c);
+    std::size_t inLeft = 4;
+    char byte = '?';
+    char* to = &byte;
+    std::size_t toLeft = 1;
+    iconv(encoder, nullptr, nullptr, nullptr, nullptr);
+    return iconv(encoder, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ? '?' : byte;
+}
+
+std::string AsciiBut(const std::string& s, char skipped) {
+    std::string kept;
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) < 0x80 && c != skipped) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(size + 1));
+    std::memcpy(buffer, data, size);
+    const std::size_t n = Utf8ToCp1251(buffer, size);
+    FUZZ_CHECK(n <= size);
+    const std::string output(reinterpret_cast<const char*>(buffer), n);
+    std::free(buffer);
+
+    FUZZ_CHECK(AsciiBut(output, '?') == AsciiBut(input, '?'));
+    std::u32string codePoints;
+    if (CodePoints(input, &codePoints)) {
+        std::string expected;
+        for (const char32_t c : codePoints) {
+            expected += c < 0x80 ? static_cast<char>(c) : Cp1251Of(c);
+        }
+        FUZZ_CHECK(output == expected);
+    }
+    return 0;
+}
