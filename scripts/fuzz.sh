@@ -5,8 +5,8 @@
 #
 #   bash scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-c] [TARGET...]
 #     -t  time per target (default 60); -r  stop a target after this many runs as well
-#     -c  afterwards, measure the line and region coverage of the product sources
-#         reached by each target's corpus (a separate clang coverage build)
+#     -c  afterwards, the coverage of the product sources by the targets' corpora,
+#         per file (a separate clang coverage build)
 # Each target's corpus grows in build/fuzz/corpus/<target>, starting from the seeds in
 # tests/fuzz/corpus/<target>; targets are named without the fuzz_ prefix.
 set -euo pipefail
@@ -83,20 +83,18 @@ if [ $coverage -eq 1 ]; then
         -DCMAKE_CXX_COMPILER=clang++ -DLSP_FUZZ=ON \
         -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" >/dev/null
     cmake --build $cov --target fuzz_targets -j"$(nproc)" >/dev/null
-    echo "coverage of the product sources linked into each target, by its corpus:"
+    # Every target over its corpus; the engine's objects are the same in each binary,
+    # so the profiles add up per product file.
     objects=()
+    rm -f "$cov"/*.profraw
     for t in "${targets[@]}"; do
         LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/tests/fuzz/fuzz_$t" -runs=0 \
             "build/fuzz/corpus/$t" "tests/fuzz/corpus/$t" >/dev/null 2>&1
-        llvm-profdata-14 merge -o "$cov/$t.profdata" "$cov/$t.profraw"
-        llvm-cov-14 report "$cov/tests/fuzz/fuzz_$t" -instr-profile="$cov/$t.profdata" \
-            host settings decode translate | tail -n 1 |
-            awk -v t="$t" '{ printf "%-22s lines %s  regions %s\n", t, $10, $4 }'
         [ ${#objects[@]} -eq 0 ] && objects+=("$cov/tests/fuzz/fuzz_$t") ||
             objects+=(-object "$cov/tests/fuzz/fuzz_$t")
     done
     llvm-profdata-14 merge -o "$cov/all.profdata" "$cov"/*.profraw
-    echo "all targets together, per file:"
+    echo "coverage of the product sources by the corpora of these targets:"
     llvm-cov-14 report "${objects[@]}" -instr-profile="$cov/all.profdata" \
         host settings decode translate
 fi
