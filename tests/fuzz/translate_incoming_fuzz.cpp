@@ -95,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(out.size() >= tail.size() &&
                out.compare(out.size() - tail.size(), tail.size(), tail) == 0);
     const std::string head = out.substr(0, out.size() - tail.size());
+    // Read back, the output has that same body: no header line became the empty line.
+    const MessageParts written = SplitMessage(out);
+    FUZZ_CHECK(written.hasEmptyLine == parts.hasEmptyLine && written.body == parts.body);
 
     const std::vector<std::string> lines = HeaderLines(parts.head);
     if (!OptionOn(kCombineMultiLines)) {
