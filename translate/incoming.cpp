@@ -69,10 +69,10 @@ bool MayHoldEncodedWord(const char* text, std::size_t length) {
     return false;
 }
 
-// Decodes one piece (from `start`, `length` bytes, NUL-terminated) and writes it.
-// Returns whether a word was decoded.
+// Decodes one piece (from `start`, `length` bytes, NUL-terminated) and writes it;
+// `startsLine`: it begins an output line. Returns whether a word was decoded.
 bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length,
-                       const char* rawHeaders, char* decoded) {
+                       const char* rawHeaders, char* decoded, bool startsLine) {
     // A NUL inside the piece would end the text the scanner sees: write it as it is.
     if (std::memchr(start, '\0', length) != nullptr || !MayHoldEncodedWord(start, length)) {
         WriteText(out, start, length);
@@ -82,9 +82,17 @@ bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length
     // the terminator.
     const int r = DecodeEncodedWords(start, decoded, 1, rawHeaders, 1);
     const std::size_t end = std::strlen(decoded);
+    const bool lineEnd = start[length - 1] == '\n';
+    const bool keptEnd = end > 0 && decoded[end - 1] == '\n';
+    // A line that decodes to nothing would read as the empty line that ends the
+    // header block, and the header lines after it as the body: write it as it is.
+    if (startsLine && lineEnd && end == (keptEnd ? 1U : 0U)) {
+        WriteText(out, start, length);
+        return false;
+    }
     WriteText(out, decoded, end);
     // An unclosed B word takes the line feed for whitespace: the line keeps its end.
-    if (start[length - 1] == '\n' && (end == 0 || decoded[end - 1] != '\n')) {
+    if (lineEnd && !keptEnd) {
         WriteText(out, "\n", 1);
     }
     return r == kAllDecoded || r == kPartlyDecoded;
@@ -158,7 +166,8 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
             }
         }
         const auto length = piece.length - static_cast<std::size_t>(start - line);
-        if (WriteDecodedPiece(out, start, length, rawHeaders, decoded)) {
+        if (WriteDecodedPiece(out, start, length, rawHeaders, decoded,
+                              piece.startsLine && start == line)) {
             ++*changedLines;
         }
         if (out.error) {
