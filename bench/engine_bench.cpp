@@ -1,0 +1,191 @@
+// Google Benchmark runs of the engine on the header corpus and two message files:
+// the scanner as the header pass and the subject update call it, both decoders,
+// byte translation, and the incoming and outgoing file passes.
+//
+//   engine_bench CORPUS HEADERS_MESSAGE BODY_MESSAGE [--workdir=DIR] [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "decode/charsets.h"
+#include "decode/qb.h"
+#include "decode/scanner.h"
+#include "host/exports.h"
+#include "settings/options.h"
+
+namespace {
+
+struct Word {
+    const char* text;  // first character of the encoded text
+    std::size_t length;
+    CharsetIndex charset;
+};
+
+// The encoded words of every line whose charset and encoding the scanner knows,
+// split by encoding.
+void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word>* b) {
+    const char* text = lines.text.c_str();
+    for (const std::size_t start : lines.start) {
+        for (const char* p = std::strstr(text + start, "=?"); p != nullptr;
+             p = std::strstr(p + 2, "=?")) {
+            const char* name = p + 2;
+            const char* q1 = std::strchr(name, '?');
+            if (q1 == nullptr || q1[1] == '\0' || q1[2] != '?') {
+                continue;
+            }
+            const CharsetIndex charset =
+                MatchCharsetName(name, static_cast<std::size_t>(q1 - name));
+            const char* body = q1 + 3;
+            const char* end = std::strstr(body, "?=");
+            const std::size_t length =
+                end != nullptr ? static_cast<std::size_t>(end - body) + 2 : std::strlen(body);
+            const char letter = static_cast<char>(q1[1] & ~0x20);
+            if (letter == 'Q') {
+                q->push_back({body, length, charset});
+            } else if (letter == 'B') {
+                b->push_back({body, length, charset});
+            }
+        }
+    }
+}
+
+void ScanLines(benchmark::State& state, const bench::Lines& lines, int translateNow, int html) {
+    std::vector<char> out(3 * lines.longest + 1);
+    const char* text = lines.text.c_str();
+    for (auto _ : state) {
+        for (const std::size_t start : lines.start) {
+            benchmark::DoNotOptimize(
+                DecodeEncodedWords(text + start, out.data(), translateNow, nullptr, html));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines.bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.start.size()));
+}
+
+void DecodeWords(benchmark::State& state, const std::vector<Word>& words, WordDecoder decode) {
+    std::size_t bytes = 0;
+    std::size_t longest = 0;
+    for (const Word& w : words) {
+        bytes += w.length;
+        longest = w.length > longest ? w.length : longest;
+    }
+    std::vector<char> out(3 * longest + 1);
+    for (auto _ : state) {
+        for (const Word& w : words) {
+            const char* nextIn = nullptr;
+            char* nextOut = nullptr;
+            benchmark::DoNotOptimize(decode(w.text, out.data(), &nextIn, &nextOut, w.charset, 1));
+            benchmark::DoNotOptimize(nextOut);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
+}
+
+void Translate(benchmark::State& state, std::string text, CharsetIndex charset) {
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TranslateBytes(bytes, charset, text.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void TranslateFile(benchmark::State& state, bench::Translation& t) {
+    for (auto _ : state) {
+        const ResultCode r =
+            ems_translate_file(nullptr, &t.translator, &t.input, 0, &t.output, &t.status);
+        if (r != Ok) {
+            state.SkipWithError("ems_translate_file did not translate");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.inputBytes));
+}
+
+std::string OptionValue(int argc, char** argv, const char* name) {
+    const std::size_t n = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, n) == 0 && argv[i][n] == '=') {
+            return argv[i] + n + 1;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::vector<const char*> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0) {
+            files.push_back(argv[i]);
+        }
+    }
+    if (files.size() != 3) {
+        std::fprintf(stderr,
+                     "usage: engine_bench CORPUS HEADERS_MESSAGE BODY_MESSAGE [--workdir=DIR]\n");
+        return 2;
+    }
+    std::string workdir = OptionValue(argc, argv, "--workdir");
+    workdir = workdir.empty() ? "." : workdir;
+    ResetOptionsToDefaults();
+
+    const std::string corpus = bench::ReadFile(files[0]);
+    if (corpus.empty()) {
+        std::fprintf(stderr, "engine_bench: cannot read %s\n", files[0]);
+        return 1;
+    }
+    static const bench::Lines lines = bench::SplitLines(corpus);
+    static std::vector<Word> qWords;
+    static std::vector<Word> bWords;
+    FindWords(lines, &qWords, &bWords);
+
+    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass", ScanLines, lines, 1, 1);
+    benchmark::RegisterBenchmark("DecodeEncodedWords/subject", ScanLines, lines, 0, 0);
+    benchmark::RegisterBenchmark("DecodeQ/corpus_words", DecodeWords, qWords, DecodeQ);
+    benchmark::RegisterBenchmark("DecodeB/corpus_words", DecodeWords, bWords, DecodeB);
+    benchmark::RegisterBenchmark("TranslateBytes/koi8-r", Translate, corpus, CharsetIndex{1});
+    benchmark::RegisterBenchmark("TranslateBytes/cp866", Translate, corpus, CharsetIndex{3});
+
+    static bench::Translation headersIn;
+    static bench::Translation bodyIn;
+    static bench::Translation bodyOut;
+    if (!bench::PrepareTranslation(headersIn, files[1], workdir + "/headers.in.out",
+                                   kIncomingTranslator) ||
+        !bench::PrepareTranslation(bodyIn, files[2], workdir + "/body.in.out",
+                                   kIncomingTranslator) ||
+        !bench::PrepareTranslation(bodyOut, files[2], workdir + "/body.out.out",
+                                   kOutgoingTranslator)) {
+        std::fprintf(stderr, "engine_bench: cannot read the message files\n");
+        return 1;
+    }
+    // A pass that does not translate would time a failure: check each once.
+    for (bench::Translation* t : {&headersIn, &bodyIn, &bodyOut}) {
+        if (ems_translate_file(nullptr, &t->translator, &t->input, 0, &t->output, &t->status) !=
+            Ok) {
+            std::fprintf(stderr, "engine_bench: %s was not translated\n", t->inputPath.c_str());
+            return 1;
+        }
+    }
+    benchmark::RegisterBenchmark("TranslateIncoming/headers_message", TranslateFile,
+                                 std::ref(headersIn))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TranslateIncoming/body_message", TranslateFile, std::ref(bodyIn))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("StampOutgoing/body_message", TranslateFile, std::ref(bodyOut))
+        ->Unit(benchmark::kMillisecond);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,75 @@
+// Our decoder in the peer decoders' harness: DecodeEncodedWords on every corpus line,
+// timed and printed by the harness's own BENCH rows. Then checks the output against
+// the hash recorded in the test data and counts the heap allocations of one pass.
+//   peer_larkspindle CORPUS
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/alloc_count.h"
+#include "bench/bench_support.h"
+#include "common.h"
+#include "decode/scanner.h"
+#include "settings/options.h"
+
+namespace {
+
+// The header pass's call: each line with its line feed, translate-now and HTML on.
+// Out: the total output length, which the pass needs to write the line.
+std::size_t HeaderPass(const bench::Lines& lines, char* out) {
+    std::size_t total = 0;
+    const char* text = lines.text.c_str();
+    for (const std::size_t start : lines.start) {
+        DecodeEncodedWords(text + start, out, 1, nullptr, 1);
+        total += std::strlen(out);
+    }
+    return total;
+}
+
+// The subject update's call: translated afterwards, no HTML escaping.
+std::size_t SubjectMode(const bench::Lines& lines, char* out) {
+    std::size_t total = 0;
+    const char* text = lines.text.c_str();
+    for (const std::size_t start : lines.start) {
+        DecodeEncodedWords(text + start, out, 0, nullptr, 0);
+        total += std::strlen(out);
+    }
+    return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    corpus_t c = load_corpus(argc > 1 ? argv[1] : "corpus.txt");
+    ResetOptionsToDefaults();
+    // The harness cut the lines at their line feeds; the header pass keeps them.
+    std::string corpus;
+    corpus.reserve(c.size);
+    for (size_t i = 0; i < c.n; i++) {
+        corpus.append(c.line[i], c.len[i]).push_back('\n');
+    }
+    const bench::Lines lines = bench::SplitLines(corpus);
+    std::vector<char> buffer(3 * lines.longest + 1);
+    char* const buf = buffer.data();
+
+    BENCH("larkspindle DecodeEncodedWords", c, out = HeaderPass(lines, buf));
+    BENCH("larkspindle DecodeEncodedWords sub", c, out = SubjectMode(lines, buf));
+
+    // Every output line and its result, as the corpus hash test takes them.
+    std::uint64_t hash = bench::kFnvStart;
+    const std::size_t before = AllocationCount();
+    for (const std::size_t start : lines.start) {
+        const int r = DecodeEncodedWords(lines.text.c_str() + start, buf, 1, nullptr, 1);
+        hash = bench::Fnv1a(hash, buf, std::strlen(buf));
+        const auto code = static_cast<unsigned char>(r);
+        hash = bench::Fnv1a(hash, &code, 1);
+    }
+    const std::size_t allocations = AllocationCount() - before;
+    const std::uint64_t recorded = bench::RecordedHash(LSP_HASHES, "corpus.header_pass");
+    std::printf("%-34s lines=%zu allocations=%zu\n", "larkspindle heap allocations",
+                lines.start.size(), allocations);
+    std::printf("%-34s lines=%zu hash=%016llx recorded=%016llx %s\n", "larkspindle output hash",
+                lines.start.size(), static_cast<unsigned long long>(hash),
+                static_cast<unsigned long long>(recorded), hash == recorded ? "same" : "DIFFERENT");
+    return 0;
+}

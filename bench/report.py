@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table from the results folder that scripts/bench.sh fills:
+our figures, the peers' and the baselines' of the same run, and each target's ratio.
+Usage: report.py RESULTS_DIR       Exit status 0 whether targets are met or not."""
+import json
+import os
+import re
+import sys
+
+results = sys.argv[1]
+ROW = re.compile(r"^(?P<name>.{34}) (?:lines=(?P<lines>\d+) in_bytes=(?P<in>\d+) out=\d+|"
+                 r"bytes=(?P<bytes>\d+)) best=(?P<best>[\d.]+)s\s+(?:\d+ lines/s\s+)?"
+                 r"(?P<mbs>[\d.]+) MB/s(?P<rest>.*)$")
+
+
+def rows(filename):
+    """name -> dict(best seconds, MB/s, extra key=value fields) of a row-format file."""
+    found = {}
+    path = os.path.join(results, filename)
+    if not os.path.exists(path):
+        return found
+    for line in open(path, encoding="utf-8", errors="replace"):
+        m = ROW.match(line.rstrip("\n"))
+        if m:
+            extra = dict(kv.split("=", 1) for kv in m.group("rest").split() if "=" in kv)
+            found[m.group("name").strip()] = {"best": float(m.group("best")),
+                                              "mbs": float(m.group("mbs")), **extra}
+        elif line.startswith("larkspindle "):
+            name, _, rest = line.partition("  ")
+            found[name.strip()] = dict(kv.split("=", 1) for kv in rest.split() if "=" in kv)
+            found[name.strip()]["verdict"] = rest.split()[-1] if rest.split() else ""
+    return found
+
+
+def text(filename):
+    path = os.path.join(results, filename)
+    return open(path, encoding="utf-8").read().strip() if os.path.exists(path) else ""
+
+
+decoders = {}
+for f in ("baseline.txt", "larkspindle.txt", "kcodecs.txt", "gmime.txt", "python.txt"):
+    decoders.update(rows(f))
+process = rows("process.txt")
+native = rows("native.txt")
+wine = rows("wine.txt")
+engine = {}
+if os.path.exists(os.path.join(results, "engine.json")):
+    for b in json.load(open(os.path.join(results, "engine.json")))["benchmarks"]:
+        engine[b["name"]] = b
+
+out = []
+out.append("Larkspindle benchmarks")
+out.append(text("machine.txt"))
+out.append("")
+out.append("Header corpus, decoded line by line in memory (best of 5, MB/s = corpus bytes / s)")
+for name, r in decoders.items():
+    if "mbs" in r:
+        out.append("  %-40s %10.1f MB/s  %8.4f s" % (name, r["mbs"], r["best"]))
+out.append("")
+out.append("Engine benchmarks (Google Benchmark, in memory and on files)")
+for name, b in engine.items():
+    rate = b.get("bytes_per_second", 0) / 1e6
+    unit = b.get("time_unit", "ns")
+    out.append("  %-40s %10.1f MB/s  %10.3f %s" % (name, rate, b["real_time"], unit))
+out.append("")
+out.append("Message files, whole process (best of runs, in turns with the copy)")
+for name, r in process.items():
+    out.append("  %-40s %10.1f MB/s  %8.4f s  median %s" % (name, r["mbs"], r["best"],
+                                                           r.get("median", "?")))
+out.append("")
+out.append("Message files, ems_translate_file in process: native build and the DLL under Wine")
+for name, r in list(native.items()) + list(wine.items()):
+    out.append("  %-40s %10.1f MB/s  %8.4f s  allocations %s" % (name, r["mbs"], r["best"],
+                                                                r.get("allocations", "?")))
+out.append("")
+
+targets = []
+
+
+def target(what, measured, required, met, note=""):
+    targets.append((what, measured, required, "met" if met else "NOT MET", note))
+
+
+def ratio(a, b):
+    return a / b if a and b else float("nan")
+
+
+ours = decoders.get("larkspindle DecodeEncodedWords", {}).get("mbs")
+memchr = decoders.get('baseline memchr scan for "=?"', {}).get("mbs")
+kcodecs = max([r["mbs"] for n, r in decoders.items() if n.startswith("kcodecs") and
+               "cp1251" not in n and "mbs" in r] or [0])
+if ours:
+    target("DecodeEncodedWords, header pass flags", "%.0f MB/s" % ours, ">= 1000 MB/s",
+           ours >= 1000)
+    target("  against KCodecs (its best variant)", "%.1fx" % ratio(ours, kcodecs), ">= 17x",
+           ratio(ours, kcodecs) >= 17, "KCodecs %.1f MB/s" % kcodecs)
+    target("  against the memchr \"=?\" scan", "%.2fx" % ratio(ours, memchr), ">= 0.66x",
+           ratio(ours, memchr) >= 0.66, "memchr %.0f MB/s" % (memchr or 0))
+for f, limit in (("body.msg", 1.3), ("headers.msg", 3.0)):
+    a = process.get("larkspindle incoming " + f, {}).get("best")
+    b = process.get("cat " + f + " > out", {}).get("best")
+    what = {"body.msg": "incoming, 100 MB body", "headers.msg": "incoming, header corpus"}[f]
+    if a and b:
+        target(what + ": time against cat", "%.2fx" % ratio(a, b), "<= %.1fx" % limit,
+               ratio(a, b) <= limit, "%.4f s against %.4f s" % (a, b))
+for f in ("body.msg", "headers.msg"):
+    a = wine.get("wine " + f, {}).get("best")
+    b = native.get("native " + f, {}).get("best")
+    if a and b:
+        target("DLL under Wine against native, " + f, "%.2fx" % ratio(a, b), "<= 2x",
+               ratio(a, b) <= 2, "%.4f s against %.4f s" % (a, b))
+lines = int(decoders.get("larkspindle heap allocations", {}).get("lines", 0))
+allocs = decoders.get("larkspindle heap allocations", {}).get("allocations")
+big = native.get("native headers.msg", {}).get("allocations")
+small = native.get("native body.msg", {}).get("allocations")
+if allocs is not None:
+    target("heap allocations, scanner over the corpus", "%s for %d lines" % (allocs, lines),
+           "0", int(allocs) == 0)
+if big is not None and small is not None:
+    target("heap allocations, incoming translation", "%s (200,000 lines), %s (5 lines)" %
+           (big, small), "no more for more lines", int(big) <= int(small))
+dll = text("dll_size.txt")
+if dll:
+    target("Larkspindle.dll size", "%s bytes" % dll, "<= 153600 bytes", int(dll) <= 153600)
+h = decoders.get("larkspindle output hash", {})
+if h:
+    target("scanner output on the corpus", h.get("hash", "?"), "= recorded " +
+           h.get("recorded", "?"), h.get("verdict") == "same")
+
+out.append("Targets")
+out.append("  %-42s %-28s %-22s %s" % ("target", "measured", "required", "verdict"))
+for what, measured, required, verdict, note in targets:
+    out.append("  %-42s %-28s %-22s %-8s %s" % (what, measured, required, verdict, note))
+print("\n".join(out))

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Runs every benchmark in one go and prints one table: our figures, the peer decoders'
+# (GMime, KCodecs, Python's email) and the copy baselines of the same run, and the ratio
+# behind each performance target. Takes a few minutes; not part of the test command.
+#   bash scripts/bench.sh [-n RUNS]     RUNS: timed runs of each file pass (default 5)
+# Everything lands in build/bench/results/ (table.txt is the table).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=5
+while getopts n: opt; do
+    case $opt in
+        n) runs=$OPTARG ;;
+        *) echo "usage: bash scripts/bench.sh [-n RUNS]" >&2; exit 2 ;;
+    esac
+done
+
+bash scripts/setup.sh
+# What the peer decoders' programs build against.
+peer_packages=(libgmime-3.0-dev libkf5codecs-dev qtbase5-dev pkg-config)
+missing=()
+for p in "${peer_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+    echo "Installing: ${missing[*]}"
+    sudo_if_needed apt-get update -qq
+    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+        --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+echo "== building (bench, bench-win32)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs" >/dev/null
+cmake --preset bench-win32 >/dev/null
+cmake --build --preset bench-win32 -j"$jobs" >/dev/null
+
+root=$PWD
+build=$root/build/bench
+peers=$build/peers  # the configure step copied the peer folder here
+data=$build/data
+results=$build/results
+mkdir -p "$data"
+rm -rf "$results"
+mkdir -p "$results"
+make -C "$peers" -s bench_gmime bench_kcodecs bench_baseline
+
+corpus=$data/corpus.txt
+corpus_md5=e72443d39b6a3cc67d7b6ade52e1514e
+if ! cmp -s tests/data/gen_corpus.py "$peers/gen_corpus.py"; then
+    echo "note: tests/data/gen_corpus.py differs from the peers' generator" >&2
+fi
+if [ "$(md5sum <"$corpus" 2>/dev/null | cut -c1-32)" != $corpus_md5 ]; then
+    echo "== generating the corpus"
+    python3 tests/data/gen_corpus.py "$corpus"
+fi
+body_bytes=100000000
+if [ "$(stat -c %s "$data/body.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
+    [ "$data/headers.msg" -ot "$corpus" ] || [ "$data/headers.msg" -ot bench/make_messages.py ]; then
+    echo "== writing the message files"
+    python3 bench/make_messages.py "$corpus" "$data" $body_bytes
+fi
+
+{
+    echo "$(date -u +%FT%TZ)  $(nproc) cores  $(lscpu | sed -n 's/^Model name: *//p')" \
+        " $(free -g | awk '/^Mem:/ {print $2 " GiB"}')  load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "corpus $(stat -c %s "$corpus") bytes md5 $(md5sum <"$corpus" | cut -c1-32)," \
+        " $(g++ --version | head -1), $(i686-w64-mingw32-g++-posix --version | head -1)," \
+        " $(wine --version)"
+} >"$results/machine.txt"
+
+echo "== decoders on the corpus: baselines, Larkspindle, KCodecs, GMime, Python"
+"$peers/bench_baseline" "$corpus" | tee "$results/baseline.txt"
+"$build/bench/peer_larkspindle" "$corpus" | tee "$results/larkspindle.txt"
+{ "$peers/bench_kcodecs" "$corpus"; "$peers/bench_kcodecs" "$corpus" --cp1251; } |
+    tee "$results/kcodecs.txt"
+{ "$peers/bench_gmime" "$corpus"; "$peers/bench_gmime" "$corpus" --cp1251; } |
+    tee "$results/gmime.txt"
+python3 "$peers/bench_python.py" "$corpus" --only manual | tee "$results/python.txt"
+
+echo "== engine benchmarks"
+"$build/bench/engine_bench" "$corpus" "$data/headers.msg" "$data/body.msg" --workdir="$data" \
+    --benchmark_out="$results/engine.json" --benchmark_out_format=json | tee "$results/engine.txt"
+
+echo "== whole process: the incoming translator against cat, in turns"
+: >"$results/process.txt"
+for f in body.msg headers.msg; do
+    "$build/bench/proc_time" -n "$runs" -b "$(stat -c %s "$data/$f")" -r "$data/$f.out" \
+        "larkspindle incoming $f" "exec '$build/bench/bench_translate' -n 1 '$data/$f' >/dev/null" \
+        "cat $f > out" "exec cat '$data/$f' > '$data/$f.out'" | tee -a "$results/process.txt"
+done
+
+echo "== ems_translate_file in process: native, then Larkspindle.dll under Wine"
+"$build/bench/bench_translate" -n "$runs" -l native "$data/body.msg" "$data/headers.msg" |
+    tee "$results/native.txt"
+winpath() { echo "Z:${1//\//\\}"; }
+build/bench-win32/wine-run.sh build/bench-win32/bin/bench_translate.exe -n "$runs" -l wine \
+    "$(winpath "$data/body.msg")" "$(winpath "$data/headers.msg")" | tr -d '\r' |
+    tee "$results/wine.txt"
+rm -f "$data"/*.msg.out
+stat -c %s build/bench-win32/bin/Larkspindle.dll >"$results/dll_size.txt"
+
+echo
+python3 bench/report.py "$results" | tee "$results/table.txt"
