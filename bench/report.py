@@ -127,6 +127,11 @@ if h:
     target("scanner output on the corpus", h.get("hash", "?"), "= recorded " +
            h.get("recorded", "?"), h.get("verdict") == "same")
 
+for line in text("file_hashes.txt").splitlines():
+    key, measured, recorded = (line.split() + ["", "", ""])[:3]
+    target("output file " + key.split(".")[0] + ".msg, md5", measured, "= recorded " + recorded,
+           measured == recorded and measured != "")
+
 out.append("Targets")
 out.append("  %-42s %-28s %-22s %s" % ("target", "measured", "required", "verdict"))
 for what, measured, required, verdict, note in targets:

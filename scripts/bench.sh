@@ -94,6 +94,12 @@ done
 echo "== ems_translate_file in process: native, then Larkspindle.dll under Wine"
 "$build/bench/bench_translate" -n "$runs" -l native "$data/body.msg" "$data/headers.msg" |
     tee "$results/native.txt"
+# The translated files against the md5 recorded before any speed work.
+for f in headers.msg body.msg; do
+    key=$( [ $f = headers.msg ] && echo corpus || echo body ).incoming_md5
+    echo "$key $(md5sum <"$data/$f.out" | cut -c1-32)" \
+        "$(awk -v k="$key" '$1 == k {print $2}' tests/data/corpus_hashes.txt)"
+done >"$results/file_hashes.txt"
 winpath() { echo "Z:${1//\//\\}"; }
 build/bench-win32/wine-run.sh build/bench-win32/bin/bench_translate.exe -n "$runs" -l wine \
     "$(winpath "$data/body.msg")" "$(winpath "$data/headers.msg")" | tr -d '\r' |

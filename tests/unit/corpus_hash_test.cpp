@@ -1,0 +1,206 @@
+// Speed work must change no result: the scanner's output on the small header corpus
+// and on generated tricky lines (under several option sets) and both translators' output files made
+// from it hash to the values recorded in tests/data/corpus_hashes.txt before any optimisation. The
+// benchmark command checks the same hash for the header pass over the full corpus.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "decode/scanner.h"
+#include "tests/unit/translate_files.h"
+
+namespace {
+
+const char kHashes[] = LSP_SOURCE_DIR "/tests/data/corpus_hashes.txt";
+
+std::string Hex(std::uint64_t h) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string Recorded(const char* key) {
+    const std::uint64_t h = bench::RecordedHash(kHashes, key);
+    return h == 0 ? std::string("(none recorded)") : Hex(h);
+}
+
+const std::string& SmallCorpus() {
+    static const std::string text = bench::ReadFile(LSP_SMALL_CORPUS);
+    return text;
+}
+
+// The lines as one message: every line a header line (CR LF), with every tenth line
+// folded before its last space and every 250 lines three lines run together into one
+// longer than a line piece; then the empty line and a short body.
+std::string CorpusMessage(const std::string& corpus) {
+    std::string message;
+    std::size_t n = 0;
+    for (std::size_t from = 0; from < corpus.size(); ++n) {
+        std::size_t lf = corpus.find('\n', from);
+        lf = lf == std::string::npos ? corpus.size() : lf;
+        std::string line = corpus.substr(from, lf - from);
+        from = lf + 1;
+        const std::size_t space = line.rfind(' ');
+        if (n % 10 == 3 && space != std::string::npos && space > 0) {
+            line.replace(space, 1, "\r\n\t");
+        }
+        message += line;
+        message += n % 250 == 7 ? "" : "\r\n";
+    }
+    return message + "\r\nBody =?koi8-r?B?8tXT?= stays.\r\n\x1a\n";
+}
+
+// Header-like lines of random tokens, rich in what the corpus lacks: cut, broken and
+// undecodable words, escapes of '<', control characters, soft line breaks, words
+// labelled UNKNOWN, bytes above 0x7F. A fixed generator: the same lines every run.
+std::string TrickyLines() {
+    static const char* const kTokens[] = {"=?",
+                                          "?=",
+                                          "?",
+                                          "=",
+                                          "==",
+                                          "Q?",
+                                          "B?",
+                                          "q?",
+                                          "b?",
+                                          "koi8-r?",
+                                          "utf-8?",
+                                          "UNKNOWN?",
+                                          "=?koi8-r?B?",
+                                          "=?KOI8-R?Q?",
+                                          "=?utf-8?b?",
+                                          "=?UNKNOWN?Q?",
+                                          "=?windows-1251?q?",
+                                          "=?iso-8859-1?Q?",
+                                          "=?cp866?B?",
+                                          "=?iso-8859-5?Q?",
+                                          "=?x?X?",
+                                          "=??Q?",
+                                          "8sXT",
+                                          "1A==",
+                                          "PA==",
+                                          "PDw8",
+                                          "AAAA",
+                                          "DQo=",
+                                          "8tXT08vJyg==",
+                                          "=3C",
+                                          "=3c",
+                                          "=00",
+                                          "=0D",
+                                          "=0A",
+                                          "=F2",
+                                          "=D5",
+                                          "=\r\n",
+                                          "_",
+                                          " ",
+                                          " ",
+                                          "\t",
+                                          "\r",
+                                          "<",
+                                          ">",
+                                          "&",
+                                          "abc",
+                                          "Subject: ",
+                                          "\x80",
+                                          "\xf2\xd5",
+                                          "\x7f",
+                                          "\x01",
+                                          "=X",
+                                          "=4",
+                                          "+/",
+                                          "!",
+                                          "?==?",
+                                          "?=?="};
+    std::uint32_t state = 20240501;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    std::string lines;
+    for (int n = 0; n < 20000; ++n) {
+        const std::uint32_t count = next() % 40;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            lines += kTokens[next() % (sizeof kTokens / sizeof kTokens[0])];
+        }
+        lines += '\n';
+    }
+    return lines;
+}
+
+const char kRawHeaders[] = "Subject: x\r\nContent-Type: text/plain; charset=koi8-r\r\n";
+
+class CorpusHashTest : public MessageFileTest {};
+
+TEST_F(CorpusHashTest, TheSmallCorpusIsTheOneRecorded) {
+    ASSERT_FALSE(SmallCorpus().empty()) << LSP_SMALL_CORPUS;
+    EXPECT_EQ(Hex(bench::Fnv1a(bench::kFnvStart, SmallCorpus().data(), SmallCorpus().size())),
+              Recorded("small.corpus"));
+}
+
+struct ScanCase {
+    const char* key;
+    int translateNow;
+    int html;
+    int ignoreCharset;
+    int translateHeaders;
+};
+
+// Every output line and its result, each line passed with its line feed as the header
+// pass passes it.
+TEST_F(CorpusHashTest, ScannerOutputIsUnchanged) {
+    const bench::Lines lines = bench::SplitLines(SmallCorpus() + TrickyLines());
+    ASSERT_GT(lines.start.size(), 20000u);
+    const ScanCase cases[] = {
+        {"small.header_pass", 1, 1, 1, 1},        {"small.subject", 0, 0, 1, 1},
+        {"small.afterwards_html", 0, 1, 1, 1},    {"small.now_plain", 1, 0, 1, 1},
+        {"small.listed_only", 1, 1, 0, 1},        {"small.untranslated", 1, 1, 1, 0},
+        {"small.untranslated_after", 0, 0, 0, 0},
+    };
+    std::string out(DecodedSizeFor(lines.longest, 1), '\0');
+    for (const ScanCase& c : cases) {
+        SetOption(kIgnoreCharSet, c.ignoreCharset);
+        SetOption(kTranslateHeaders, c.translateHeaders);
+        std::uint64_t h = bench::kFnvStart;
+        ResetDeclaredCharset();
+        for (const std::size_t start : lines.start) {
+            const int r = DecodeEncodedWords(lines.text.c_str() + start, out.data(), c.translateNow,
+                                             kRawHeaders, c.html);
+            h = bench::Fnv1a(h, out.c_str(), std::char_traits<char>::length(out.c_str()));
+            const auto code = static_cast<unsigned char>(r);
+            h = bench::Fnv1a(h, &code, 1);
+        }
+        EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;
+    }
+}
+
+TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
+    const std::string in = Input(CorpusMessage(SmallCorpus() + TrickyLines()));
+    const std::string out = Path("out.msg");
+    struct FileCase {
+        const char* key;
+        std::int32_t translator;
+        std::int32_t context;
+        int combine;
+    };
+    const FileCase cases[] = {
+        {"small.incoming", kIncomingTranslator, kContextIncoming, 0},
+        {"small.incoming_joined", kIncomingTranslator, kContextIncoming, 1},
+        {"small.outgoing", kOutgoingTranslator, kContextOutgoing, 0},
+    };
+    for (const FileCase& c : cases) {
+        SetOption(kCombineMultiLines, c.combine);
+        const Translation t = Translate(c.translator, c.context, in, out);
+        const auto code = static_cast<unsigned char>(t.result);
+        const std::uint64_t h = bench::Fnv1a(
+            bench::Fnv1a(bench::kFnvStart, t.output.data(), t.output.size()), &code, 1);
+        EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;
+    }
+    ExpectInputUnchanged();
+}
+
+}  // namespace
