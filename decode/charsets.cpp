@@ -215,17 +215,39 @@ const unsigned char (&KoiTable)[256] = kKoi.to;
 const unsigned char (&DosTable)[256] = kDos.to;
 const unsigned char (&IsoTable)[256] = kIso.to;
 
+namespace {
+
+constexpr const char* kCharsetNames[kCharsetCount] = {
+    "windows-1251", "koi8-r", "koi8-u",  "dos-866",  "iso-8859-5",
+    "ibm866",       "cp866",  "UNKNOWN", "us-ascii", "+7",
+};
+
+// Only a name of the candidate's length can match it: the lookup compares no other.
+struct NameLengths {
+    std::size_t of[kCharsetCount];
+};
+
+constexpr NameLengths BuildNameLengths() {
+    NameLengths m{};
+    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
+        while (kCharsetNames[i][m.of[i]] != '\0') {
+            ++m.of[i];
+        }
+    }
+    return m;
+}
+
+constexpr NameLengths kNameLengths = BuildNameLengths();
+static_assert(kNameLengths.of[0] == 12 && kNameLengths.of[9] == 2);
+
+}  // namespace
+
 const CharsetEntry CharsetTable[kCharsetCount] = {
-    {"windows-1251", 0, kIdentity.to},
-    {"koi8-r", 0, kKoi.to},
-    {"koi8-u", 0, kKoi.to},
-    {"dos-866", 0, kDos.to},
-    {"iso-8859-5", 0, kIso.to},
-    {"ibm866", 0, kDos.to},
-    {"cp866", 0, kDos.to},
-    {"UNKNOWN", 1, kKoi.to},
-    {"us-ascii", 0, kDos.to},
-    {"+7", 0, kDos.to},
+    {kCharsetNames[0], 0, kIdentity.to}, {kCharsetNames[1], 0, kKoi.to},
+    {kCharsetNames[2], 0, kKoi.to},      {kCharsetNames[3], 0, kDos.to},
+    {kCharsetNames[4], 0, kIso.to},      {kCharsetNames[5], 0, kDos.to},
+    {kCharsetNames[6], 0, kDos.to},      {kCharsetNames[7], 1, kKoi.to},
+    {kCharsetNames[8], 0, kDos.to},      {kCharsetNames[9], 0, kDos.to},
 };
 
 bool CharsetNameIs(const char* entry, const char* name, std::size_t length) {
@@ -238,7 +260,7 @@ bool CharsetNameIs(const char* entry, const char* name, std::size_t length) {
 
 CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
     for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
-        if (CharsetNameIs(CharsetTable[i].name, name, length)) {
+        if (kNameLengths.of[i] == length && CharsetNameIs(CharsetTable[i].name, name, length)) {
             return i;
         }
     }

@@ -78,19 +78,107 @@ constexpr HexMap BuildHex() {
 
 constexpr HexMap kHex = BuildHex();
 
-inline unsigned char Byte(const char* p) {
-    return static_cast<unsigned char>(*p);
+// Classes of Q text, so that the hot loop asks one table which case it is in.
+enum QClass : unsigned char { kQLiteral, kQEquals, kQQuestion, kQUnderscore, kQControl };
+
+struct QClassMap {
+    unsigned char of[256];
+};
+
+constexpr QClassMap BuildQClasses() {
+    QClassMap m{};
+    for (int c = 0; c < 0x20; ++c) {
+        m.of[c] = kQControl;  // the terminating NUL included
+    }
+    m.of[0x7F] = kQControl;
+    m.of[static_cast<unsigned char>('=')] = kQEquals;
+    m.of[static_cast<unsigned char>('?')] = kQQuestion;
+    m.of[static_cast<unsigned char>('_')] = kQUnderscore;
+    return m;
 }
 
-inline bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
+constexpr QClassMap kQClasses = BuildQClasses();
+static_assert(kQClasses.of[0] == kQControl && kQClasses.of[0x80] == kQLiteral &&
+              kQClasses.of[static_cast<unsigned char>('A')] == kQLiteral);
+
+// The bytes EmitDecodedByte may change; any other decoded byte is stored as it is.
+struct ByteFlags {
+    bool of[256];
+};
+
+constexpr ByteFlags BuildEmitSpecial() {
+    ByteFlags f{};
+    for (const unsigned char c : {'<', '\0', '\r', '\n'}) {
+        f.of[c] = true;
+    }
+    return f;
 }
 
-// Stores one decoded byte, translated when a table is given.
-inline char* PutDecoded(char* o, unsigned byte, const unsigned char* table, int html) {
-    const unsigned char b = static_cast<unsigned char>(byte);
-    *o = static_cast<char>(table != nullptr ? table[b] : b);
-    return EmitDecodedByte(o, html);
+constexpr ByteFlags kEmitSpecial = BuildEmitSpecial();
+
+// Without a charset table the decoded bytes go through this one: one lookup either way.
+struct ByteMap {
+    unsigned char to[256];
+};
+
+constexpr ByteMap BuildSame() {
+    ByteMap m{};
+    for (int b = 0; b < 256; ++b) {
+        m.to[b] = static_cast<unsigned char>(b);
+    }
+    return m;
+}
+
+constexpr ByteMap kSame = BuildSame();
+
+inline const unsigned char* MapFor(CharsetIndex charset) {
+    const unsigned char* table = TableFor(charset);
+    return table != nullptr ? table : kSame.to;
+}
+
+// Stores one decoded byte, already translated.
+inline char* PutTranslated(char* o, unsigned char b, int html) {
+    *o = static_cast<char>(b);
+    return kEmitSpecial.of[b] ? EmitDecodedByte(o, html) : o + 1;
+}
+
+// Stores the three bytes of a whole Base64 group, 24 bits.
+inline char* PutGroup(char* o, std::uint32_t bits, const unsigned char* map, int html) {
+    const unsigned char b0 = map[(bits >> 16) & 0xFF];
+    const unsigned char b1 = map[(bits >> 8) & 0xFF];
+    const unsigned char b2 = map[bits & 0xFF];
+    if ((kEmitSpecial.of[b0] | kEmitSpecial.of[b1] | kEmitSpecial.of[b2]) == 0) {
+        o[0] = static_cast<char>(b0);
+        o[1] = static_cast<char>(b1);
+        o[2] = static_cast<char>(b2);
+        return o + 3;
+    }
+    o = PutTranslated(o, b0, html);
+    o = PutTranslated(o, b1, html);
+    return PutTranslated(o, b2, html);
+}
+
+// True, with the group's 24 bits, when the four characters at p are all in the
+// alphabet. Each is read only after the one before it proved not to end the text.
+inline bool WholeGroup(const unsigned char* p, std::uint32_t* bits) {
+    const std::uint32_t a = kBase64.of[p[0]];
+    if (a > 63) {
+        return false;
+    }
+    const std::uint32_t b = kBase64.of[p[1]];
+    if (b > 63) {
+        return false;
+    }
+    const std::uint32_t c = kBase64.of[p[2]];
+    if (c > 63) {
+        return false;
+    }
+    const std::uint32_t d = kBase64.of[p[3]];
+    if (d > 63) {
+        return false;
+    }
+    *bits = a << 18 | b << 12 | c << 6 | d;
+    return true;
 }
 
 }  // namespace
@@ -119,16 +207,17 @@ char* EmitDecodedByte(char* out, int html) {
 
 int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, CharsetIndex charset,
             int html) {
-    const unsigned char* table = TableFor(charset);
-    const char* p = in;
+    const unsigned char* map = MapFor(charset);
+    const auto* p = reinterpret_cast<const unsigned char*>(in);
     char* o = out;
     for (;;) {
-        const unsigned char c = Byte(p);
-        if (c == '=') {
+        const unsigned char c = *p;
+        const unsigned char cls = kQClasses.of[c];
+        if (cls == kQEquals) {
             // Each look-ahead only after the byte before it proved not to be the end.
-            const unsigned char hi = kHex.value[Byte(p + 1)];
-            if (hi != kNotHex && kHex.value[Byte(p + 2)] != kNotHex) {
-                o = PutDecoded(o, hi * 16u + kHex.value[Byte(p + 2)], table, html);
+            const unsigned char hi = kHex.value[p[1]];
+            if (hi != kNotHex && kHex.value[p[2]] != kNotHex) {
+                o = PutTranslated(o, map[hi * 16u + kHex.value[p[2]]], html);
                 p += 3;
                 continue;
             }
@@ -141,17 +230,18 @@ int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, Char
                 p += 1;
                 continue;
             }
-        } else if (c == '\0') {
-            *o = '\0';  // a word cut off by the end of the text still counts
-            break;
-        } else if (IsControl(c)) {
+        } else if (cls == kQControl) {
+            if (c == '\0') {
+                *o = '\0';  // a word cut off by the end of the text still counts
+                break;
+            }
             *nextIn = in;
             *nextOut = out;
             return -1;
-        } else if (c == '?' && p[1] == '=') {
+        } else if (cls == kQQuestion && p[1] == '=') {
             p += 2;
             break;
-        } else if (c == '_') {
+        } else if (cls == kQUnderscore) {
             *o++ = ' ';
             ++p;
             continue;
@@ -160,47 +250,52 @@ int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, Char
         *o++ = static_cast<char>(c);
         ++p;
     }
-    *nextIn = p;
+    *nextIn = reinterpret_cast<const char*>(p);
     *nextOut = o;
     return 0;
 }
 
 int DecodeB(const char* in, char* out, const char** nextIn, char** nextOut, CharsetIndex charset,
             int html) {
-    const unsigned char* table = TableFor(charset);
-    const char* p = in;
+    const unsigned char* map = MapFor(charset);
+    const auto* p = reinterpret_cast<const unsigned char*>(in);
     char* o = out;
-    unsigned s[4] = {};
     unsigned char ender = 0;
     for (;;) {
-        int count = 0;
-        while (count < 4) {
-            const unsigned char c = Byte(p);
-            if (c != '\0') {
-                ++p;
+        std::uint32_t bits = 0;
+        if (WholeGroup(p, &bits)) {
+            p += 4;
+        } else {
+            // A group with skipped characters in it, or the last one.
+            std::uint32_t s[4] = {};
+            int count = 0;
+            while (count < 4) {
+                const unsigned char c = *p;
+                if (c != '\0') {
+                    ++p;
+                }
+                const std::uint16_t cls = kBase64.of[c];
+                if ((cls & kB64Skip) != 0) {
+                    continue;
+                }
+                if ((cls & kB64EndsGroup) != 0) {
+                    ender = c;
+                    break;
+                }
+                s[count++] = cls;
             }
-            const std::uint16_t cls = kBase64.of[c];
-            if ((cls & kB64Skip) != 0) {
-                continue;
-            }
-            if ((cls & kB64EndsGroup) != 0) {
-                ender = c;
+            if (count < 4) {
+                if (count >= 2) {
+                    o = PutTranslated(o, map[(s[0] << 2 | s[1] >> 4) & 0xFF], html);
+                }
+                if (count == 3) {
+                    o = PutTranslated(o, map[(s[1] << 4 | s[2] >> 2) & 0xFF], html);
+                }
                 break;
             }
-            s[count++] = cls;
+            bits = s[0] << 18 | s[1] << 12 | s[2] << 6 | s[3];
         }
-        if (count <= 1) {
-            break;
-        }
-        o = PutDecoded(o, (s[0] << 2 | s[1] >> 4) & 0xFF, table, html);
-        if (count == 2) {
-            break;
-        }
-        o = PutDecoded(o, (s[1] << 4 | s[2] >> 2) & 0xFF, table, html);
-        if (count == 3) {
-            break;
-        }
-        o = PutDecoded(o, (s[2] << 6 | s[3]) & 0xFF, table, html);
+        o = PutGroup(o, bits, map, html);
     }
     if (ender == '?' && *p == '=') {
         // The closing "?=" of an unpadded word; an encoded word right after it
@@ -214,7 +309,7 @@ int DecodeB(const char* in, char* out, const char** nextIn, char** nextOut, Char
             p += 2;
         }
     }
-    *nextIn = p;
+    *nextIn = reinterpret_cast<const char*>(p);
     *nextOut = o;
     return 0;
 }
