@@ -33,9 +33,10 @@ inline std::string ReadFile(const char* path) {
 // header pass reads a header line: `text` holds them one after another.
 struct Lines {
     std::string text;
-    std::vector<std::size_t> start;  // offset of each line in text
-    std::size_t bytes = 0;           // corpus bytes, line feeds included
-    std::size_t longest = 0;         // longest line, its line feed included
+    std::vector<std::size_t> start;   // offset of each line in text
+    std::vector<std::size_t> length;  // each line's length, its line feed included
+    std::size_t bytes = 0;            // corpus bytes, line feeds included
+    std::size_t longest = 0;          // longest line, its line feed included
 };
 
 inline Lines SplitLines(const std::string& corpus) {
@@ -46,6 +47,7 @@ inline Lines SplitLines(const std::string& corpus) {
         std::size_t lf = corpus.find('\n', from);
         lf = lf == std::string::npos ? corpus.size() : lf + 1;
         lines.start.push_back(lines.text.size());
+        lines.length.push_back(lf - from);
         lines.text.append(corpus, from, lf - from);
         lines.text.push_back('\0');
         lines.longest = lf - from > lines.longest ? lf - from : lines.longest;

@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
         double best = 1e30;
         std::size_t allocations = 0;
         for (int r = 0; r < runs; ++r) {
+            // Each run writes a new file, as the host's translation does: overwriting
+            // the last run's output would add the cost of truncating it.
+            std::remove(t.outputPath.c_str());
 #if defined(LSP_COUNT_ALLOCATIONS)
             const std::size_t before = AllocationCount();
 #endif

@@ -55,13 +55,30 @@ void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word
     }
 }
 
-void ScanLines(benchmark::State& state, const bench::Lines& lines, int translateNow, int html) {
+// As the header pass calls the scanner: the line's length known, translate-now and
+// HTML on.
+void HeaderPassLines(benchmark::State& state, const bench::Lines& lines) {
     std::vector<char> out(3 * lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {
+        for (std::size_t i = 0; i < lines.start.size(); ++i) {
+            std::size_t length = 0;
+            benchmark::DoNotOptimize(DecodeEncodedWordsN(text + lines.start[i], lines.length[i],
+                                                         out.data(), 1, nullptr, 1, &length));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines.bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.start.size()));
+}
+
+// As the subject update calls it: translated afterwards, no HTML escaping.
+void SubjectLines(benchmark::State& state, const bench::Lines& lines) {
+    std::vector<char> out(lines.longest + 1);
+    const char* text = lines.text.c_str();
+    for (auto _ : state) {
         for (const std::size_t start : lines.start) {
-            benchmark::DoNotOptimize(
-                DecodeEncodedWords(text + start, out.data(), translateNow, nullptr, html));
+            benchmark::DoNotOptimize(DecodeEncodedWords(text + start, out.data(), 0, nullptr, 0));
         }
         benchmark::ClobberMemory();
     }
@@ -101,6 +118,10 @@ void Translate(benchmark::State& state, std::string text, CharsetIndex charset) 
 
 void TranslateFile(benchmark::State& state, bench::Translation& t) {
     for (auto _ : state) {
+        // A new output file each time, as the host's translation writes one.
+        state.PauseTiming();
+        std::remove(t.outputPath.c_str());
+        state.ResumeTiming();
         const ResultCode r =
             ems_translate_file(nullptr, &t.translator, &t.input, 0, &t.output, &t.status);
         if (r != Ok) {
@@ -150,8 +171,8 @@ int main(int argc, char** argv) {
     static std::vector<Word> bWords;
     FindWords(lines, &qWords, &bWords);
 
-    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass", ScanLines, lines, 1, 1);
-    benchmark::RegisterBenchmark("DecodeEncodedWords/subject", ScanLines, lines, 0, 0);
+    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass", HeaderPassLines, lines);
+    benchmark::RegisterBenchmark("DecodeEncodedWords/subject", SubjectLines, lines);
     benchmark::RegisterBenchmark("DecodeQ/corpus_words", DecodeWords, qWords, DecodeQ);
     benchmark::RegisterBenchmark("DecodeB/corpus_words", DecodeWords, bWords, DecodeB);
     benchmark::RegisterBenchmark("TranslateBytes/koi8-r", Translate, corpus, CharsetIndex{1});

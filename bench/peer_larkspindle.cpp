@@ -14,14 +14,15 @@
 
 namespace {
 
-// The header pass's call: each line with its line feed, translate-now and HTML on.
-// Out: the total output length, which the pass needs to write the line.
+// The header pass's call: each line with its line feed and its length, translate-now
+// and HTML on. Out: the total output length, which the pass needs to write the line.
 std::size_t HeaderPass(const bench::Lines& lines, char* out) {
     std::size_t total = 0;
     const char* text = lines.text.c_str();
-    for (const std::size_t start : lines.start) {
-        DecodeEncodedWords(text + start, out, 1, nullptr, 1);
-        total += std::strlen(out);
+    for (std::size_t i = 0; i < lines.start.size(); ++i) {
+        std::size_t length = 0;
+        DecodeEncodedWordsN(text + lines.start[i], lines.length[i], out, 1, nullptr, 1, &length);
+        total += length;
     }
     return total;
 }

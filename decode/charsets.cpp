@@ -238,6 +238,18 @@ constexpr NameLengths BuildNameLengths() {
 }
 
 constexpr NameLengths kNameLengths = BuildNameLengths();
+
+// ASCII letters folded to lower case, every other byte as it is: one lookup a byte.
+constexpr ByteMap BuildLower() {
+    ByteMap m{};
+    for (int b = 0; b < 256; ++b) {
+        m.to[b] = static_cast<unsigned char>(LowerAscii(static_cast<char>(b)));
+    }
+    return m;
+}
+
+constexpr ByteMap kLower = BuildLower();
+static_assert(kLower.to[static_cast<unsigned char>('K')] == 'k' && kLower.to[0xCB] == 0xCB);
 static_assert(kNameLengths.of[0] == 12 && kNameLengths.of[9] == 2);
 
 }  // namespace
@@ -252,7 +264,9 @@ const CharsetEntry CharsetTable[kCharsetCount] = {
 
 bool CharsetNameIs(const char* entry, const char* name, std::size_t length) {
     std::size_t k = 0;
-    while (k < length && entry[k] != '\0' && LowerAscii(entry[k]) == LowerAscii(name[k])) {
+    while (k < length && entry[k] != '\0' &&
+           kLower.to[static_cast<unsigned char>(entry[k])] ==
+               kLower.to[static_cast<unsigned char>(name[k])]) {
         ++k;
     }
     return k == length && entry[k] == '\0';

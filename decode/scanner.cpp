@@ -11,25 +11,37 @@
 
 namespace {
 
-inline bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
-}
-
 inline bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// What ends a charset or encoding name: its '?', or an ASCII control character
+// (the terminating NUL included). One table lookup per character.
+struct NameStops {
+    bool of[256];
+};
+
+constexpr NameStops BuildNameStops() {
+    NameStops m{};
+    for (int c = 0; c < 0x20; ++c) {
+        m.of[c] = true;
+    }
+    m.of[0x7F] = true;
+    m.of[static_cast<unsigned char>('?')] = true;
+    return m;
+}
+
+constexpr NameStops kNameStops = BuildNameStops();
+static_assert(kNameStops.of[0] && !kNameStops.of[0x80] && !kNameStops.of[0x20]);
+
 // Characters before the next '?', or -1 when a control character or the end of
 // the text comes first.
 long NameLength(const char* p) {
-    const char* q = p;
-    while (*q != '?') {
-        if (IsControl(static_cast<unsigned char>(*q))) {
-            return -1;
-        }
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    while (!kNameStops.of[*q]) {
         ++q;
     }
-    return q - p;
+    return *q == '?' ? reinterpret_cast<const char*>(q) - p : -1;
 }
 
 WordDecoder MatchEncoding(const char* name, long length) {
@@ -72,7 +84,10 @@ bool ReadWordHead(const char* word, bool ignoreCharset, bool utf8Words, const ch
         }
     }
     const char* encoding = name + k + 1;
-    const long l = NameLength(encoding);
+    // Nearly always one letter and its '?': that needs no scan.
+    const bool letter =
+        !kNameStops.of[static_cast<unsigned char>(encoding[0])] && encoding[1] == '?';
+    const long l = letter ? 1 : NameLength(encoding);
     if (l < 0) {
         return false;
     }
@@ -119,6 +134,14 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
 
 int DecodeEncodedWords(const char* source, char* destination, int translateNow,
                        const char* headerText, int html) {
+    std::size_t decodedLength = 0;
+    return DecodeEncodedWordsN(source, std::strlen(source), destination, translateNow, headerText,
+                               html, &decodedLength);
+}
+
+int DecodeEncodedWordsN(const char* source, std::size_t length, char* destination, int translateNow,
+                        const char* headerText, int html, std::size_t* decodedLength) {
+    const char* const end = source + length;
     const bool ignoreCharset = OptionOn(kIgnoreCharSet);
     const bool translate = OptionOn(kTranslateHeaders);
     const bool byDecoder = translate && translateNow != 0;
@@ -136,8 +159,10 @@ int DecodeEncodedWords(const char* source, char* destination, int translateNow,
     bool joinable = false;
     const char* wordEnd = source;
     for (;;) {
-        const char* next = std::strchr(p, '=');
-        const std::size_t n = next != nullptr ? static_cast<std::size_t>(next - p) : std::strlen(p);
+        // The plain text up to the next '=' goes in one copy.
+        const auto* next =
+            static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+        const std::size_t n = static_cast<std::size_t>((next != nullptr ? next : end) - p);
         if (joinable && !OnlyBlanks(p, n)) {
             joinable = false;
         }
@@ -149,6 +174,7 @@ int DecodeEncodedWords(const char* source, char* destination, int translateNow,
                 o = CloseUtf8Run(&utf8Run, o);
             }
             *o = '\0';
+            *decodedLength = static_cast<std::size_t>(o - destination);
             break;
         }
         if (p[1] != '?') {

@@ -29,6 +29,12 @@ constexpr std::size_t DecodedSizeFor(std::size_t length, int html) {
 int DecodeEncodedWords(const char* source, char* destination, int translateNow,
                        const char* headerText, int html);
 
+// The same for a caller that knows the source's length (its terminator is at
+// source[length], with no NUL before it): no pass to measure it, and the output's
+// length, without the terminator, comes back in *decodedLength.
+int DecodeEncodedWordsN(const char* source, std::size_t length, char* destination, int translateNow,
+                        const char* headerText, int html, std::size_t* decodedLength);
+
 // Copies an undecodable word through from its opening "=?": up to the end of the
 // text (a NUL is stored, the destination position stays on it), a CR (copied) or
 // the pair "?=" (copied).

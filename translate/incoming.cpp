@@ -69,19 +69,20 @@ bool MayHoldEncodedWord(const char* text, std::size_t length) {
     return false;
 }
 
-// Decodes one piece (from `start`, `length` bytes, NUL-terminated) and writes it;
-// `startsLine`: it begins an output line. Returns whether a word was decoded.
-bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length,
+// Decodes one piece (from `start`, `length` bytes, NUL-terminated; `holdsNul` when a
+// NUL comes before the terminator) and writes it; `startsLine`: it begins an output
+// line. Returns whether a word was decoded.
+bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length, bool holdsNul,
                        const char* rawHeaders, char* decoded, bool startsLine) {
     // A NUL inside the piece would end the text the scanner sees: write it as it is.
-    if (std::memchr(start, '\0', length) != nullptr || !MayHoldEncodedWord(start, length)) {
+    if (holdsNul || !MayHoldEncodedWord(start, length)) {
         WriteText(out, start, length);
         return false;
     }
     // Decoding never yields a NUL (a decoded NUL becomes a space): the text ends at
-    // the terminator.
-    const int r = DecodeEncodedWords(start, decoded, 1, rawHeaders, 1);
-    const std::size_t end = std::strlen(decoded);
+    // the terminator, whose position the scanner returns.
+    std::size_t end = 0;
+    const int r = DecodeEncodedWordsN(start, length, decoded, 1, rawHeaders, 1, &end);
     const bool lineEnd = start[length - 1] == '\n';
     const bool keptEnd = end > 0 && decoded[end - 1] == '\n';
     // A line that decodes to nothing would read as the empty line that ends the
@@ -166,7 +167,7 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
             }
         }
         const auto length = piece.length - static_cast<std::size_t>(start - line);
-        if (WriteDecodedPiece(out, start, length, rawHeaders, decoded,
+        if (WriteDecodedPiece(out, start, length, holdsNul, rawHeaders, decoded,
                               piece.startsLine && start == line)) {
             ++*changedLines;
         }

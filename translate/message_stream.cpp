@@ -28,6 +28,16 @@ bool Refill(MessageInput& in) {
     return n != 0;
 }
 
+// The first CR or LF in [p, stop), or stop: two library searches, not a test per byte.
+const unsigned char* FirstLineBreak(const unsigned char* p, const unsigned char* stop) {
+    const auto* lf =
+        static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
+    const unsigned char* limit = lf != nullptr ? lf : stop;
+    const auto* cr = static_cast<const unsigned char*>(
+        std::memchr(p, '\r', static_cast<std::size_t>(limit - p)));
+    return cr != nullptr ? cr : limit;
+}
+
 bool WriteBlock(MessageOutput& out, const void* bytes, std::size_t length) {
     if (std::fwrite(bytes, 1, length, out.file) != length) {
         out.error = true;
@@ -75,10 +85,7 @@ LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size) {
             stop = p + (limit - piece.length);
         }
         // Copy the run up to the first CR or LF in one go.
-        const unsigned char* q = p;
-        while (q < stop && *q != '\n' && *q != '\r') {
-            ++q;
-        }
+        const unsigned char* q = FirstLineBreak(p, stop);
         std::memcpy(line + piece.length, p, static_cast<std::size_t>(q - p));
         piece.length += static_cast<std::size_t>(q - p);
         in.pos += static_cast<std::size_t>(q - p);

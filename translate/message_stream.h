@@ -9,7 +9,9 @@
 #include <cstdio>
 
 inline constexpr std::size_t kLineBufferSize = 1024;  // a piece holds at most 1023 characters
-inline constexpr std::size_t kStreamBlockSize = std::size_t{64} * 1024;
+// Large enough that the system calls of the body copy cost little next to the copying
+// itself, natively and under Wine alike (a quarter of this already costs more).
+inline constexpr std::size_t kStreamBlockSize = std::size_t{1024} * 1024;
 
 struct MessageInput {
     std::FILE* file;
