@@ -1,9 +1,11 @@
 #include "decode/scanner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
+#include "decode/byte_search.h"
 #include "decode/charsets.h"
 #include "decode/qb.h"
 #include "decode/utf8.h"
@@ -34,14 +36,30 @@ constexpr NameStops BuildNameStops() {
 constexpr NameStops kNameStops = BuildNameStops();
 static_assert(kNameStops.of[0] && !kNameStops.of[0x80] && !kNameStops.of[0x20]);
 
+// The stops among eight bytes: '?', 0x7F or a byte below 0x20, flagged as by
+// bytes::ZeroFlags (the lowest flag exact).
+inline std::uint64_t NameStopFlags(std::uint64_t x) {
+    return bytes::EqualFlags(x, '?') | bytes::EqualFlags(x, 0x7F) |
+           ((x - bytes::kOnes * 0x20) & ~x & bytes::kHigh);
+}
+
 // Characters before the next '?', or -1 when a control character or the end of
-// the text comes first.
-long NameLength(const char* p) {
-    const auto* q = reinterpret_cast<const unsigned char*>(p);
-    while (!kNameStops.of[*q]) {
+// the text (at `end`) comes first. Eight bytes at a time while they lie before it.
+long NameLength(const char* p, const char* end) {
+    const char* q = p;
+    if constexpr (bytes::kWordSteps) {
+        for (; end - q >= 8; q += 8) {
+            const std::uint64_t stops = NameStopFlags(bytes::Load(q));
+            if (stops != 0) {
+                q += bytes::FirstFlagged(stops);
+                return *q == '?' ? q - p : -1;
+            }
+        }
+    }
+    while (!kNameStops.of[static_cast<unsigned char>(*q)]) {
         ++q;
     }
-    return *q == '?' ? reinterpret_cast<const char*>(q) - p : -1;
+    return *q == '?' ? q - p : -1;
 }
 
 WordDecoder MatchEncoding(const char* name, long length) {
@@ -62,10 +80,10 @@ struct WordHead {
 
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
 // With `utf8Words` a word labelled "utf-8" is known, whatever `ignoreCharset` says.
-bool ReadWordHead(const char* word, bool ignoreCharset, bool utf8Words, const char* headerText,
-                  WordHead* head) {
+bool ReadWordHead(const char* word, const char* end, bool ignoreCharset, bool utf8Words,
+                  const char* headerText, WordHead* head) {
     const char* name = word + 2;
-    const long k = NameLength(name);
+    const long k = NameLength(name, end);
     if (k < 0) {
         return false;
     }
@@ -87,7 +105,7 @@ bool ReadWordHead(const char* word, bool ignoreCharset, bool utf8Words, const ch
     // Nearly always one letter and its '?': that needs no scan.
     const bool letter =
         !kNameStops.of[static_cast<unsigned char>(encoding[0])] && encoding[1] == '?';
-    const long l = letter ? 1 : NameLength(encoding);
+    const long l = letter ? 1 : NameLength(encoding, end);
     if (l < 0) {
         return false;
     }
@@ -104,6 +122,33 @@ bool OnlyBlanks(const char* p, std::size_t n) {
         }
     }
     return true;
+}
+
+// Copies the plain text from p up to the next '=' or `end` to o, eight bytes a step
+// while they lie before `end`. Returns where the copy stopped; the output's end comes
+// back through nextOut. Writes nothing past what it copies.
+const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
+    const char* q = p;
+    if constexpr (bytes::kWordSteps) {
+        for (; end - q >= 8; q += 8, o += 8) {
+            const std::uint64_t x = bytes::Load(q);
+            const std::uint64_t equals = bytes::EqualFlags(x, '=');
+            if (equals != 0) {
+                const char* const stop = q + bytes::FirstFlagged(equals);
+                while (q < stop) {
+                    *o++ = *q++;
+                }
+                *nextOut = o;
+                return q;
+            }
+            std::memcpy(o, &x, sizeof x);
+        }
+    }
+    while (q < end && *q != '=') {
+        *o++ = *q++;
+    }
+    *nextOut = o;
+    return q;
 }
 
 }  // namespace
@@ -159,16 +204,13 @@ int DecodeEncodedWordsN(const char* source, std::size_t length, char* destinatio
     bool joinable = false;
     const char* wordEnd = source;
     for (;;) {
-        // The plain text up to the next '=' goes in one copy.
-        const auto* next =
-            static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
-        const std::size_t n = static_cast<std::size_t>((next != nullptr ? next : end) - p);
-        if (joinable && !OnlyBlanks(p, n)) {
+        char* d = o;
+        const char* const q = CopyPlain(p, end, o, &d);
+        if (joinable && !OnlyBlanks(p, static_cast<std::size_t>(q - p))) {
             joinable = false;
         }
-        std::memcpy(o, p, n);
-        o += n;
-        p += n;
+        o = d;
+        p = q;
         if (*p == '\0') {
             if (utf8Run.start != nullptr) {
                 o = CloseUtf8Run(&utf8Run, o);
@@ -184,7 +226,7 @@ int DecodeEncodedWordsN(const char* source, std::size_t length, char* destinatio
         }
         const char* word = p;
         WordHead head{};
-        if (ReadWordHead(word, ignoreCharset, utf8Words, headerText, &head)) {
+        if (ReadWordHead(word, end, ignoreCharset, utf8Words, headerText, &head)) {
             // Blanks are copied one for one, so the source holds them too.
             const std::size_t blanks = joinable ? static_cast<std::size_t>(word - wordEnd) : 0;
             char* start = o - blanks;

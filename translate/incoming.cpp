@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "decode/byte_search.h"
 #include "decode/scanner.h"
 #include "settings/options.h"
 #include "translate/message_stream.h"
@@ -56,11 +57,10 @@ bool MayHoldEncodedWord(const char* text, std::size_t length) {
     const char* p = text;
     const char* const stop = text + length;
     while (p + 1 < stop) {
-        const void* eq = std::memchr(p, '=', static_cast<std::size_t>(stop - p - 1));
-        if (eq == nullptr) {
+        p = bytes::FindByte(p, stop - 1, '=');
+        if (p == stop - 1) {
             return false;
         }
-        p = static_cast<const char*>(eq);
         if (p[1] == '?') {
             return true;
         }
@@ -69,14 +69,29 @@ bool MayHoldEncodedWord(const char* text, std::size_t length) {
     return false;
 }
 
-// Decodes one piece (from `start`, `length` bytes, NUL-terminated; `holdsNul` when a
-// NUL comes before the terminator) and writes it; `startsLine`: it begins an output
-// line. Returns whether a word was decoded.
-bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length, bool holdsNul,
+// Whether a NUL comes before the end of the piece's `length` bytes.
+bool HoldsNul(const char* text, std::size_t length) {
+    return bytes::FindByte(text, text + length, '\0') != text + length;
+}
+
+// Writes header text whose only line feed, if any, is its last byte (a piece ends at
+// its first one, and decoding makes none), that one as CR LF: no search for others.
+void WriteLine(MessageOutput& out, const char* text, std::size_t length) {
+    if (length > 0 && text[length - 1] == '\n') {
+        WriteBytes(out, text, length - 1);
+        WriteBytes(out, "\r\n", 2);
+    } else {
+        WriteBytes(out, text, length);
+    }
+}
+
+// Decodes one piece (from `start`, `length` bytes, NUL-terminated) and writes it;
+// `startsLine`: it begins an output line. Returns whether a word was decoded.
+bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length,
                        const char* rawHeaders, char* decoded, bool startsLine) {
     // A NUL inside the piece would end the text the scanner sees: write it as it is.
-    if (holdsNul || !MayHoldEncodedWord(start, length)) {
-        WriteText(out, start, length);
+    if (!MayHoldEncodedWord(start, length) || HoldsNul(start, length)) {
+        WriteLine(out, start, length);
         return false;
     }
     // Decoding never yields a NUL (a decoded NUL becomes a space): the text ends at
@@ -88,13 +103,13 @@ bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length
     // A line that decodes to nothing would read as the empty line that ends the
     // header block, and the header lines after it as the body: write it as it is.
     if (startsLine && lineEnd && end == (keptEnd ? 1U : 0U)) {
-        WriteText(out, start, length);
+        WriteLine(out, start, length);
         return false;
     }
-    WriteText(out, decoded, end);
+    WriteLine(out, decoded, end);
     // An unclosed B word takes the line feed for whitespace: the line keeps its end.
     if (lineEnd && !keptEnd) {
-        WriteText(out, "\n", 1);
+        WriteLine(out, "\n", 1);
     }
     return r == kAllDecoded || r == kPartlyDecoded;
 }
@@ -147,9 +162,8 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
             WriteText(out, line, 1);
             break;
         }
-        const bool holdsNul = std::memchr(line, '\0', piece.length) != nullptr;
         const char* start = line;
-        if (combine && lineNumber > 0 && piece.startsLine && !holdsNul) {
+        if (combine && lineNumber > 0 && piece.startsLine && !HoldsNul(line, piece.length)) {
             const char* rest = SkipContinuationPrefixes(line);
             // Joining writes over the previous line end and relies on the text after
             // the prefixes to overwrite its line feed: a piece of nothing but
@@ -167,7 +181,7 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
             }
         }
         const auto length = piece.length - static_cast<std::size_t>(start - line);
-        if (WriteDecodedPiece(out, start, length, holdsNul, rawHeaders, decoded,
+        if (WriteDecodedPiece(out, start, length, rawHeaders, decoded,
                               piece.startsLine && start == line)) {
             ++*changedLines;
         }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "decode/byte_search.h"
+
 MessageFiles& TranslationFiles() {
     static MessageFiles files{};
     return files;
@@ -28,14 +30,14 @@ bool Refill(MessageInput& in) {
     return n != 0;
 }
 
-// The first CR or LF in [p, stop), or stop: two library searches, not a test per byte.
-const unsigned char* FirstLineBreak(const unsigned char* p, const unsigned char* stop) {
-    const auto* lf =
-        static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
-    const unsigned char* limit = lf != nullptr ? lf : stop;
-    const auto* cr = static_cast<const unsigned char*>(
-        std::memchr(p, '\r', static_cast<std::size_t>(limit - p)));
-    return cr != nullptr ? cr : limit;
+// Where the run of bytes copied as they are ends: at the first LF in [p, stop), at the
+// CR just before it, or at stop (a CR at stop - 1 is left out too: the byte after it
+// decides). A lone CR before that is a byte of the line like any other, so one search
+// for LF is enough.
+const unsigned char* RunEnd(const unsigned char* p, const unsigned char* stop) {
+    const auto* q = reinterpret_cast<const unsigned char*>(bytes::FindByte(
+        reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(stop), '\n'));
+    return q > p && q[-1] == '\r' ? q - 1 : q;
 }
 
 bool WriteBlock(MessageOutput& out, const void* bytes, std::size_t length) {
@@ -84,8 +86,8 @@ LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size) {
         if (static_cast<std::size_t>(stop - p) > limit - piece.length) {
             stop = p + (limit - piece.length);
         }
-        // Copy the run up to the first CR or LF in one go.
-        const unsigned char* q = FirstLineBreak(p, stop);
+        // Copy the run up to the line end in one go.
+        const unsigned char* q = RunEnd(p, stop);
         std::memcpy(line + piece.length, p, static_cast<std::size_t>(q - p));
         piece.length += static_cast<std::size_t>(q - p);
         in.pos += static_cast<std::size_t>(q - p);
@@ -156,9 +158,8 @@ void WriteText(MessageOutput& out, const char* text, std::size_t length) {
     const char* p = text;
     const char* const stop = text + length;
     while (p < stop && !out.error) {
-        const auto* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
-        if (lf == nullptr) {
+        const char* const lf = bytes::FindByte(p, stop, '\n');
+        if (lf == stop) {
             WriteBytes(out, p, static_cast<std::size_t>(stop - p));
             return;
         }
