@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace bytes {
+namespace byte_runs {
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 inline constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
@@ -32,8 +32,16 @@ inline constexpr std::uint64_t EqualFlags(std::uint64_t x, unsigned char c) {
     return ZeroFlags(x ^ (kOnes * c));
 }
 
-// The position of the lowest flagged byte; `flags` is not zero.
+// The position of the lowest flagged byte; `flags` is not zero. A 32-bit build counts
+// in halves: a 64-bit count there is a library call.
 inline constexpr std::size_t FirstFlagged(std::uint64_t flags) {
+    if constexpr (sizeof(void*) < sizeof flags) {
+        const auto low = static_cast<std::uint32_t>(flags);
+        return low != 0 ? static_cast<std::size_t>(std::countr_zero(low)) / 8
+                        : 4 + static_cast<std::size_t>(
+                                  std::countr_zero(static_cast<std::uint32_t>(flags >> 32))) /
+                                  8;
+    }
     return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
 }
 
@@ -63,4 +71,19 @@ inline const char* FindByte(const char* p, const char* end, unsigned char c) {
     return p;
 }
 
-}  // namespace bytes
+// Copies n bytes from s to d (not overlapping): GNU libc's copy, elsewhere eight bytes
+// a step, which beats the DLL's C library on header lines.
+inline void Copy(char* d, const char* s, std::size_t n) {
+#if defined(__GLIBC__)
+    std::memcpy(d, s, n);
+    return;
+#endif
+    for (; n >= 8; n -= 8, d += 8, s += 8) {
+        std::memcpy(d, s, 8);
+    }
+    for (; n > 0; --n) {
+        *d++ = *s++;
+    }
+}
+
+}  // namespace byte_runs

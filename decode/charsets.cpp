@@ -249,6 +249,23 @@ constexpr ByteMap BuildLower() {
 }
 
 constexpr ByteMap kLower = BuildLower();
+
+struct LowerNames {
+    char of[kCharsetCount][16];
+};
+
+constexpr LowerNames BuildLowerNames() {
+    LowerNames m{};
+    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
+        for (std::size_t k = 0; k < kNameLengths.of[i]; ++k) {
+            m.of[i][k] = LowerAscii(kCharsetNames[i][k]);
+        }
+    }
+    return m;
+}
+
+constexpr LowerNames kLowerNames = BuildLowerNames();
+static_assert(kLowerNames.of[7][0] == 'u' && kLowerNames.of[0][11] == '1');
 static_assert(kLower.to[static_cast<unsigned char>('K')] == 'k' && kLower.to[0xCB] == 0xCB);
 static_assert(kNameLengths.of[0] == 12 && kNameLengths.of[9] == 2);
 
@@ -274,7 +291,17 @@ bool CharsetNameIs(const char* entry, const char* name, std::size_t length) {
 
 CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
     for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
-        if (kNameLengths.of[i] == length && CharsetNameIs(CharsetTable[i].name, name, length)) {
+        if (kNameLengths.of[i] != length) {
+            continue;
+        }
+        // Against the entry's name in lower case: one lookup a character.
+        const char* entry = kLowerNames.of[i];
+        std::size_t k = 0;
+        while (k < length && kLower.to[static_cast<unsigned char>(name[k])] ==
+                                 static_cast<unsigned char>(entry[k])) {
+            ++k;
+        }
+        if (k == length) {
             return i;
         }
     }

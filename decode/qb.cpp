@@ -212,8 +212,8 @@ int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, Char
     char* o = out;
     for (;;) {
         const unsigned char c = *p;
-        const unsigned char cls = kQClasses.of[c];
-        if (cls == kQEquals) {
+        // Q text is mostly "=XX": that case before any table lookup.
+        if (c == '=') {
             // Each look-ahead only after the byte before it proved not to be the end.
             const unsigned char hi = kHex.value[p[1]];
             if (hi != kNotHex && kHex.value[p[2]] != kNotHex) {
@@ -230,7 +230,9 @@ int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, Char
                 p += 1;
                 continue;
             }
-        } else if (cls == kQControl) {
+        }
+        const unsigned char cls = kQClasses.of[c];
+        if (cls == kQControl) {
             if (c == '\0') {
                 *o = '\0';  // a word cut off by the end of the text still counts
                 break;

@@ -37,21 +37,21 @@ constexpr NameStops kNameStops = BuildNameStops();
 static_assert(kNameStops.of[0] && !kNameStops.of[0x80] && !kNameStops.of[0x20]);
 
 // The stops among eight bytes: '?', 0x7F or a byte below 0x20, flagged as by
-// bytes::ZeroFlags (the lowest flag exact).
+// byte_runs::ZeroFlags (the lowest flag exact).
 inline std::uint64_t NameStopFlags(std::uint64_t x) {
-    return bytes::EqualFlags(x, '?') | bytes::EqualFlags(x, 0x7F) |
-           ((x - bytes::kOnes * 0x20) & ~x & bytes::kHigh);
+    return byte_runs::EqualFlags(x, '?') | byte_runs::EqualFlags(x, 0x7F) |
+           ((x - byte_runs::kOnes * 0x20) & ~x & byte_runs::kHigh);
 }
 
 // Characters before the next '?', or -1 when a control character or the end of
 // the text (at `end`) comes first. Eight bytes at a time while they lie before it.
 long NameLength(const char* p, const char* end) {
     const char* q = p;
-    if constexpr (bytes::kWordSteps) {
+    if constexpr (byte_runs::kWordSteps) {
         for (; end - q >= 8; q += 8) {
-            const std::uint64_t stops = NameStopFlags(bytes::Load(q));
+            const std::uint64_t stops = NameStopFlags(byte_runs::Load(q));
             if (stops != 0) {
-                q += bytes::FirstFlagged(stops);
+                q += byte_runs::FirstFlagged(stops);
                 return *q == '?' ? q - p : -1;
             }
         }
@@ -129,12 +129,12 @@ bool OnlyBlanks(const char* p, std::size_t n) {
 // back through nextOut. Writes nothing past what it copies.
 const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
     const char* q = p;
-    if constexpr (bytes::kWordSteps) {
+    if constexpr (byte_runs::kWordSteps) {
         for (; end - q >= 8; q += 8, o += 8) {
-            const std::uint64_t x = bytes::Load(q);
-            const std::uint64_t equals = bytes::EqualFlags(x, '=');
+            const std::uint64_t x = byte_runs::Load(q);
+            const std::uint64_t equals = byte_runs::EqualFlags(x, '=');
             if (equals != 0) {
-                const char* const stop = q + bytes::FirstFlagged(equals);
+                const char* const stop = q + byte_runs::FirstFlagged(equals);
                 while (q < stop) {
                     *o++ = *q++;
                 }

@@ -57,7 +57,7 @@ bool MayHoldEncodedWord(const char* text, std::size_t length) {
     const char* p = text;
     const char* const stop = text + length;
     while (p + 1 < stop) {
-        p = bytes::FindByte(p, stop - 1, '=');
+        p = byte_runs::FindByte(p, stop - 1, '=');
         if (p == stop - 1) {
             return false;
         }
@@ -71,7 +71,7 @@ bool MayHoldEncodedWord(const char* text, std::size_t length) {
 
 // Whether a NUL comes before the end of the piece's `length` bytes.
 bool HoldsNul(const char* text, std::size_t length) {
-    return bytes::FindByte(text, text + length, '\0') != text + length;
+    return byte_runs::FindByte(text, text + length, '\0') != text + length;
 }
 
 // Writes header text whose only line feed, if any, is its last byte (a piece ends at

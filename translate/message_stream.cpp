@@ -35,7 +35,7 @@ bool Refill(MessageInput& in) {
 // decides). A lone CR before that is a byte of the line like any other, so one search
 // for LF is enough.
 const unsigned char* RunEnd(const unsigned char* p, const unsigned char* stop) {
-    const auto* q = reinterpret_cast<const unsigned char*>(bytes::FindByte(
+    const auto* q = reinterpret_cast<const unsigned char*>(byte_runs::FindByte(
         reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(stop), '\n'));
     return q > p && q[-1] == '\r' ? q - 1 : q;
 }
@@ -88,7 +88,8 @@ LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size) {
         }
         // Copy the run up to the line end in one go.
         const unsigned char* q = RunEnd(p, stop);
-        std::memcpy(line + piece.length, p, static_cast<std::size_t>(q - p));
+        byte_runs::Copy(line + piece.length, reinterpret_cast<const char*>(p),
+                        static_cast<std::size_t>(q - p));
         piece.length += static_cast<std::size_t>(q - p);
         in.pos += static_cast<std::size_t>(q - p);
         if (q == stop) {
@@ -135,6 +136,14 @@ bool OpenOutput(MessageOutput& out, const char* path) {
 }
 
 void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length) {
+    if (!out.error && sizeof out.block - out.pos >= length) {
+        // The common case, a header line that fits: one copy, no loop.
+        byte_runs::Copy(reinterpret_cast<char*>(out.block + out.pos),
+                        static_cast<const char*>(bytes), length);
+        out.pos += length;
+        out.end = out.pos > out.end ? out.pos : out.end;
+        return;
+    }
     const auto* p = static_cast<const unsigned char*>(bytes);
     while (length > 0 && !out.error) {
         if (!MakeRoom(out, 1)) {
@@ -158,7 +167,7 @@ void WriteText(MessageOutput& out, const char* text, std::size_t length) {
     const char* p = text;
     const char* const stop = text + length;
     while (p < stop && !out.error) {
-        const char* const lf = bytes::FindByte(p, stop, '\n');
+        const char* const lf = byte_runs::FindByte(p, stop, '\n');
         if (lf == stop) {
             WriteBytes(out, p, static_cast<std::size_t>(stop - p));
             return;
