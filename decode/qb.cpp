@@ -158,26 +158,50 @@ inline char* PutGroup(char* o, std::uint32_t bits, const unsigned char* map, int
     return PutTranslated(o, b2, html);
 }
 
+// Each character's sextet already in its place among a group's 24 bits, by its
+// position in the group; kNoSextet for a character outside the alphabet.
+inline constexpr std::uint32_t kNoSextet = 0xFFFFFFFF;
+
+struct GroupBitsMap {
+    std::uint32_t at[4][256];
+};
+
+constexpr GroupBitsMap BuildGroupBits() {
+    GroupBitsMap m{};
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < 256; ++c) {
+            const std::uint32_t v = kBase64.of[c];
+            m.at[i][c] = v < 64 ? v << (18 - 6 * i) : kNoSextet;
+        }
+    }
+    return m;
+}
+
+constexpr GroupBitsMap kGroupBits = BuildGroupBits();
+static_assert(kGroupBits.at[0][static_cast<unsigned char>('/')] == 63u << 18 &&
+              kGroupBits.at[3][static_cast<unsigned char>('B')] == 1 &&
+              kGroupBits.at[2][0] == kNoSextet);
+
 // True, with the group's 24 bits, when the four characters at p are all in the
 // alphabet. Each is read only after the one before it proved not to end the text.
 inline bool WholeGroup(const unsigned char* p, std::uint32_t* bits) {
-    const std::uint32_t a = kBase64.of[p[0]];
-    if (a > 63) {
+    const std::uint32_t a = kGroupBits.at[0][p[0]];
+    if (a == kNoSextet) {
         return false;
     }
-    const std::uint32_t b = kBase64.of[p[1]];
-    if (b > 63) {
+    const std::uint32_t b = kGroupBits.at[1][p[1]];
+    if (b == kNoSextet) {
         return false;
     }
-    const std::uint32_t c = kBase64.of[p[2]];
-    if (c > 63) {
+    const std::uint32_t c = kGroupBits.at[2][p[2]];
+    if (c == kNoSextet) {
         return false;
     }
-    const std::uint32_t d = kBase64.of[p[3]];
-    if (d > 63) {
+    const std::uint32_t d = kGroupBits.at[3][p[3]];
+    if (d == kNoSextet) {
         return false;
     }
-    *bits = a << 18 | b << 12 | c << 6 | d;
+    *bits = a | b | c | d;
     return true;
 }
 
