@@ -265,6 +265,30 @@ constexpr LowerNames BuildLowerNames() {
 }
 
 constexpr LowerNames kLowerNames = BuildLowerNames();
+
+// The entries of each name length, in index order: a lookup tries only those.
+constexpr std::size_t kLongestName = 16;
+
+struct LengthChains {
+    CharsetIndex first[kLongestName];  // -1: no entry of that length
+    CharsetIndex next[kCharsetCount];  // the next entry of the same length, or -1
+};
+
+constexpr LengthChains BuildLengthChains() {
+    LengthChains m{};
+    for (CharsetIndex& i : m.first) {
+        i = -1;
+    }
+    for (CharsetIndex i = kCharsetCount - 1; i >= 0; --i) {
+        m.next[i] = m.first[kNameLengths.of[i]];
+        m.first[kNameLengths.of[i]] = i;
+    }
+    return m;
+}
+
+constexpr LengthChains kSameLength = BuildLengthChains();
+static_assert(kSameLength.first[6] == 1 && kSameLength.next[1] == 2 && kSameLength.next[2] == 5 &&
+              kSameLength.next[5] == -1 && kSameLength.first[3] == -1);
 static_assert(kLowerNames.of[7][0] == 'u' && kLowerNames.of[0][11] == '1');
 static_assert(kLower.to[static_cast<unsigned char>('K')] == 'k' && kLower.to[0xCB] == 0xCB);
 static_assert(kNameLengths.of[0] == 12 && kNameLengths.of[9] == 2);
@@ -290,10 +314,10 @@ bool CharsetNameIs(const char* entry, const char* name, std::size_t length) {
 }
 
 CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
-    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
-        if (kNameLengths.of[i] != length) {
-            continue;
-        }
+    if (length >= kLongestName) {
+        return -1;
+    }
+    for (CharsetIndex i = kSameLength.first[length]; i >= 0; i = kSameLength.next[i]) {
         // Against the entry's name in lower case: one lookup a character.
         const char* entry = kLowerNames.of[i];
         std::size_t k = 0;

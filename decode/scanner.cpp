@@ -232,8 +232,12 @@ int DecodeEncodedWordsN(const char* source, std::size_t length, char* destinatio
             char* start = o - blanks;
             const char* nextIn = head.text;
             char* nextOut = start;
-            if (head.decode(head.text, start, &nextIn, &nextOut, byDecoder ? head.charset : -1,
-                            html) == 0) {
+            const CharsetIndex table = byDecoder ? head.charset : -1;
+            // A direct call for B, the commonest: no indirect jump to mispredict.
+            const int r = head.decode == DecodeB
+                              ? DecodeB(head.text, start, &nextIn, &nextOut, table, html)
+                              : head.decode(head.text, start, &nextIn, &nextOut, table, html);
+            if (r == 0) {
                 ++decoded;
                 // A UTF-8 word (also "UNKNOWN" in a message declaring utf-8) is decoded
                 // without a table and converted with its run; it counts once.
