@@ -124,13 +124,18 @@ bool OnlyBlanks(const char* p, std::size_t n) {
     return true;
 }
 
-// Copies the plain text from p up to the next '=' or `end` to o, eight bytes a step
-// while they lie before `end`. Returns where the copy stopped; the output's end comes
-// back through nextOut. Writes nothing past what it copies.
+// Plain runs this long are copied in word steps; the rest of a longer one (most of a
+// Received: line) by byte_runs::FindByte and Copy, the C library's where it is fast.
+constexpr std::ptrdiff_t kShortRun = 16;
+
+// Copies the plain text from p up to the next '=' or `end` to o. Returns where the
+// copy stopped; the output's end comes back through nextOut. Writes nothing past what
+// it copies.
 const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
     const char* q = p;
     if constexpr (byte_runs::kWordSteps) {
-        for (; end - q >= 8; q += 8, o += 8) {
+        const char* const near = end - q > kShortRun ? q + kShortRun : end;
+        for (; near - q >= 8; q += 8, o += 8) {
             const std::uint64_t x = byte_runs::Load(q);
             const std::uint64_t equals = byte_runs::EqualFlags(x, '=');
             if (equals != 0) {
@@ -142,6 +147,12 @@ const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
                 return q;
             }
             std::memcpy(o, &x, sizeof x);
+        }
+        if (near != end) {
+            const char* const stop = byte_runs::FindByte(q, end, '=');
+            byte_runs::Copy(o, q, static_cast<std::size_t>(stop - q));
+            *nextOut = o + (stop - q);
+            return stop;
         }
     }
     while (q < end && *q != '=') {
