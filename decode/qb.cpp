@@ -289,9 +289,12 @@ int DecodeB(const char* in, char* out, const char** nextIn, char** nextOut, Char
     unsigned char ender = 0;
     for (;;) {
         std::uint32_t bits = 0;
-        if (WholeGroup(p, &bits)) {
+        // The run of whole groups in a loop of its own, then one group the long way.
+        while (WholeGroup(p, &bits)) {
+            o = PutGroup(o, bits, map, html);
             p += 4;
-        } else {
+        }
+        {
             // A group with skipped characters in it, or the last one.
             std::uint32_t s[4] = {};
             int count = 0;
