@@ -71,6 +71,20 @@ inline const char* FindByte(const char* p, const char* end, unsigned char c) {
     return p;
 }
 
+// Copies n < 8 bytes from s to d with at most two fixed-size moves, which may overlap
+// each other but stay within the n bytes: no loop to mispredict.
+inline void CopyShort(char* d, const char* s, std::size_t n) {
+    if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(d, s, 2);
+        std::memcpy(d + n - 2, s + n - 2, 2);
+    } else if (n == 1) {
+        *d = *s;
+    }
+}
+
 // Copies n bytes from s to d (not overlapping): GNU libc's copy, elsewhere eight bytes
 // a step, which beats the DLL's C library on header lines.
 inline void Copy(char* d, const char* s, std::size_t n) {

@@ -45,7 +45,17 @@ inline std::uint64_t NameStopFlags(std::uint64_t x) {
 
 // Characters before the next '?', or -1 when a control character or the end of
 // the text (at `end`) comes first. Eight bytes at a time while they lie before it.
-long NameLength(const char* p, const char* end) {
+// As NameLength, a character at a time: for the rare encoding name longer than its
+// letter.
+long ShortNameLength(const char* p) {
+    const char* q = p;
+    while (!kNameStops.of[static_cast<unsigned char>(*q)]) {
+        ++q;
+    }
+    return *q == '?' ? q - p : -1;
+}
+
+inline long NameLength(const char* p, const char* end) {
     const char* q = p;
     if constexpr (byte_runs::kWordSteps) {
         for (; end - q >= 8; q += 8) {
@@ -105,7 +115,7 @@ bool ReadWordHead(const char* word, const char* end, bool ignoreCharset, bool ut
     // Nearly always one letter and its '?': that needs no scan.
     const bool letter =
         !kNameStops.of[static_cast<unsigned char>(encoding[0])] && encoding[1] == '?';
-    const long l = letter ? 1 : NameLength(encoding, end);
+    const long l = letter ? 1 : ShortNameLength(encoding);
     if (l < 0) {
         return false;
     }
@@ -139,12 +149,10 @@ const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
             const std::uint64_t x = byte_runs::Load(q);
             const std::uint64_t equals = byte_runs::EqualFlags(x, '=');
             if (equals != 0) {
-                const char* const stop = q + byte_runs::FirstFlagged(equals);
-                while (q < stop) {
-                    *o++ = *q++;
-                }
-                *nextOut = o;
-                return q;
+                const std::size_t n = byte_runs::FirstFlagged(equals);
+                byte_runs::CopyShort(o, q, n);
+                *nextOut = o + n;
+                return q + n;
             }
             std::memcpy(o, &x, sizeof x);
         }
