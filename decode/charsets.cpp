@@ -353,10 +353,6 @@ int TranslateBytes(unsigned char* buffer, CharsetIndex index, std::size_t count)
     return 1;
 }
 
-const unsigned char* TableFor(CharsetIndex index) {
-    return index > 0 && index < kCharsetCount ? CharsetTable[index].table : nullptr;
-}
-
 CharsetIndex DeclaredCharset(const char* rawHeaders) {
     if (declaredCache != kNoDeclaredCharset) {
         return declaredCache;

@@ -45,8 +45,10 @@ CharsetIndex MatchCharsetName(const char* name, std::size_t length);
 // follows the converted bytes (a whole text stays a text).
 int TranslateBytes(unsigned char* buffer, CharsetIndex index, std::size_t count);
 
-// The entry's table when 0 < index < 10, else null.
-const unsigned char* TableFor(CharsetIndex index);
+// The entry's table when 0 < index < 10, else null. Inline: each decoded word asks.
+inline const unsigned char* TableFor(CharsetIndex index) {
+    return index > 0 && index < kCharsetCount ? CharsetTable[index].table : nullptr;
+}
 
 // The charset named by the Content-Type header of `rawHeaders`: 0-9, kUtf8Charset
 // for "utf-8" while TranslateUtf8 is on, or negative when none is found (-1 no text,
