@@ -104,9 +104,15 @@ int main(int argc, char** argv) {
         const char* back = std::strrchr(argv[i], '\\');
         base = back > base ? back : base;
         const std::string name = label + " " + (base != nullptr ? base + 1 : argv[i]);
-        std::printf("%-34s bytes=%zu best=%.4fs  %9.1f MB/s allocations=%zu\n", name.c_str(),
+#if defined(LSP_COUNT_ALLOCATIONS)
+        const std::string counted = std::to_string(allocations);
+#else
+        const std::string counted = "-";  // not counted in this build
+        (void)allocations;
+#endif
+        std::printf("%-34s bytes=%zu best=%.4fs  %9.1f MB/s allocations=%s\n", name.c_str(),
                     t.inputBytes, best, static_cast<double>(t.inputBytes) / best / 1e6,
-                    allocations);
+                    counted.c_str());
     }
     return 0;
 }

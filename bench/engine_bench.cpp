@@ -56,8 +56,9 @@ void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word
 }
 
 // As the header pass calls the scanner: the line's length known, translate-now and
-// HTML on.
-void HeaderPassLines(benchmark::State& state, const bench::Lines& lines) {
+// HTML on; TranslateUtf8 as given.
+void HeaderPassLines(benchmark::State& state, const bench::Lines& lines, int utf8) {
+    OptionTable[kTranslateUtf8].value = utf8;
     std::vector<char> out(3 * lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {
@@ -68,6 +69,7 @@ void HeaderPassLines(benchmark::State& state, const bench::Lines& lines) {
         }
         benchmark::ClobberMemory();
     }
+    OptionTable[kTranslateUtf8].value = 0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines.bytes));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.start.size()));
 }
@@ -171,7 +173,8 @@ int main(int argc, char** argv) {
     static std::vector<Word> bWords;
     FindWords(lines, &qWords, &bWords);
 
-    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass", HeaderPassLines, lines);
+    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass", HeaderPassLines, lines, 0);
+    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass_utf8", HeaderPassLines, lines, 1);
     benchmark::RegisterBenchmark("DecodeEncodedWords/subject", SubjectLines, lines);
     benchmark::RegisterBenchmark("DecodeQ/corpus_words", DecodeWords, qWords, DecodeQ);
     benchmark::RegisterBenchmark("DecodeB/corpus_words", DecodeWords, bWords, DecodeB);

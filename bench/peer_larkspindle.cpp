@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
 
     BENCH("larkspindle DecodeEncodedWords", c, out = HeaderPass(lines, buf));
     BENCH("larkspindle DecodeEncodedWords sub", c, out = SubjectMode(lines, buf));
+    // What TranslateUtf8 costs: the same call with the utf-8 words converted.
+    OptionTable[kTranslateUtf8].value = 1;
+    BENCH("larkspindle DecodeEncodedWords u8", c, out = HeaderPass(lines, buf));
+    OptionTable[kTranslateUtf8].value = 0;
 
     // Every output line and its result, as the corpus hash test takes them.
     std::uint64_t hash = bench::kFnvStart;
@@ -65,8 +69,14 @@ int main(int argc, char** argv) {
         const auto code = static_cast<unsigned char>(r);
         hash = bench::Fnv1a(hash, &code, 1);
     }
-    const std::size_t allocations = AllocationCount() - before;
+    std::size_t allocations = AllocationCount() - before;
+    OptionTable[kTranslateUtf8].value = 1;
+    const std::size_t beforeUtf8 = AllocationCount();
+    HeaderPass(lines, buf);
+    allocations += AllocationCount() - beforeUtf8;
+    OptionTable[kTranslateUtf8].value = 0;
     const std::uint64_t recorded = bench::RecordedHash(LSP_HASHES, "corpus.header_pass");
+    // Both passes: TranslateUtf8 off, then on.
     std::printf("%-34s lines=%zu allocations=%zu\n", "larkspindle heap allocations",
                 lines.start.size(), allocations);
     std::printf("%-34s lines=%zu hash=%016llx recorded=%016llx %s\n", "larkspindle output hash",

@@ -78,7 +78,8 @@ targets = []
 
 
 def target(what, measured, required, met, note=""):
-    targets.append((what, measured, required, "met" if met else "NOT MET", note))
+    verdict = "info" if met is None else "met" if met else "NOT MET"
+    targets.append((what, measured, required, verdict, note))
 
 
 def ratio(a, b):
@@ -86,6 +87,7 @@ def ratio(a, b):
 
 
 ours = decoders.get("larkspindle DecodeEncodedWords", {}).get("mbs")
+utf8 = decoders.get("larkspindle DecodeEncodedWords u8", {}).get("mbs")
 memchr = decoders.get('baseline memchr scan for "=?"', {}).get("mbs")
 kcodecs = max([r["mbs"] for n, r in decoders.items() if n.startswith("kcodecs") and
                "cp1251" not in n and "mbs" in r] or [0])
@@ -96,6 +98,9 @@ if ours:
            ratio(ours, kcodecs) >= 17, "KCodecs %.1f MB/s" % kcodecs)
     target("  against the memchr \"=?\" scan", "%.2fx" % ratio(ours, memchr), ">= 0.66x",
            ratio(ours, memchr) >= 0.66, "memchr %.0f MB/s" % (memchr or 0))
+if ours and utf8:
+    target("  with TranslateUtf8 on (its cost)", "%.0f MB/s, %.2fx" % (utf8, ratio(utf8, ours)),
+           "reported", None, "the time with it off x %.2f" % ratio(ours, utf8))
 for f, limit in (("body.msg", 1.3), ("headers.msg", 3.0)):
     a = process.get("larkspindle incoming " + f, {}).get("best")
     b = process.get("cat " + f + " > out", {}).get("best")
