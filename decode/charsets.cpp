@@ -1,7 +1,9 @@
 #include "decode/charsets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "decode/utf8.h"
 #include "settings/options.h"
@@ -276,9 +278,7 @@ struct LengthChains {
 
 constexpr LengthChains BuildLengthChains() {
     LengthChains m{};
-    for (CharsetIndex& i : m.first) {
-        i = -1;
-    }
+    std::fill(std::begin(m.first), std::end(m.first), -1);
     for (CharsetIndex i = kCharsetCount - 1; i >= 0; --i) {
         m.next[i] = m.first[kNameLengths.of[i]];
         m.first[kNameLengths.of[i]] = i;

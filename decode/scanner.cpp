@@ -253,10 +253,10 @@ int DecodeEncodedWordsN(const char* source, std::size_t length, char* destinatio
             char* nextOut = start;
             const CharsetIndex table = byDecoder ? head.charset : -1;
             // A direct call for B, the commonest: no indirect jump to mispredict.
-            const int r = head.decode == DecodeB
-                              ? DecodeB(head.text, start, &nextIn, &nextOut, table, html)
-                              : head.decode(head.text, start, &nextIn, &nextOut, table, html);
-            if (r == 0) {
+            const int status = head.decode == DecodeB
+                                   ? DecodeB(head.text, start, &nextIn, &nextOut, table, html)
+                                   : head.decode(head.text, start, &nextIn, &nextOut, table, html);
+            if (status == 0) {
                 ++decoded;
                 // A UTF-8 word (also "UNKNOWN" in a message declaring utf-8) is decoded
                 // without a table and converted with its run; it counts once.
