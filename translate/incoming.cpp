@@ -140,12 +140,8 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
     MessageInput& in = files.input;
     MessageOutput& out = files.output;
     *changedLines = 0;
-    if (!OpenInput(in, inputPath)) {
-        return InputFileError;
-    }
-    if (!OpenOutput(out, outputPath)) {
-        CloseInput(in);
-        return OutputFileError;
+    if (const ResultCode opened = OpenPassFiles(files, inputPath, outputPath); opened != Ok) {
+        return opened;
     }
     char line[kLineBufferSize];
     char decoded[kDecodedLineSize];
@@ -192,18 +188,7 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
     }
     CopyRest(in, out);
 
-    FlushOutput(out);
-    const bool inputError = in.error;
-    const bool outputError = out.error;
-    CloseInput(in);
-    const bool closed = CloseOutput(out);
-    if (inputError || outputError || !closed) {
-        if (status != nullptr) {
-            status->message = kStatusFileError;
-        }
-        return inputError ? InputFileError : outputError ? OutputFileError : NotTranslated;
-    }
-    return Ok;
+    return ClosePassFiles(files, status);
 }
 
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,

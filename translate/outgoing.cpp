@@ -12,12 +12,8 @@ ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusRe
     MessageFiles& files = TranslationFiles();
     MessageInput& in = files.input;
     MessageOutput& out = files.output;
-    if (!OpenInput(in, inputPath)) {
-        return InputFileError;
-    }
-    if (!OpenOutput(out, outputPath)) {
-        CloseInput(in);
-        return OutputFileError;
+    if (const ResultCode opened = OpenPassFiles(files, inputPath, outputPath); opened != Ok) {
+        return opened;
     }
     if (OptionOn(kActive) && OptionOn(kAppendPluginVersion)) {
         for (;;) {
@@ -40,16 +36,5 @@ ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusRe
     }
     CopyRest(in, out);
 
-    FlushOutput(out);
-    const bool inputError = in.error;
-    const bool outputError = out.error;
-    CloseInput(in);
-    const bool closed = CloseOutput(out);
-    if (inputError || outputError || !closed) {
-        if (status != nullptr) {
-            status->message = kStatusFileError;
-        }
-        return inputError ? InputFileError : outputError ? OutputFileError : NotTranslated;
-    }
-    return Ok;
+    return ClosePassFiles(files, status);
 }

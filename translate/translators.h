@@ -28,6 +28,16 @@ ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const ch
 ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status,
                          char* line, std::size_t lineSize);
 
+struct MessageFiles;
+
+// Opens both files of a pass: 0, 5 when the input cannot be opened, 6 when the
+// output cannot (the input is closed again).
+ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char* outputPath);
+
+// Flushes and closes both files of a pass: 0, or after a read, write or close error
+// the status message and 5, 6 or 2.
+ResultCode ClosePassFiles(MessageFiles& files, StatusReport* status);
+
 // Position after any run of "<BR>&nbsp;", "&nbsp;", space and TAB (ASCII case ignored).
 const char* SkipContinuationPrefixes(const char* line);
 
