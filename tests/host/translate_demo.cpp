@@ -25,26 +25,15 @@ std::string Utf8From1251(const std::string& text) {
     return utf8;
 }
 
-const char* ResultName(ResultCode r) {
+// What a result means for the output file, where the name alone does not say it.
+const char* OutputMeaning(ResultCode r) {
     switch (r) {
         case Ok:
-            return "Ok: the output file is valid";
-        case Failed:
-            return "Failed";
+            return ": the output file is valid";
         case NotTranslated:
-            return "NotTranslated: no header line changed, output not used";
-        case BadTranslator:
-            return "BadTranslator";
-        case InputFileError:
-            return "InputFileError";
-        case OutputFileError:
-            return "OutputFileError";
-        case OutOfResources:
-            return "OutOfResources";
-        case InvalidArgument:
-            return "InvalidArgument";
+            return ": no header line changed, output not used";
         default:
-            return "unexpected";
+            return "";
     }
 }
 
@@ -108,7 +97,8 @@ int RunTranslatorDemo(const Plugin& plugin, const std::string& samplesFolder) {
 
         std::printf("== %s: translator %d (%s)\n", name.c_str(), translator,
                     outgoing ? "outgoing" : "incoming");
-        std::printf("  result:      %d %s\n", static_cast<int>(t.result), ResultName(t.result));
+        std::printf("  result:      %d %s%s\n", static_cast<int>(t.result),
+                    ResultCodeName(t.result), OutputMeaning(t.result));
         std::printf("  status:      %s\n", t.message != nullptr ? t.message : "(none)");
         if (!outgoing) {
             std::printf("  subject box: %s\n",
