@@ -23,8 +23,11 @@ def rows(filename):
         m = ROW.match(line.rstrip("\n"))
         if m:
             extra = dict(kv.split("=", 1) for kv in m.group("rest").split() if "=" in kv)
-            found[m.group("name").strip()] = {"best": float(m.group("best")),
-                                              "mbs": float(m.group("mbs")), **extra}
+            name = m.group("name").strip()
+            row = {"best": float(m.group("best")), "mbs": float(m.group("mbs")), **extra}
+            # A row repeated over rounds: the best of them.
+            if name not in found or row["best"] < found[name].get("best", 1e30):
+                found[name] = row
         elif line.startswith("larkspindle "):
             name, _, rest = line.partition("  ")
             found[name.strip()] = dict(kv.split("=", 1) for kv in rest.split() if "=" in kv)
@@ -129,12 +132,13 @@ if dll:
     target("Larkspindle.dll size", "%s bytes" % dll, "<= 153600 bytes", int(dll) <= 153600)
 h = decoders.get("larkspindle output hash", {})
 if h:
-    target("scanner output on the corpus", h.get("hash", "?"), "= recorded " +
+    target("scanner output on the corpus, hash", h.get("hash", "?"), "= recorded " +
            h.get("recorded", "?"), h.get("verdict") == "same")
 
 for line in text("file_hashes.txt").splitlines():
-    key, measured, recorded = (line.split() + ["", "", ""])[:3]
-    target("output file " + key.split(".")[0] + ".msg, md5", measured, "= recorded " + recorded,
+    key, build, measured, recorded = (line.split() + ["", "", "", ""])[:4]
+    name = "headers.msg" if key.startswith("corpus") else "body.msg"
+    target("output of %s, %s, md5" % (name, build), measured[:16], "= recorded " + recorded[:16],
            measured == recorded and measured != "")
 
 out.append("Targets")

@@ -100,4 +100,31 @@ inline void Copy(char* d, const char* s, std::size_t n) {
     }
 }
 
+// Copies the bytes from s up to the first c in [s, end), or to end, to d, and returns
+// where it stopped; writes nothing past what it copies. One pass in word steps, or the
+// C library's search and copy where they are fast.
+inline const char* CopyUntil(char* d, const char* s, const char* end, unsigned char c) {
+#if defined(__GLIBC__)
+    const char* const found = FindByte(s, end, c);
+    std::memcpy(d, s, static_cast<std::size_t>(found - s));
+    return found;
+#endif
+    if constexpr (kWordSteps) {
+        for (; end - s >= 8; s += 8, d += 8) {
+            const std::uint64_t x = Load(s);
+            const std::uint64_t flags = EqualFlags(x, c);
+            if (flags != 0) {
+                const std::size_t n = FirstFlagged(flags);
+                CopyShort(d, s, n);
+                return s + n;
+            }
+            std::memcpy(d, &x, sizeof x);
+        }
+    }
+    for (; s < end && static_cast<unsigned char>(*s) != c; ++s, ++d) {
+        *d = *s;
+    }
+    return s;
+}
+
 }  // namespace byte_runs

@@ -134,8 +134,9 @@ bool OnlyBlanks(const char* p, std::size_t n) {
     return true;
 }
 
-// Plain runs this long are copied in word steps; the rest of a longer one (most of a
-// Received: line) by byte_runs::FindByte and Copy, the C library's where it is fast.
+// Plain runs this long are copied in word steps here; the rest of a longer one (most of
+// a Received: line) by byte_runs::CopyUntil, the C library's search and copy where they
+// are fast.
 constexpr std::ptrdiff_t kShortRun = 16;
 
 // Copies the plain text from p up to the next '=' or `end` to o. Returns where the
@@ -157,8 +158,7 @@ const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
             std::memcpy(o, &x, sizeof x);
         }
         if (near != end) {
-            const char* const stop = byte_runs::FindByte(q, end, '=');
-            byte_runs::Copy(o, q, static_cast<std::size_t>(stop - q));
+            const char* const stop = byte_runs::CopyUntil(o, q, end, '=');
             *nextOut = o + (stop - q);
             return stop;
         }

@@ -91,19 +91,29 @@ for f in body.msg headers.msg; do
         "cat $f > out" "exec cat '$data/$f' > '$data/$f.out'" | tee -a "$results/process.txt"
 done
 
-echo "== ems_translate_file in process: native, then Larkspindle.dll under Wine"
-"$build/bench/bench_translate" -n "$runs" -l native "$data/body.msg" "$data/headers.msg" |
-    tee "$results/native.txt"
-# The translated files against the md5 recorded before any speed work.
-for f in headers.msg body.msg; do
-    key=$( [ $f = headers.msg ] && echo corpus || echo body ).incoming_md5
-    echo "$key $(md5sum <"$data/$f.out" | cut -c1-32)" \
-        "$(awk -v k="$key" '$1 == k {print $2}' tests/data/corpus_hashes.txt)"
-done >"$results/file_hashes.txt"
+echo "== ems_translate_file in process: native, then Larkspindle.dll under Wine, three rounds"
 winpath() { echo "Z:${1//\//\\}"; }
-build/bench-win32/wine-run.sh build/bench-win32/bin/bench_translate.exe -n "$runs" -l wine \
-    "$(winpath "$data/body.msg")" "$(winpath "$data/headers.msg")" | tr -d '\r' |
-    tee "$results/wine.txt"
+# The translated files against the md5 recorded before any speed work, for each build.
+check_outputs() {  # build label
+    for f in headers.msg body.msg; do
+        local key
+        key=$([ $f = headers.msg ] && echo corpus || echo body).incoming_md5
+        echo "$key $1 $(md5sum <"$data/$f.out" | cut -c1-32)" \
+            "$(awk -v k="$key" '$1 == k {print $2}' tests/data/corpus_hashes.txt)"
+    done >>"$results/file_hashes.txt"
+}
+: >"$results/native.txt"
+: >"$results/wine.txt"
+: >"$results/file_hashes.txt"
+for round in 1 2 3; do
+    "$build/bench/bench_translate" -n "$runs" -l native "$data/body.msg" "$data/headers.msg" |
+        tee -a "$results/native.txt"
+    [ $round = 1 ] && check_outputs native
+    build/bench-win32/wine-run.sh build/bench-win32/bin/bench_translate.exe -n "$runs" -l wine \
+        "$(winpath "$data/body.msg")" "$(winpath "$data/headers.msg")" | tr -d '\r' |
+        tee -a "$results/wine.txt"
+    [ $round = 1 ] && check_outputs wine
+done
 rm -f "$data"/*.msg.out
 stat -c %s build/bench-win32/bin/Larkspindle.dll >"$results/dll_size.txt"
 

@@ -30,16 +30,6 @@ bool Refill(MessageInput& in) {
     return n != 0;
 }
 
-// Where the run of bytes copied as they are ends: at the first LF in [p, stop), at the
-// CR just before it, or at stop (a CR at stop - 1 is left out too: the byte after it
-// decides). A lone CR before that is a byte of the line like any other, so one search
-// for LF is enough.
-const unsigned char* RunEnd(const unsigned char* p, const unsigned char* stop) {
-    const auto* q = reinterpret_cast<const unsigned char*>(byte_runs::FindByte(
-        reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(stop), '\n'));
-    return q > p && q[-1] == '\r' ? q - 1 : q;
-}
-
 bool WriteBlock(MessageOutput& out, const void* bytes, std::size_t length) {
     if (std::fwrite(bytes, 1, length, out.file) != length) {
         out.error = true;
@@ -86,10 +76,15 @@ LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size) {
         if (static_cast<std::size_t>(stop - p) > limit - piece.length) {
             stop = p + (limit - piece.length);
         }
-        // Copy the run up to the line end in one go.
-        const unsigned char* q = RunEnd(p, stop);
-        byte_runs::Copy(line + piece.length, reinterpret_cast<const char*>(p),
-                        static_cast<std::size_t>(q - p));
+        // Copy the run up to the first LF in one go, less a CR just before it (or at
+        // the window's end): the byte after a CR decides what it is. A lone CR before
+        // that is a byte of the line like any other.
+        const auto* q = reinterpret_cast<const unsigned char*>(
+            byte_runs::CopyUntil(line + piece.length, reinterpret_cast<const char*>(p),
+                                 reinterpret_cast<const char*>(stop), '\n'));
+        if (q > p && q[-1] == '\r') {
+            --q;
+        }
         piece.length += static_cast<std::size_t>(q - p);
         in.pos += static_cast<std::size_t>(q - p);
         if (q == stop) {
