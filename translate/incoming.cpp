@@ -94,19 +94,32 @@ bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length
         WriteLine(out, start, length);
         return false;
     }
+    // Decoded straight into the output block when it has room (one copy less), with
+    // one byte more for the CR of the line end; else into the line's own buffer.
+    char* const room = ReserveBytes(out, DecodedSizeFor(length, 1) + 1);
+    char* const text = room != nullptr ? room : decoded;
     // Decoding never yields a NUL (a decoded NUL becomes a space): the text ends at
     // the terminator, whose position the scanner returns.
     std::size_t end = 0;
-    const int r = DecodeEncodedWordsN(start, length, decoded, 1, rawHeaders, 1, &end);
+    const int r = DecodeEncodedWordsN(start, length, text, 1, rawHeaders, 1, &end);
     const bool lineEnd = start[length - 1] == '\n';
-    const bool keptEnd = end > 0 && decoded[end - 1] == '\n';
+    const bool keptEnd = end > 0 && text[end - 1] == '\n';
     // A line that decodes to nothing would read as the empty line that ends the
     // header block, and the header lines after it as the body: write it as it is.
     if (startsLine && lineEnd && end == (keptEnd ? 1U : 0U)) {
         WriteLine(out, start, length);
         return false;
     }
-    WriteLine(out, decoded, end);
+    if (room == nullptr) {
+        WriteLine(out, text, end);
+    } else if (keptEnd) {
+        // Its only line feed is its last byte (see WriteLine): that one as CR LF.
+        text[end - 1] = '\r';
+        text[end] = '\n';
+        CommitBytes(out, end + 1);
+    } else {
+        CommitBytes(out, end);
+    }
     // An unclosed B word takes the line feed for whitespace: the line keeps its end.
     if (lineEnd && !keptEnd) {
         WriteLine(out, "\n", 1);

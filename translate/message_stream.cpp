@@ -173,6 +173,18 @@ void WriteText(MessageOutput& out, const char* text, std::size_t length) {
     }
 }
 
+char* ReserveBytes(MessageOutput& out, std::size_t length) {
+    if (out.error || out.end != out.pos || !MakeRoom(out, length)) {
+        return nullptr;
+    }
+    return reinterpret_cast<char*>(out.block + out.pos);
+}
+
+void CommitBytes(MessageOutput& out, std::size_t count) {
+    out.pos += count;
+    out.end = out.pos;
+}
+
 bool FlushOutput(MessageOutput& out) {
     if (out.error) {
         return false;

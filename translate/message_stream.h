@@ -60,6 +60,11 @@ void WriteText(MessageOutput& out, const char* text, std::size_t length);
 // Writes bytes as they are.
 void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length);
 bool FlushOutput(MessageOutput& out);
+// Room for `length` bytes at the write position, written there directly and then
+// kept with CommitBytes: null after a write error, or while bytes kept after a move
+// back lie there (they must stay until overwritten).
+char* ReserveBytes(MessageOutput& out, std::size_t length);
+void CommitBytes(MessageOutput& out, std::size_t count);
 // Moves the write position back over the last `count` bytes written, so the next
 // write overwrites them; the bytes stay in the file until then.
 bool MoveBack(MessageOutput& out, std::size_t count);
