@@ -55,7 +55,8 @@ out = []
 out.append("Larkspindle benchmarks")
 out.append(text("machine.txt"))
 out.append("")
-out.append("Header corpus, decoded line by line in memory (best of 5, MB/s = corpus bytes / s)")
+out.append("Header corpus, decoded line by line in memory (best of 5 in each of up to 3 rounds,"
+           " MB/s = corpus bytes / s)")
 for name, r in decoders.items():
     if "mbs" in r:
         out.append("  %-40s %10.1f MB/s  %8.4f s" % (name, r["mbs"], r["best"]))
@@ -71,7 +72,8 @@ for name, r in process.items():
     out.append("  %-40s %10.1f MB/s  %8.4f s  median %s" % (name, r["mbs"], r["best"],
                                                            r.get("median", "?")))
 out.append("")
-out.append("Message files, ems_translate_file in process: native build and the DLL under Wine")
+out.append("Message files, ems_translate_file in process, best of 3 rounds: native build and the"
+           " DLL under Wine")
 for name, r in list(native.items()) + list(wine.items()):
     out.append("  %-40s %10.1f MB/s  %8.4f s  allocations %s" % (name, r["mbs"], r["best"],
                                                                 r.get("allocations", "?")))

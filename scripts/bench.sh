@@ -70,11 +70,14 @@ fi
         " $(wine --version)"
 } >"$results/machine.txt"
 
-echo "== decoders on the corpus: baselines, Larkspindle, KCodecs, GMime, Python"
-"$peers/bench_baseline" "$corpus" | tee "$results/baseline.txt"
-"$build/bench/peer_larkspindle" "$corpus" | tee "$results/larkspindle.txt"
-{ "$peers/bench_kcodecs" "$corpus"; "$peers/bench_kcodecs" "$corpus" --cp1251; } |
-    tee "$results/kcodecs.txt"
+echo "== decoders on the corpus: baselines, Larkspindle and KCodecs in three rounds; GMime, Python"
+# The table takes each row's best over the rounds: a busy moment touches one round.
+for round in 1 2 3; do
+    "$peers/bench_baseline" "$corpus" | tee -a "$results/baseline.txt"
+    "$build/bench/peer_larkspindle" "$corpus" | tee -a "$results/larkspindle.txt"
+    "$peers/bench_kcodecs" "$corpus" | tee -a "$results/kcodecs.txt"
+done
+"$peers/bench_kcodecs" "$corpus" --cp1251 | tee -a "$results/kcodecs.txt"
 { "$peers/bench_gmime" "$corpus"; "$peers/bench_gmime" "$corpus" --cp1251; } |
     tee "$results/gmime.txt"
 python3 "$peers/bench_python.py" "$corpus" --only manual | tee "$results/python.txt"
