@@ -1,53 +1,56 @@
-// Searches of the short byte runs a header line is made of, eight bytes a step in a
-// 64-bit word where the C library's own search is slow (several times slower than this
-// with the C library the DLL gets under Wine).
+// Searches and copies of the short byte runs a header line is made of, a machine word
+// (eight bytes, four in a 32-bit build) a step where the C library's own are slow
+// (several times slower than this with the C library the DLL gets under Wine).
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace byte_runs {
 
-inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-inline constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+// A register's width: wider words in a 32-bit build would cost pairs of operations
+// and a borrow chain.
+using Word = std::conditional_t<sizeof(void*) >= 8, std::uint64_t, std::uint32_t>;
+inline constexpr std::size_t kStep = sizeof(Word);
+inline constexpr Word kOnes = static_cast<Word>(0x0101010101010101ULL);
+inline constexpr Word kHigh = static_cast<Word>(0x8080808080808080ULL);
 inline constexpr bool kWordSteps = std::endian::native == std::endian::little;
 
-// The eight bytes at p as one word, the first byte lowest.
-inline std::uint64_t Load(const char* p) {
-    std::uint64_t x = 0;
+// The kStep bytes at p as one word, the first byte lowest.
+inline Word Load(const char* p) {
+    Word x = 0;
     std::memcpy(&x, p, sizeof x);
     return x;
 }
 
 // The bytes of x that are zero flagged in their top bits. Only the lowest flag is
 // exact (a borrow may flag a byte above it); that is the one a search needs.
-inline constexpr std::uint64_t ZeroFlags(std::uint64_t x) {
+inline constexpr Word ZeroFlags(Word x) {
     return (x - kOnes) & ~x & kHigh;
 }
 
 // The bytes of x equal to c, flagged as by ZeroFlags.
-inline constexpr std::uint64_t EqualFlags(std::uint64_t x, unsigned char c) {
+inline constexpr Word EqualFlags(Word x, unsigned char c) {
     return ZeroFlags(x ^ (kOnes * c));
 }
 
-// The position of the lowest flagged byte; `flags` is not zero. A 32-bit build counts
-// in halves: a 64-bit count there is a library call.
-inline constexpr std::size_t FirstFlagged(std::uint64_t flags) {
-    if constexpr (sizeof(void*) < sizeof flags) {
-        const auto low = static_cast<std::uint32_t>(flags);
-        return low != 0 ? static_cast<std::size_t>(std::countr_zero(low)) / 8
-                        : 4 + static_cast<std::size_t>(
-                                  std::countr_zero(static_cast<std::uint32_t>(flags >> 32))) /
-                                  8;
-    }
+// The bytes of x below c (at most 0x80), flagged as by ZeroFlags.
+inline constexpr Word BelowFlags(Word x, unsigned char c) {
+    return (x - kOnes * c) & ~x & kHigh;
+}
+
+// The position of the lowest flagged byte; `flags` is not zero.
+inline constexpr std::size_t FirstFlagged(Word flags) {
     return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
 }
 
-static_assert(FirstFlagged(EqualFlags(0x3D42424242423D41ULL, '=')) == 1);
-static_assert(FirstFlagged(ZeroFlags(0x0000010000414141ULL)) == 3);
-static_assert(EqualFlags(0x4242424242424241ULL, '=') == 0);
+static_assert(FirstFlagged(EqualFlags(static_cast<Word>(0x3D42424242423D41ULL), '=')) == 1);
+static_assert(FirstFlagged(ZeroFlags(static_cast<Word>(0x0000010000414141ULL))) == 3);
+static_assert(EqualFlags(static_cast<Word>(0x4242424242424241ULL), '=') == 0);
+static_assert(FirstFlagged(BelowFlags(static_cast<Word>(0x4142420D41414141ULL), 0x20)) == 4);
 
 // The first byte equal to c in [p, end), or end. GNU libc's search is vector code
 // and wins from a few dozen bytes on; other C libraries' (the DLL's) search a byte at
@@ -58,8 +61,8 @@ inline const char* FindByte(const char* p, const char* end, unsigned char c) {
     return found != nullptr ? static_cast<const char*>(found) : end;
 #endif
     if constexpr (kWordSteps) {
-        for (; end - p >= 8; p += 8) {
-            const std::uint64_t flags = EqualFlags(Load(p), c);
+        for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
+            const Word flags = EqualFlags(Load(p), c);
             if (flags != 0) {
                 return p + FirstFlagged(flags);
             }
@@ -85,15 +88,15 @@ inline void CopyShort(char* d, const char* s, std::size_t n) {
     }
 }
 
-// Copies n bytes from s to d (not overlapping): GNU libc's copy, elsewhere eight bytes
+// Copies n bytes from s to d (not overlapping): GNU libc's copy, elsewhere a word
 // a step, which beats the DLL's C library on header lines.
 inline void Copy(char* d, const char* s, std::size_t n) {
 #if defined(__GLIBC__)
     std::memcpy(d, s, n);
     return;
 #endif
-    for (; n >= 8; n -= 8, d += 8, s += 8) {
-        std::memcpy(d, s, 8);
+    for (; n >= kStep; n -= kStep, d += kStep, s += kStep) {
+        std::memcpy(d, s, kStep);
     }
     for (; n > 0; --n) {
         *d++ = *s++;
@@ -110,9 +113,9 @@ inline const char* CopyUntil(char* d, const char* s, const char* end, unsigned c
     return found;
 #endif
     if constexpr (kWordSteps) {
-        for (; end - s >= 8; s += 8, d += 8) {
-            const std::uint64_t x = Load(s);
-            const std::uint64_t flags = EqualFlags(x, c);
+        for (; end - s >= static_cast<std::ptrdiff_t>(kStep); s += kStep, d += kStep) {
+            const Word x = Load(s);
+            const Word flags = EqualFlags(x, c);
             if (flags != 0) {
                 const std::size_t n = FirstFlagged(flags);
                 CopyShort(d, s, n);

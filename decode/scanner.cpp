@@ -36,15 +36,13 @@ constexpr NameStops BuildNameStops() {
 constexpr NameStops kNameStops = BuildNameStops();
 static_assert(kNameStops.of[0] && !kNameStops.of[0x80] && !kNameStops.of[0x20]);
 
-// The stops among eight bytes: '?', 0x7F or a byte below 0x20, flagged as by
+// The stops among a word's bytes: '?', 0x7F or a byte below 0x20, flagged as by
 // byte_runs::ZeroFlags (the lowest flag exact).
-inline std::uint64_t NameStopFlags(std::uint64_t x) {
+inline byte_runs::Word NameStopFlags(byte_runs::Word x) {
     return byte_runs::EqualFlags(x, '?') | byte_runs::EqualFlags(x, 0x7F) |
-           ((x - byte_runs::kOnes * 0x20) & ~x & byte_runs::kHigh);
+           byte_runs::BelowFlags(x, 0x20);
 }
 
-// Characters before the next '?', or -1 when a control character or the end of
-// the text (at `end`) comes first. Eight bytes at a time while they lie before it.
 // As NameLength, a character at a time: for the rare encoding name longer than its
 // letter.
 long ShortNameLength(const char* p) {
@@ -55,11 +53,13 @@ long ShortNameLength(const char* p) {
     return *q == '?' ? q - p : -1;
 }
 
+// Characters before the next '?', or -1 when a control character or the end of
+// the text (at `end`) comes first. A word at a time while they lie before it.
 inline long NameLength(const char* p, const char* end) {
     const char* q = p;
     if constexpr (byte_runs::kWordSteps) {
-        for (; end - q >= 8; q += 8) {
-            const std::uint64_t stops = NameStopFlags(byte_runs::Load(q));
+        for (; end - q >= static_cast<std::ptrdiff_t>(byte_runs::kStep); q += byte_runs::kStep) {
+            const byte_runs::Word stops = NameStopFlags(byte_runs::Load(q));
             if (stops != 0) {
                 q += byte_runs::FirstFlagged(stops);
                 return *q == '?' ? q - p : -1;
@@ -146,9 +146,10 @@ const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
     const char* q = p;
     if constexpr (byte_runs::kWordSteps) {
         const char* const near = end - q > kShortRun ? q + kShortRun : end;
-        for (; near - q >= 8; q += 8, o += 8) {
-            const std::uint64_t x = byte_runs::Load(q);
-            const std::uint64_t equals = byte_runs::EqualFlags(x, '=');
+        constexpr auto kStep = static_cast<std::ptrdiff_t>(byte_runs::kStep);
+        for (; near - q >= kStep; q += kStep, o += kStep) {
+            const byte_runs::Word x = byte_runs::Load(q);
+            const byte_runs::Word equals = byte_runs::EqualFlags(x, '=');
             if (equals != 0) {
                 const std::size_t n = byte_runs::FirstFlagged(equals);
                 byte_runs::CopyShort(o, q, n);
