@@ -64,8 +64,8 @@ out.append("")
 out.append("Engine benchmarks (Google Benchmark, in memory and on files)")
 for name, b in engine.items():
     rate = b.get("bytes_per_second", 0) / 1e6
-    unit = b.get("time_unit", "ns")
-    out.append("  %-40s %10.1f MB/s  %10.3f %s" % (name, rate, b["real_time"], unit))
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    out.append("  %-40s %10.1f MB/s  %8.2f ms" % (name, rate, b["real_time"] * scale))
 out.append("")
 out.append("Message files, whole process (best of runs, in turns with the copy)")
 for name, r in process.items():
