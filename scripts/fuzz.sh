@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target (or the ones named) at once, each on its own core, and
 # prints one line of figures per target. Any crash, leak, sanitizer report or broken
-# invariant fails the run; the input that caused it is kept under build/fuzz/findings/.
+# invariant fails the run; the input that caused it is kept under build/<preset>/findings/.
 #
-#   bash scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-c] [TARGET...]
+#   bash scripts/fuzz.sh [-t SECONDS] [-r RUNS] [-p PRESET] [-c] [TARGET...]
 #     -t  time per target (default 60); -r  stop a target after this many runs as well
+#     -p  fuzz (default) or fuzz32, the same targets built for 32-bit x86 like the DLL
 #     -c  afterwards, the coverage of the product sources by the targets' corpora,
 #         per file (a separate clang coverage build)
-# Each target's corpus grows in build/fuzz/corpus/<target>, starting from the seeds in
+# Each target's corpus grows in build/<preset>/corpus/<target>, starting from the seeds in
 # tests/fuzz/corpus/<target>; targets are named without the fuzz_ prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,21 +16,24 @@ cd "$(dirname "$0")/.."
 seconds=60
 runs=""
 coverage=0
-while getopts "t:r:c" opt; do
+preset=fuzz
+while getopts "t:r:p:c" opt; do
     case $opt in
         t) seconds=$OPTARG ;;
         r) runs=$OPTARG ;;
+        p) preset=$OPTARG ;;
         c) coverage=1 ;;
-        *) echo "usage: $0 [-t SECONDS] [-r RUNS] [-c] [TARGET...]" >&2; exit 2 ;;
+        *) echo "usage: $0 [-t SECONDS] [-r RUNS] [-p PRESET] [-c] [TARGET...]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 
 bash scripts/setup.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)" >/dev/null
 
-bin=build/fuzz/tests/fuzz
+out=build/$preset
+bin=$out/tests/fuzz
 if [ $# -gt 0 ]; then
     targets=("$@")
 else
@@ -37,11 +41,11 @@ else
     for f in "$bin"/fuzz_*; do targets+=("$(basename "$f" | sed 's/^fuzz_//')"); done
 fi
 
-mkdir -p build/fuzz/logs
+mkdir -p "$out/logs"
 pids=()
 for t in "${targets[@]}"; do
     [ -x "$bin/fuzz_$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
-    work=build/fuzz/corpus/$t findings=build/fuzz/findings/$t
+    work=$out/corpus/$t findings=$out/findings/$t
     mkdir -p "$work" "$findings" "tests/fuzz/corpus/$t"
     extra=()
     [ -f "tests/fuzz/$t.options" ] && read -r -a extra <"tests/fuzz/$t.options"
@@ -52,8 +56,8 @@ for t in "${targets[@]}"; do
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 -dict=tests/fuzz/header.dict -artifact_prefix="$findings/" \
-            "${extra[@]}" "$work" "tests/fuzz/corpus/$t" >"build/fuzz/logs/$t.log" 2>&1 || rc=$?
-        echo $((SECONDS - start)) >"build/fuzz/logs/$t.seconds"
+            "${extra[@]}" "$work" "tests/fuzz/corpus/$t" >"$out/logs/$t.log" 2>&1 || rc=$?
+        echo $((SECONDS - start)) >"$out/logs/$t.seconds"
         exit $rc
     ) &
     pids+=($!)
@@ -62,15 +66,15 @@ done
 failed=0
 printf '%-22s %12s %8s %8s %8s %8s  %s\n' target runs seconds cov ft corpus result
 for i in "${!targets[@]}"; do
-    t=${targets[$i]} log=build/fuzz/logs/${targets[$i]}.log
+    t=${targets[$i]} log=$out/logs/${targets[$i]}.log
     if wait "${pids[$i]}"; then result=ok; else result=FAILED failed=1; fi
     stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -n 1; }
     last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
     cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
     ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
     printf '%-22s %12s %8s %8s %8s %8s  %s\n' "$t" "$(stat number_of_executed_units)" \
-        "$(cat "build/fuzz/logs/$t.seconds")" "${cov:-?}" "${ft:-?}" \
-        "$(find "build/fuzz/corpus/$t" -type f | wc -l)" "$result"
+        "$(cat "$out/logs/$t.seconds")" "${cov:-?}" "${ft:-?}" \
+        "$(find "$out/corpus/$t" -type f | wc -l)" "$result"
     if [ $result = FAILED ]; then
         echo "---- $log (last lines)"
         tail -n 40 "$log"
@@ -89,7 +93,7 @@ if [ $coverage -eq 1 ]; then
     rm -f "$cov"/*.profraw
     for t in "${targets[@]}"; do
         LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/tests/fuzz/fuzz_$t" -runs=0 \
-            "build/fuzz/corpus/$t" "tests/fuzz/corpus/$t" >/dev/null 2>&1
+            "$out/corpus/$t" "tests/fuzz/corpus/$t" >/dev/null 2>&1
         [ ${#objects[@]} -eq 0 ] && objects+=("$cov/tests/fuzz/fuzz_$t") ||
             objects+=(-object "$cov/tests/fuzz/fuzz_$t")
     done

@@ -7,7 +7,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386 fonts-wine xvfb xauth
-    clang libclang-rt-14-dev llvm-14 clang-tidy clang-format cppcheck valgrind
+    clang libclang-rt-14-dev llvm-14 gcc-multilib lib32stdc++-12-dev clang-tidy clang-format cppcheck valgrind
     imagemagick x11-apps
 )
 
