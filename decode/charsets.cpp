@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "decode/ascii.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
 
@@ -164,10 +165,6 @@ static_assert(kKoi.to[0xE0] == 0xDE && kKoi.to[0xE1] == 0xC0 && kKoi.to[0xFF] ==
 constexpr std::int32_t kNoDeclaredCharset = 1000;
 std::int32_t declaredCache = kNoDeclaredCharset;
 
-constexpr char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 // The line that starts at an occurrence of "content-type" at the text's start or
 // right after a line feed; others (such as in "x-content-type:") are skipped.
 char* ContentTypeLine(char* text, bool* found) {
@@ -245,7 +242,7 @@ constexpr NameLengths kNameLengths = BuildNameLengths();
 constexpr ByteMap BuildLower() {
     ByteMap m{};
     for (int b = 0; b < 256; ++b) {
-        m.to[b] = static_cast<unsigned char>(LowerAscii(static_cast<char>(b)));
+        m.to[b] = static_cast<unsigned char>(AsciiLower(static_cast<char>(b)));
     }
     return m;
 }
@@ -260,7 +257,7 @@ constexpr LowerNames BuildLowerNames() {
     LowerNames m{};
     for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
         for (std::size_t k = 0; k < kNameLengths.of[i]; ++k) {
-            m.of[i][k] = LowerAscii(kCharsetNames[i][k]);
+            m.of[i][k] = AsciiLower(kCharsetNames[i][k]);
         }
     }
     return m;
@@ -366,7 +363,7 @@ CharsetIndex DeclaredCharset(const char* rawHeaders) {
         return -2;
     }
     for (std::size_t i = 0; i < size; ++i) {
-        copy[i] = LowerAscii(rawHeaders[i]);
+        copy[i] = AsciiLower(rawHeaders[i]);
     }
     const CharsetIndex index = DeclaredInCopy(copy);
     std::free(copy);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "decode/ascii.h"
 #include "decode/byte_search.h"
 #include "decode/charsets.h"
 #include "decode/qb.h"
@@ -76,9 +77,10 @@ WordDecoder MatchEncoding(const char* name, long length) {
     if (length != 1) {
         return nullptr;
     }
-    const char upper = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 32) : name[0];
-    const auto* e = std::find_if(std::begin(EncodingTable), std::end(EncodingTable),
-                                 [upper](const EncodingEntry& x) { return x.letter == upper; });
+    const char letter = AsciiLower(name[0]);
+    const auto* e =
+        std::find_if(std::begin(EncodingTable), std::end(EncodingTable),
+                     [letter](const EncodingEntry& x) { return AsciiLower(x.letter) == letter; });
     return e != std::end(EncodingTable) ? e->decode : nullptr;
 }
 

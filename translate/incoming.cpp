@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "decode/ascii.h"
 #include "decode/byte_search.h"
 #include "decode/scanner.h"
 #include "settings/options.h"
@@ -39,13 +40,9 @@ constexpr Prefix kContinuationPrefixes[] = {
     {"\t", 1},
 };
 
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithIgnoringCase(const char* text, const Prefix& prefix) {
     for (std::size_t i = 0; i < prefix.length; ++i) {
-        if (text[i] == '\0' || FoldCase(text[i]) != FoldCase(prefix.text[i])) {
+        if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(prefix.text[i])) {
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decode/ascii.h"
 #include "decode/charsets.h"
 #include "decode/scanner.h"
 #include "settings/options.h"
@@ -11,10 +12,6 @@ SubjectAllocator SubjectBufferAllocator = std::malloc;
 namespace {
 
 constexpr char kSubjectTag[] = "Subject:";
-
-bool IsAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // The first "Subject:" that starts the text or follows a line feed.
 const char* FindSubjectHeader(const char* text) {
