@@ -90,6 +90,27 @@ constexpr ByteMap BuildKoi() {
     return BuildMap(runs);
 }
 
+// KOI8-U puts its eight Ukrainian letters where KOI8-R has box-drawing characters;
+// everything else is KOI8-R's.
+constexpr Run kKoi8uLetters[] = {
+    {0xA4, 0xA4, 0xBA},  // є
+    {0xA6, 0xA6, 0xB3},  // і
+    {0xA7, 0xA7, 0xBF},  // ї
+    {0xAD, 0xAD, 0xB4},  // ґ
+    {0xB4, 0xB4, 0xAA},  // Є
+    {0xB6, 0xB6, 0xB2},  // І
+    {0xB7, 0xB7, 0xAF},  // Ї
+    {0xBD, 0xBD, 0xA5},  // Ґ
+};
+
+constexpr ByteMap BuildKoi8u() {
+    ByteMap m = BuildKoi();
+    for (const Run& r : kKoi8uLetters) {
+        m.to[r.first] = r.target;
+    }
+    return m;
+}
+
 // The 0xF0 row is mapped character by character: each character that
 // Windows-1251 has goes to its code there; ∙ (F9), √ (FB) and ■ (FE) are not in
 // Windows-1251 and keep the position-for-position mapping onto the 0xA0 row.
@@ -154,10 +175,12 @@ constexpr Run kIsoRuns[] = {
 
 constexpr ByteMap kIdentity = BuildIdentity();
 constexpr ByteMap kKoi = BuildKoi();
+constexpr ByteMap kKoi8u = BuildKoi8u();
 constexpr ByteMap kDos = BuildMap(kDosRuns);
 constexpr ByteMap kIso = BuildMap(kIsoRuns);
 
-static_assert(AsciiUnchanged(kKoi) && AsciiUnchanged(kDos) && AsciiUnchanged(kIso));
+static_assert(AsciiUnchanged(kKoi) && AsciiUnchanged(kKoi8u) && AsciiUnchanged(kDos) &&
+              AsciiUnchanged(kIso));
 static_assert(IsPermutation(kIdentity) && IsPermutation(kKoi));
 // The capital runs as the KOI8-R chart gives them.
 static_assert(kKoi.to[0xE0] == 0xDE && kKoi.to[0xE1] == 0xC0 && kKoi.to[0xFF] == 0xDA);
@@ -211,6 +234,7 @@ CharsetIndex DeclaredInCopy(char* text) {
 }  // namespace
 
 const unsigned char (&KoiTable)[256] = kKoi.to;
+const unsigned char (&Koi8uTable)[256] = kKoi8u.to;
 const unsigned char (&DosTable)[256] = kDos.to;
 const unsigned char (&IsoTable)[256] = kIso.to;
 
@@ -294,7 +318,7 @@ static_assert(kNameLengths.of[0] == 12 && kNameLengths.of[9] == 2);
 
 const CharsetEntry CharsetTable[kCharsetCount] = {
     {kCharsetNames[0], 0, kIdentity.to}, {kCharsetNames[1], 0, kKoi.to},
-    {kCharsetNames[2], 0, kKoi.to},      {kCharsetNames[3], 0, kDos.to},
+    {kCharsetNames[2], 0, kKoi8u.to},      {kCharsetNames[3], 0, kDos.to},
     {kCharsetNames[4], 0, kIso.to},      {kCharsetNames[5], 0, kDos.to},
     {kCharsetNames[6], 0, kDos.to},      {kCharsetNames[7], 1, kKoi.to},
     {kCharsetNames[8], 0, kDos.to},      {kCharsetNames[9], 0, kDos.to},

@@ -26,8 +26,10 @@ struct CharsetEntry {
 extern const CharsetEntry CharsetTable[kCharsetCount];
 
 // Each maps every byte, as an unsigned value, to its Windows-1251 byte; 0x00-0x7F
-// map to themselves. KoiTable serves KOI8-R and KOI8-U and is a permutation.
+// map to themselves. KoiTable (KOI8-R) is a permutation; Koi8uTable is KoiTable with
+// KOI8-U's eight Ukrainian letters.
 extern const unsigned char (&KoiTable)[256];
+extern const unsigned char (&Koi8uTable)[256];
 extern const unsigned char (&DosTable)[256];
 extern const unsigned char (&IsoTable)[256];
 

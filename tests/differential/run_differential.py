@@ -28,7 +28,7 @@ ASCII = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,!-:;()
 # plug-in's table moves the whole 0xF0 row by position, as documented.
 CHARSETS = [
     ("koi8-r", "koi8_r", "Ёё"),
-    ("koi8-u", "koi8_u", "Ёё"),
+    ("koi8-u", "koi8_u", "ЁёЄєІіЇїҐґ"),
     ("cp866", "cp866", "Ё"),
     ("ibm866", "cp866", "Ё"),
     ("dos-866", "cp866", "Ё"),

@@ -42,10 +42,11 @@ struct TableCase {
 
 TEST(CharsetTables, AgreeWithIconvWhereverCp1251HasTheCharacter) {
     const TableCase cases[] = {
-        // KOI8-R's table is a permutation that also serves KOI8-U: the four bytes
-        // whose characters CP1251 has elsewhere (no-break space, degree sign,
-        // middle dot, copyright) trade places with what takes their slots.
+        // KOI8-R's table is a permutation: the four bytes whose characters CP1251 has
+        // elsewhere (no-break space, degree sign, middle dot, copyright) trade places
+        // with what takes their slots. KOI8-U's is KOI8-R's with its Ukrainian letters.
         {"KOI8-R", KoiTable, {0x9A, 0x9C, 0x9E, 0xBF}},
+        {"KOI8-U", Koi8uTable, {0x9A, 0x9C, 0x9E, 0xBF}},
         {"CP866", DosTable, {}},
         {"ISO-8859-5", IsoTable, {}},
     };
@@ -80,7 +81,7 @@ TEST(CharsetTables, EveryRussianLetterOfKoi8rReachesItsCp1251Code) {
 TEST(CharsetTables, AsciiStaysAndHighBytesStayHigh) {
     // High bytes never become ASCII: decoding can then never make a line break or
     // a NUL out of a letter.
-    for (const unsigned char* table : {KoiTable, DosTable, IsoTable}) {
+    for (const unsigned char* table : {KoiTable, Koi8uTable, DosTable, IsoTable}) {
         for (int b = 0; b < 256; ++b) {
             SCOPED_TRACE(b);
             if (b < 0x80) {
@@ -130,7 +131,7 @@ TEST(CharsetTables, RowsMappedCharacterByCharacter) {
 }
 
 TEST(CharsetTable, EntriesUseTheirTables) {
-    const unsigned char* expected[kCharsetCount] = {nullptr,  KoiTable, KoiTable, DosTable,
+    const unsigned char* expected[kCharsetCount] = {nullptr,  KoiTable, Koi8uTable, DosTable,
                                                     IsoTable, DosTable, DosTable, KoiTable,
                                                     DosTable, DosTable};
     for (CharsetIndex i = 0; i < kCharsetCount; ++i) {

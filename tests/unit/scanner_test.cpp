@@ -138,6 +138,10 @@ TEST_F(ScannerTest, Cases) {
          .out = "=??Q?a?=",
          .result = -1,
          .ignoreCharset = false},
+        {.why = "KOI8-U's Ukrainian letters",
+         .in = "=?koi8-u?B?t6cgrcHOz8sgpiC018E=?=",
+         .out = "\xAF\xBF \xB4\xE0\xED\xEE\xEA \xB3 \xAA\xE2\xE0",  // "Її ґанок і Єва"
+         .result = 0},
         {.why = "no translation when switched off",
          .in = "=?koi8-r?B?8tXT?=",
          .out = "\xF2\xD5\xD3",
