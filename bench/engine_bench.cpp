@@ -14,7 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "decode/charsets.h"
-#include "decode/qb.h"
+#include "decode/word_decoders.h"
 #include "decode/scanner.h"
 #include "host/exports.h"
 #include "settings/options.h"
@@ -24,7 +24,7 @@ namespace {
 struct Word {
     const char* text;  // first character of the encoded text
     std::size_t length;
-    CharsetIndex charset;
+    const unsigned char* table;
 };
 
 // The encoded words of every line whose charset and encoding the scanner knows,
@@ -39,48 +39,49 @@ void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word
             if (q1 == nullptr || q1[1] == '\0' || q1[2] != '?') {
                 continue;
             }
-            const CharsetIndex charset =
-                MatchCharsetName(name, static_cast<std::size_t>(q1 - name));
+            const CharsetIndex entry = MatchCharsetName(name, static_cast<std::size_t>(q1 - name));
+            const unsigned char* table =
+                entry == kNoEntry ? nullptr : TableFor(ListedCharset(entry));
             const char* body = q1 + 3;
             const char* end = std::strstr(body, "?=");
             const std::size_t length =
                 end != nullptr ? static_cast<std::size_t>(end - body) + 2 : std::strlen(body);
             const char letter = static_cast<char>(q1[1] & ~0x20);
             if (letter == 'Q') {
-                q->push_back({body, length, charset});
+                q->push_back({body, length, table});
             } else if (letter == 'B') {
-                b->push_back({body, length, charset});
+                b->push_back({body, length, table});
             }
         }
     }
 }
 
 // As the header pass calls the scanner: the line's length known, translate-now and
-// HTML on; TranslateUtf8 as given.
-void HeaderPassLines(benchmark::State& state, const bench::Lines& lines, int utf8) {
-    OptionTable[kTranslateUtf8].value = utf8;
+// HTML on; UTF-8 known as given.
+void HeaderPassLines(benchmark::State& state, const bench::Lines& lines, bool utf8) {
+    HeaderDecoder decoder = MakeHeaderDecoder({true, true, utf8}, nullptr);
     std::vector<char> out(3 * lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {
         for (std::size_t i = 0; i < lines.start.size(); ++i) {
-            std::size_t length = 0;
-            benchmark::DoNotOptimize(DecodeEncodedWordsN(text + lines.start[i], lines.length[i],
-                                                         out.data(), 1, nullptr, 1, &length));
+            benchmark::DoNotOptimize(DecodeEncodedWords(
+                decoder, kHeaderLineMode, text + lines.start[i], lines.length[i], out.data()));
         }
         benchmark::ClobberMemory();
     }
-    OptionTable[kTranslateUtf8].value = 0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines.bytes));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.start.size()));
 }
 
 // As the subject update calls it: translated afterwards, no HTML escaping.
 void SubjectLines(benchmark::State& state, const bench::Lines& lines) {
+    HeaderDecoder decoder = MakeHeaderDecoder({true, true, false}, nullptr);
     std::vector<char> out(lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {
-        for (const std::size_t start : lines.start) {
-            benchmark::DoNotOptimize(DecodeEncodedWords(text + start, out.data(), 0, nullptr, 0));
+        for (std::size_t i = 0; i < lines.start.size(); ++i) {
+            benchmark::DoNotOptimize(DecodeEncodedWords(
+                decoder, kSubjectMode, text + lines.start[i], lines.length[i], out.data()));
         }
         benchmark::ClobberMemory();
     }
@@ -98,10 +99,9 @@ void DecodeWords(benchmark::State& state, const std::vector<Word>& words, WordDe
     std::vector<char> out(3 * longest + 1);
     for (auto _ : state) {
         for (const Word& w : words) {
-            const char* nextIn = nullptr;
-            char* nextOut = nullptr;
-            benchmark::DoNotOptimize(decode(w.text, out.data(), &nextIn, &nextOut, w.charset, 1));
-            benchmark::DoNotOptimize(nextOut);
+            WordEnd end{};
+            benchmark::DoNotOptimize(decode(w.text, out.data(), w.table, true, &end));
+            benchmark::DoNotOptimize(end.out);
         }
         benchmark::ClobberMemory();
     }
@@ -109,7 +109,7 @@ void DecodeWords(benchmark::State& state, const std::vector<Word>& words, WordDe
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
 }
 
-void Translate(benchmark::State& state, std::string text, CharsetIndex charset) {
+void Translate(benchmark::State& state, std::string text, Charset charset) {
     auto* bytes = reinterpret_cast<unsigned char*>(text.data());
     for (auto _ : state) {
         benchmark::DoNotOptimize(TranslateBytes(bytes, charset, text.size()));
@@ -173,13 +173,14 @@ int main(int argc, char** argv) {
     static std::vector<Word> bWords;
     FindWords(lines, &qWords, &bWords);
 
-    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass", HeaderPassLines, lines, 0);
-    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass_utf8", HeaderPassLines, lines, 1);
+    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass", HeaderPassLines, lines, false);
+    benchmark::RegisterBenchmark("DecodeEncodedWords/header_pass_utf8", HeaderPassLines, lines,
+                                 true);
     benchmark::RegisterBenchmark("DecodeEncodedWords/subject", SubjectLines, lines);
     benchmark::RegisterBenchmark("DecodeQ/corpus_words", DecodeWords, qWords, DecodeQ);
     benchmark::RegisterBenchmark("DecodeB/corpus_words", DecodeWords, bWords, DecodeB);
-    benchmark::RegisterBenchmark("TranslateBytes/koi8-r", Translate, corpus, CharsetIndex{1});
-    benchmark::RegisterBenchmark("TranslateBytes/cp866", Translate, corpus, CharsetIndex{3});
+    benchmark::RegisterBenchmark("TranslateBytes/koi8-r", Translate, corpus, ListedCharset(1));
+    benchmark::RegisterBenchmark("TranslateBytes/cp866", Translate, corpus, ListedCharset(3));
 
     static bench::Translation headersIn;
     static bench::Translation bodyIn;

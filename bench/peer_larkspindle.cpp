@@ -10,30 +10,32 @@
 #include "bench/bench_support.h"
 #include "common.h"
 #include "decode/scanner.h"
-#include "settings/options.h"
 
 namespace {
 
 // The header pass's call: each line with its line feed and its length, translate-now
 // and HTML on. Out: the total output length, which the pass needs to write the line.
-std::size_t HeaderPass(const bench::Lines& lines, char* out) {
+std::size_t HeaderPass(const bench::Lines& lines, char* out, bool utf8) {
+    HeaderDecoder decoder = MakeHeaderDecoder({true, true, utf8}, nullptr);
     std::size_t total = 0;
     const char* text = lines.text.c_str();
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
-        std::size_t length = 0;
-        DecodeEncodedWordsN(text + lines.start[i], lines.length[i], out, 1, nullptr, 1, &length);
-        total += length;
+        total += DecodeEncodedWords(decoder, kHeaderLineMode, text + lines.start[i],
+                                    lines.length[i], out)
+                     .length;
     }
     return total;
 }
 
 // The subject update's call: translated afterwards, no HTML escaping.
 std::size_t SubjectMode(const bench::Lines& lines, char* out) {
+    HeaderDecoder decoder = MakeHeaderDecoder({true, true, false}, nullptr);
     std::size_t total = 0;
     const char* text = lines.text.c_str();
-    for (const std::size_t start : lines.start) {
-        DecodeEncodedWords(text + start, out, 0, nullptr, 0);
-        total += std::strlen(out);
+    for (std::size_t i = 0; i < lines.start.size(); ++i) {
+        total +=
+            DecodeEncodedWords(decoder, kSubjectMode, text + lines.start[i], lines.length[i], out)
+                .length;
     }
     return total;
 }
@@ -42,7 +44,6 @@ std::size_t SubjectMode(const bench::Lines& lines, char* out) {
 
 int main(int argc, char** argv) {
     corpus_t c = load_corpus(argc > 1 ? argv[1] : "corpus.txt");
-    ResetOptionsToDefaults();
     // The harness cut the lines at their line feeds; the header pass keeps them.
     std::string corpus;
     corpus.reserve(c.size);
@@ -53,28 +54,26 @@ int main(int argc, char** argv) {
     std::vector<char> buffer(3 * lines.longest + 1);
     char* const buf = buffer.data();
 
-    BENCH("larkspindle DecodeEncodedWords", c, out = HeaderPass(lines, buf));
+    BENCH("larkspindle DecodeEncodedWords", c, out = HeaderPass(lines, buf, false));
     BENCH("larkspindle DecodeEncodedWords sub", c, out = SubjectMode(lines, buf));
     // What TranslateUtf8 costs: the same call with the utf-8 words converted.
-    OptionTable[kTranslateUtf8].value = 1;
-    BENCH("larkspindle DecodeEncodedWords u8", c, out = HeaderPass(lines, buf));
-    OptionTable[kTranslateUtf8].value = 0;
+    BENCH("larkspindle DecodeEncodedWords u8", c, out = HeaderPass(lines, buf, true));
 
     // Every output line and its result, as the corpus hash test takes them.
     std::uint64_t hash = bench::kFnvStart;
     const std::size_t before = AllocationCount();
-    for (const std::size_t start : lines.start) {
-        const int r = DecodeEncodedWords(lines.text.c_str() + start, buf, 1, nullptr, 1);
-        hash = bench::Fnv1a(hash, buf, std::strlen(buf));
-        const auto code = static_cast<unsigned char>(r);
+    HeaderDecoder decoder = MakeHeaderDecoder({true, true, false}, nullptr);
+    for (std::size_t i = 0; i < lines.start.size(); ++i) {
+        const ScanResult r = DecodeEncodedWords(
+            decoder, kHeaderLineMode, lines.text.c_str() + lines.start[i], lines.length[i], buf);
+        hash = bench::Fnv1a(hash, buf, r.length);
+        const auto code = static_cast<unsigned char>(r.result);
         hash = bench::Fnv1a(hash, &code, 1);
     }
     std::size_t allocations = AllocationCount() - before;
-    OptionTable[kTranslateUtf8].value = 1;
     const std::size_t beforeUtf8 = AllocationCount();
-    HeaderPass(lines, buf);
+    HeaderPass(lines, buf, true);
     allocations += AllocationCount() - beforeUtf8;
-    OptionTable[kTranslateUtf8].value = 0;
     const std::uint64_t recorded = bench::RecordedHash(LSP_HASHES, "corpus.header_pass");
     // Both passes: TranslateUtf8 off, then on.
     std::printf("%-34s lines=%zu allocations=%zu\n", "larkspindle heap allocations",

@@ -1,13 +1,12 @@
 #include "decode/charsets.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "decode/ascii.h"
+#include "decode/header_text.h"
 #include "decode/utf8.h"
-#include "settings/options.h"
 
 namespace {
 
@@ -185,56 +184,11 @@ static_assert(IsPermutation(kIdentity) && IsPermutation(kKoi));
 // The capital runs as the KOI8-R chart gives them.
 static_assert(kKoi.to[0xE0] == 0xDE && kKoi.to[0xE1] == 0xC0 && kKoi.to[0xFF] == 0xDA);
 
-constexpr std::int32_t kNoDeclaredCharset = 1000;
-std::int32_t declaredCache = kNoDeclaredCharset;
-
-// The line that starts at an occurrence of "content-type" at the text's start or
-// right after a line feed; others (such as in "x-content-type:") are skipped.
-char* ContentTypeLine(char* text, bool* found) {
-    static constexpr char kName[] = "content-type";
-    *found = false;
-    for (char* at = std::strstr(text, kName); at != nullptr; at = std::strstr(at + 1, kName)) {
-        *found = true;
-        if (at == text || at[-1] == '\n') {
-            return at;
-        }
-    }
-    return nullptr;
-}
-
-CharsetIndex DeclaredInCopy(char* text) {
-    bool found = false;
-    char* line = ContentTypeLine(text, &found);
-    if (line == nullptr) {
-        return found ? -4 : -3;
-    }
-    // Only the header's first physical line is examined.
-    line[std::strcspn(line, "\r\n")] = '\0';
-    if (std::strstr(line, "html") != nullptr) {
-        return -5;
-    }
-    const char* p = std::strstr(line, "charset");
-    if (p == nullptr) {
-        return -6;
-    }
-    p += 7;
-    p += std::strspn(p, " =");
-    p += std::strspn(p, "\";");
-    const std::size_t length = std::strcspn(p, "\";");
-    if (length == 0) {
-        return -8;
-    }
-    const CharsetIndex index = MatchCharsetName(p, length);
-    if (index >= 0) {
-        return index;
-    }
-    return OptionOn(kTranslateUtf8) && IsUtf8Name(p, length) ? kUtf8Charset : -9;
-}
-
 }  // namespace
 
 const unsigned char (&KoiTable)[256] = kKoi.to;
 const unsigned char (&Koi8uTable)[256] = kKoi8u.to;
+const unsigned char (&IdentityTable)[256] = kIdentity.to;
 const unsigned char (&DosTable)[256] = kDos.to;
 const unsigned char (&IsoTable)[256] = kIso.to;
 
@@ -262,17 +216,6 @@ constexpr NameLengths BuildNameLengths() {
 
 constexpr NameLengths kNameLengths = BuildNameLengths();
 
-// ASCII letters folded to lower case, every other byte as it is: one lookup a byte.
-constexpr ByteMap BuildLower() {
-    ByteMap m{};
-    for (int b = 0; b < 256; ++b) {
-        m.to[b] = static_cast<unsigned char>(AsciiLower(static_cast<char>(b)));
-    }
-    return m;
-}
-
-constexpr ByteMap kLower = BuildLower();
-
 struct LowerNames {
     char of[kCharsetCount][16];
 };
@@ -293,13 +236,13 @@ constexpr LowerNames kLowerNames = BuildLowerNames();
 constexpr std::size_t kLongestName = 16;
 
 struct LengthChains {
-    CharsetIndex first[kLongestName];  // -1: no entry of that length
-    CharsetIndex next[kCharsetCount];  // the next entry of the same length, or -1
+    CharsetIndex first[kLongestName];  // kNoEntry: no entry of that length
+    CharsetIndex next[kCharsetCount];  // the next entry of the same length, or kNoEntry
 };
 
 constexpr LengthChains BuildLengthChains() {
     LengthChains m{};
-    std::fill(std::begin(m.first), std::end(m.first), -1);
+    std::fill(std::begin(m.first), std::end(m.first), kNoEntry);
     for (CharsetIndex i = kCharsetCount - 1; i >= 0; --i) {
         m.next[i] = m.first[kNameLengths.of[i]];
         m.first[kNameLengths.of[i]] = i;
@@ -309,94 +252,114 @@ constexpr LengthChains BuildLengthChains() {
 
 constexpr LengthChains kSameLength = BuildLengthChains();
 static_assert(kSameLength.first[6] == 1 && kSameLength.next[1] == 2 && kSameLength.next[2] == 5 &&
-              kSameLength.next[5] == -1 && kSameLength.first[3] == -1);
+              kSameLength.next[5] == kNoEntry && kSameLength.first[3] == kNoEntry);
 static_assert(kLowerNames.of[7][0] == 'u' && kLowerNames.of[0][11] == '1');
-static_assert(kLower.to[static_cast<unsigned char>('K')] == 'k' && kLower.to[0xCB] == 0xCB);
 static_assert(kNameLengths.of[0] == 12 && kNameLengths.of[9] == 2);
 
 }  // namespace
 
 const CharsetEntry CharsetTable[kCharsetCount] = {
     {kCharsetNames[0], 0, kIdentity.to}, {kCharsetNames[1], 0, kKoi.to},
-    {kCharsetNames[2], 0, kKoi8u.to},      {kCharsetNames[3], 0, kDos.to},
+    {kCharsetNames[2], 0, kKoi8u.to},    {kCharsetNames[3], 0, kDos.to},
     {kCharsetNames[4], 0, kIso.to},      {kCharsetNames[5], 0, kDos.to},
     {kCharsetNames[6], 0, kDos.to},      {kCharsetNames[7], 1, kKoi.to},
     {kCharsetNames[8], 0, kDos.to},      {kCharsetNames[9], 0, kDos.to},
 };
 
-bool CharsetNameIs(const char* entry, const char* name, std::size_t length) {
-    std::size_t k = 0;
-    while (k < length && entry[k] != '\0' &&
-           kLower.to[static_cast<unsigned char>(entry[k])] ==
-               kLower.to[static_cast<unsigned char>(name[k])]) {
-        ++k;
-    }
-    return k == length && entry[k] == '\0';
-}
-
 CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
     if (length >= kLongestName) {
-        return -1;
+        return kNoEntry;
     }
-    for (CharsetIndex i = kSameLength.first[length]; i >= 0; i = kSameLength.next[i]) {
+    for (CharsetIndex i = kSameLength.first[length]; i != kNoEntry; i = kSameLength.next[i]) {
         // Against the entry's name in lower case: one lookup a character.
         const char* entry = kLowerNames.of[i];
         std::size_t k = 0;
-        while (k < length && kLower.to[static_cast<unsigned char>(name[k])] ==
-                                 static_cast<unsigned char>(entry[k])) {
+        while (k < length && AsciiLower(name[k]) == entry[k]) {
             ++k;
         }
         if (k == length) {
             return i;
         }
     }
-    return -1;
+    return kNoEntry;
 }
 
-int TranslateBytes(unsigned char* buffer, CharsetIndex index, std::size_t count) {
-    if (index == kUtf8Charset) {
+TranslateOutcome TranslateBytes(unsigned char* buffer, Charset charset, std::size_t count) {
+    if (charset.kind == CharsetKind::Utf8) {
         const std::size_t length = Utf8ToCp1251(buffer, count);
         if (length < count) {
             buffer[length] = 0;  // the run is read as a text from here on
         }
-        return 1;
+        return TranslateOutcome::Translated;
     }
-    if (index < 0 || index >= kCharsetCount) {
-        return -1;
+    if (charset.kind == CharsetKind::Unlisted) {
+        return TranslateOutcome::NoTable;
     }
-    if (index == 0) {
-        return 0;
+    const unsigned char* table = TableFor(charset);
+    if (table == nullptr) {
+        return TranslateOutcome::AlreadyWindows1251;
     }
-    const unsigned char* table = CharsetTable[index].table;
     for (std::size_t i = 0; i < count; ++i) {
         buffer[i] = table[buffer[i]];
     }
-    return 1;
+    return TranslateOutcome::Translated;
 }
 
-CharsetIndex DeclaredCharset(const char* rawHeaders) {
-    if (declaredCache != kNoDeclaredCharset) {
-        return declaredCache;
+namespace {
+
+constexpr char kContentType[] = "content-type";
+constexpr char kCharsetParameter[] = "charset";
+constexpr char kHtml[] = "html";
+
+// The charset parameter's value in [line, end): after "charset", any spaces and
+// equals signs, then a token between double quotes and semicolons.
+DeclaredLookup CharsetValue(const char* line, const char* end, bool utf8) {
+    const char* p =
+        FindIgnoringAsciiCase(line, end, kCharsetParameter, sizeof kCharsetParameter - 1);
+    if (p == nullptr) {
+        return {DeclaredStatus::NoCharsetParameter, {}};
     }
+    p += sizeof kCharsetParameter - 1;
+    while (p < end && (*p == ' ' || *p == '=')) {
+        ++p;
+    }
+    while (p < end && (*p == '"' || *p == ';')) {
+        ++p;
+    }
+    const char* token = p;
+    while (p < end && *p != '"' && *p != ';') {
+        ++p;
+    }
+    const auto length = static_cast<std::size_t>(p - token);
+    if (length == 0) {
+        return {DeclaredStatus::NoValue, {}};
+    }
+    const CharsetIndex entry = MatchCharsetName(token, length);
+    if (entry != kNoEntry) {
+        return {DeclaredStatus::Found, ListedCharset(entry)};
+    }
+    if (utf8 && IsUtf8Name(token, length)) {
+        return {DeclaredStatus::Found, kUtf8Charset};
+    }
+    return {DeclaredStatus::UnknownValue, {}};
+}
+
+}  // namespace
+
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
     if (rawHeaders == nullptr) {
-        return -1;
+        return {DeclaredStatus::NoHeaderText, {}};
     }
-    const std::size_t size = std::strlen(rawHeaders) + 1;
-    char* copy = static_cast<char*>(std::malloc(size));
-    if (copy == nullptr) {
-        return -2;
+    const HeaderName header =
+        FindHeaderName(rawHeaders, kContentType, sizeof kContentType - 1, true);
+    if (header.at == nullptr) {
+        return {header.elsewhere ? DeclaredStatus::NotAtLineStart : DeclaredStatus::NoContentType,
+                {}};
     }
-    for (std::size_t i = 0; i < size; ++i) {
-        copy[i] = AsciiLower(rawHeaders[i]);
+    // Only the header's first physical line is examined.
+    const char* const end = header.at + std::strcspn(header.at, "\r\n");
+    if (FindIgnoringAsciiCase(header.at, end, kHtml, sizeof kHtml - 1) != nullptr) {
+        return {DeclaredStatus::HtmlType, {}};
     }
-    const CharsetIndex index = DeclaredInCopy(copy);
-    std::free(copy);
-    if (index >= 0) {
-        declaredCache = index;
-    }
-    return index;
-}
-
-void ResetDeclaredCharset() {
-    declaredCache = kNoDeclaredCharset;
+    return CharsetValue(header.at, end, utf8);
 }

@@ -5,17 +5,27 @@
 #include <cstddef>
 #include <cstdint>
 
-// 0-9: an entry of CharsetTable; 10: an unlisted name accepted anyway;
-// kUtf8Charset: UTF-8; negative: no charset.
+// An entry of CharsetTable, 0-9.
 using CharsetIndex = int;
-
 inline constexpr CharsetIndex kCharsetCount = 10;
-inline constexpr CharsetIndex kUnlistedCharset = 10;
-// UTF-8, converted to Windows-1251 (decode/utf8.h): DeclaredCharset gives it for a
-// declared "utf-8", the scanner for a word labelled "utf-8", both only while
-// TranslateUtf8 is on. It is the Windows code page number of UTF-8, far from the
-// table's indices, so a longer table can never collide with it.
-inline constexpr CharsetIndex kUtf8Charset = 65001;
+inline constexpr CharsetIndex kNoEntry = -1;  // a name the table lacks
+
+enum class CharsetKind : std::uint8_t {
+    Listed,    // an entry of CharsetTable
+    Unlisted,  // a name the table lacks, accepted while IgnoreCharSet is on: not translated
+    Utf8,      // UTF-8, converted to Windows-1251 (decode/utf8.h) while TranslateUtf8 is on
+};
+
+struct Charset {
+    CharsetKind kind;
+    CharsetIndex entry;  // the table entry, for a listed charset
+};
+
+constexpr Charset ListedCharset(CharsetIndex entry) {
+    return {CharsetKind::Listed, entry};
+}
+inline constexpr Charset kUnlistedCharset{CharsetKind::Unlisted, 0};
+inline constexpr Charset kUtf8Charset{CharsetKind::Utf8, 0};
 
 struct CharsetEntry {
     const char* name;
@@ -27,35 +37,52 @@ extern const CharsetEntry CharsetTable[kCharsetCount];
 
 // Each maps every byte, as an unsigned value, to its Windows-1251 byte; 0x00-0x7F
 // map to themselves. KoiTable (KOI8-R) is a permutation; Koi8uTable is KoiTable with
-// KOI8-U's eight Ukrainian letters.
+// KOI8-U's eight Ukrainian letters. IdentityTable serves windows-1251, and the
+// decoders when nothing is to be translated.
 extern const unsigned char (&KoiTable)[256];
 extern const unsigned char (&Koi8uTable)[256];
 extern const unsigned char (&DosTable)[256];
 extern const unsigned char (&IsoTable)[256];
+extern const unsigned char (&IdentityTable)[256];
 
-// True when `entry` is exactly `length` characters long and equal to `name` ignoring
-// ASCII case.
-bool CharsetNameIs(const char* entry, const char* name, std::size_t length);
-
-// Index of the entry whose name is exactly `length` characters and equal to `name`
-// ignoring ASCII case, or -1. Entries are tried in index order.
+// The entry whose name is exactly `length` characters and equal to `name` ignoring
+// ASCII case, or kNoEntry. Entries are tried in index order.
 CharsetIndex MatchCharsetName(const char* name, std::size_t length);
 
-// -1: index negative or >= 10 (nothing changed); 0: index 0 (already CP1251);
-// 1: the bytes were translated in place (also for a count of 0). kUtf8Charset also
-// gives 1: the bytes are converted from UTF-8 and, when that shortens them, a NUL
-// follows the converted bytes (a whole text stays a text).
-int TranslateBytes(unsigned char* buffer, CharsetIndex index, std::size_t count);
-
-// The entry's table when 0 < index < 10, else null. Inline: each decoded word asks.
-inline const unsigned char* TableFor(CharsetIndex index) {
-    return index > 0 && index < kCharsetCount ? CharsetTable[index].table : nullptr;
+// The table a listed charset translates through: its entry's when 0 < entry < 10,
+// else none (windows-1251, unlisted charsets and UTF-8 have none).
+inline const unsigned char* TableFor(Charset charset) {
+    return charset.kind == CharsetKind::Listed && charset.entry > 0 && charset.entry < kCharsetCount
+               ? CharsetTable[charset.entry].table
+               : nullptr;
 }
 
-// The charset named by the Content-Type header of `rawHeaders`: 0-9, kUtf8Charset
-// for "utf-8" while TranslateUtf8 is on, or negative when none is found (-1 no text,
-// -2 out of memory, -3 no "content-type", -4 none at a line start, -5 an HTML type,
-// -6 no "charset", -8 no value, -9 unknown value). A success is cached until
-// ResetDeclaredCharset, which every translation calls first; failures are not cached.
-CharsetIndex DeclaredCharset(const char* rawHeaders);
-void ResetDeclaredCharset();
+enum class TranslateOutcome : std::uint8_t {
+    Translated,          // the bytes were replaced through the table, or converted from UTF-8
+    AlreadyWindows1251,  // nothing to do
+    NoTable,             // an unlisted charset: nothing changed
+};
+
+// Translates `count` bytes in place. UTF-8 is converted; when that shortens the bytes,
+// a NUL follows the converted ones (a whole text stays a text).
+TranslateOutcome TranslateBytes(unsigned char* buffer, Charset charset, std::size_t count);
+
+enum class DeclaredStatus : std::uint8_t {
+    Found,               // a table entry, or UTF-8 while UTF-8 is known
+    NoHeaderText,        // no raw header block
+    NoContentType,       // no "content-type" anywhere
+    NotAtLineStart,      // "content-type" only inside lines (such as "X-Content-Type:")
+    HtmlType,            // the Content-Type line mentions "html": never a declared charset
+    NoCharsetParameter,  // no "charset" in the line
+    NoValue,             // "charset" with nothing after it
+    UnknownValue,        // a value the table lacks
+};
+
+struct DeclaredLookup {
+    DeclaredStatus status;
+    Charset charset;  // when found
+};
+
+// The charset named by the Content-Type header of `rawHeaders` (may be null), ignoring
+// ASCII case; "utf-8" counts only when `utf8` is set.
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8);

@@ -6,36 +6,18 @@
 #include <iterator>
 
 #include "decode/ascii.h"
-#include "decode/byte_search.h"
+#include "decode/byte_runs.h"
 #include "decode/charsets.h"
-#include "decode/qb.h"
 #include "decode/utf8.h"
-#include "settings/options.h"
+#include "decode/word_decoders.h"
 
 namespace {
 
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+// A charset or encoding name ends at its '?'; an ASCII control character (the
+// terminating NUL included) ends the word before it.
+inline bool EndsName(char c) {
+    return c == '?' || IsAsciiControl(c);
 }
-
-// What ends a charset or encoding name: its '?', or an ASCII control character
-// (the terminating NUL included). One table lookup per character.
-struct NameStops {
-    bool of[256];
-};
-
-constexpr NameStops BuildNameStops() {
-    NameStops m{};
-    for (int c = 0; c < 0x20; ++c) {
-        m.of[c] = true;
-    }
-    m.of[0x7F] = true;
-    m.of[static_cast<unsigned char>('?')] = true;
-    return m;
-}
-
-constexpr NameStops kNameStops = BuildNameStops();
-static_assert(kNameStops.of[0] && !kNameStops.of[0x80] && !kNameStops.of[0x20]);
 
 // The stops among a word's bytes: '?', 0x7F or a byte below 0x20, flagged as by
 // byte_runs::ZeroFlags (the lowest flag exact).
@@ -45,10 +27,10 @@ inline byte_runs::Word NameStopFlags(byte_runs::Word x) {
 }
 
 // As NameLength, a character at a time: for the rare encoding name longer than its
-// letter.
+// letter, and the end of a charset name.
 long ShortNameLength(const char* p) {
     const char* q = p;
-    while (!kNameStops.of[static_cast<unsigned char>(*q)]) {
+    while (!EndsName(*q)) {
         ++q;
     }
     return *q == '?' ? q - p : -1;
@@ -67,10 +49,8 @@ inline long NameLength(const char* p, const char* end) {
             }
         }
     }
-    while (!kNameStops.of[static_cast<unsigned char>(*q)]) {
-        ++q;
-    }
-    return *q == '?' ? q - p : -1;
+    const long rest = ShortNameLength(q);
+    return rest < 0 ? -1 : (q - p) + rest;
 }
 
 WordDecoder MatchEncoding(const char* name, long length) {
@@ -86,50 +66,56 @@ WordDecoder MatchEncoding(const char* name, long length) {
 
 struct WordHead {
     WordDecoder decode;
-    CharsetIndex charset;
+    Charset charset;
     const char* text;  // the first character of the encoded text
 };
 
+// The charset a word's name stands for; false when the word is not to be decoded.
+bool CharsetOfName(HeaderDecoder& decoder, const char* name, std::size_t length, Charset* charset) {
+    const CharsetIndex entry = MatchCharsetName(name, length);
+    const DecoderSwitches& on = decoder.switches;
+    if (entry == kNoEntry) {
+        // A word labelled "utf-8" is known while UTF-8 is, whatever IgnoreCharSet says.
+        if (on.translate && on.utf8 && IsUtf8Name(name, length)) {
+            *charset = kUtf8Charset;
+            return true;
+        }
+        *charset = kUnlistedCharset;
+        return on.ignoreCharset;
+    }
+    *charset = ListedCharset(entry);
+    if (CharsetTable[entry].useDeclared != 0) {
+        // "UNKNOWN": the message's declared charset, else the entry's own table.
+        const DeclaredLookup& declared = DeclaredCharsetOf(decoder);
+        if (declared.status == DeclaredStatus::Found) {
+            *charset = declared.charset;
+        }
+    }
+    return true;
+}
+
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
-// With `utf8Words` a word labelled "utf-8" is known, whatever `ignoreCharset` says.
-bool ReadWordHead(const char* word, const char* end, bool ignoreCharset, bool utf8Words,
-                  const char* headerText, WordHead* head) {
+bool ReadWordHead(HeaderDecoder& decoder, const char* word, const char* end, WordHead* head) {
     const char* name = word + 2;
     const long k = NameLength(name, end);
-    if (k < 0) {
+    if (k < 0 || !CharsetOfName(decoder, name, static_cast<std::size_t>(k), &head->charset)) {
         return false;
-    }
-    CharsetIndex charset = MatchCharsetName(name, static_cast<std::size_t>(k));
-    if (charset < 0) {
-        charset = utf8Words && IsUtf8Name(name, static_cast<std::size_t>(k)) ? kUtf8Charset
-                                                                             : kUnlistedCharset;
-        if (charset == kUnlistedCharset && !ignoreCharset) {
-            return false;
-        }
-    }
-    if (charset < kCharsetCount && CharsetTable[charset].useDeclared != 0) {
-        const CharsetIndex declared = DeclaredCharset(headerText);
-        if (declared >= 0) {
-            charset = declared;
-        }
     }
     const char* encoding = name + k + 1;
     // Nearly always one letter and its '?': that needs no scan.
-    const bool letter =
-        !kNameStops.of[static_cast<unsigned char>(encoding[0])] && encoding[1] == '?';
+    const bool letter = !EndsName(encoding[0]) && encoding[1] == '?';
     const long l = letter ? 1 : ShortNameLength(encoding);
     if (l < 0) {
         return false;
     }
     head->decode = MatchEncoding(encoding, l);
-    head->charset = charset;
     head->text = encoding + l + 1;
     return head->decode != nullptr;
 }
 
 bool OnlyBlanks(const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-        if (!IsBlank(p[i])) {
+        if (!IsAsciiBlank(p[i])) {
             return false;
         }
     }
@@ -173,6 +159,102 @@ const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
     return q;
 }
 
+// One scan: where it is in the source and the output, and what it has counted.
+struct Scan {
+    HeaderDecoder& decoder;
+    const DecodeMode mode;
+    const char* p;
+    const char* const end;
+    char* o;
+    int decoded;
+    int failed;
+    // Adjacent encoded words are joined (RFC 2047, 6.2): while only spaces and TABs
+    // have been copied since the last decoded word, which ended at wordEnd, the next
+    // decoded word is written over them.
+    bool joinable;
+    const char* wordEnd;
+    // Decoded UTF-8 words waiting to be converted, together with any adjacent to them.
+    Utf8Run utf8;
+};
+
+void CopyPlainText(Scan& s) {
+    char* o = s.o;
+    const char* const q = CopyPlain(s.p, s.end, s.o, &o);
+    if (s.joinable && !OnlyBlanks(s.p, static_cast<std::size_t>(q - s.p))) {
+        s.joinable = false;
+    }
+    s.p = q;
+    s.o = o;
+}
+
+// Counts a decoded word's translation afterwards, when the mode asks for one.
+void TranslateAfterwards(Scan& s, Charset charset, char* start, const char* stop) {
+    switch (TranslateBytes(reinterpret_cast<unsigned char*>(start), charset,
+                           static_cast<std::size_t>(stop - start))) {
+        case TranslateOutcome::Translated:
+            ++s.decoded;
+            break;
+        case TranslateOutcome::NoTable:
+            ++s.failed;
+            break;
+        case TranslateOutcome::AlreadyWindows1251:
+            break;
+    }
+}
+
+// Decodes the word at s.p; false, with nothing written, when it cannot be decoded.
+bool DecodeWord(Scan& s) {
+    WordHead head{};
+    if (!ReadWordHead(s.decoder, s.p, s.end, &head)) {
+        return false;
+    }
+    const bool translate = s.decoder.switches.translate;
+    // Blanks are copied one for one, so the source holds them too.
+    const std::size_t blanks = s.joinable ? static_cast<std::size_t>(s.p - s.wordEnd) : 0;
+    char* const start = s.o - blanks;
+    const unsigned char* const table =
+        translate && s.mode.translateNow ? TableFor(head.charset) : nullptr;
+    WordEnd e{};
+    // A direct call for B, the commonest: no indirect jump to mispredict.
+    const bool decoded = head.decode == DecodeB
+                             ? DecodeB(head.text, start, table, s.mode.html, &e)
+                             : head.decode(head.text, start, table, s.mode.html, &e);
+    if (!decoded) {
+        // The blanks stay before a word copied through; the decoder may have
+        // written over them.
+        std::memcpy(start, s.wordEnd, blanks);
+        return false;
+    }
+    ++s.decoded;
+    // A UTF-8 word (also "UNKNOWN" in a message declaring utf-8) is decoded without a
+    // table and converted with its run; it counts once.
+    const bool utf8 = translate && head.charset.kind == CharsetKind::Utf8;
+    if (translate && !s.mode.translateNow && !utf8) {
+        TranslateAfterwards(s, head.charset, start, e.out);
+    }
+    if (utf8 || s.utf8.start != nullptr) {
+        e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8);
+    }
+    s.p = e.in;
+    s.o = e.out;
+    s.wordEnd = s.p;
+    s.joinable = true;
+    return true;
+}
+
+void CopyWordThrough(Scan& s) {
+    CopyUndecodable(s.p, s.o, &s.p, &s.o);
+    ++s.failed;
+    s.joinable = false;
+}
+
+DecodeResult ResultOf(const Scan& s) {
+    if (s.decoded > 0) {
+        return s.failed > 0 ? DecodeResult::PartlyDecoded : DecodeResult::AllDecoded;
+    }
+    return s.failed > 0 ? DecodeResult::NothingDecodable : DecodeResult::NothingEncoded;
+}
+
 }  // namespace
 
 void CopyUndecodable(const char* source, char* destination, const char** nextSource,
@@ -199,97 +281,25 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
     *nextDestination = d;
 }
 
-int DecodeEncodedWords(const char* source, char* destination, int translateNow,
-                       const char* headerText, int html) {
-    std::size_t decodedLength = 0;
-    return DecodeEncodedWordsN(source, std::strlen(source), destination, translateNow, headerText,
-                               html, &decodedLength);
-}
-
-int DecodeEncodedWordsN(const char* source, std::size_t length, char* destination, int translateNow,
-                        const char* headerText, int html, std::size_t* decodedLength) {
-    const char* const end = source + length;
-    const bool ignoreCharset = OptionOn(kIgnoreCharSet);
-    const bool translate = OptionOn(kTranslateHeaders);
-    const bool byDecoder = translate && translateNow != 0;
-    const bool afterwards = translate && translateNow == 0;
-    const bool utf8Words = translate && OptionOn(kTranslateUtf8);
-    // Decoded UTF-8 words waiting to be converted, together with any adjacent to them.
-    Utf8Run utf8Run{};
-    int decoded = 0;
-    int failed = 0;
-    const char* p = source;
-    char* o = destination;
-    // Adjacent encoded words are joined (RFC 2047, 6.2): while only spaces and
-    // TABs have been copied since the last decoded word, which ended at
-    // wordEnd, the next decoded word is written over them.
-    bool joinable = false;
-    const char* wordEnd = source;
+ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
+                              std::size_t length, char* destination) {
+    Scan s{decoder, mode, source, source + length, destination, 0, 0, false, source, {}};
     for (;;) {
-        char* d = o;
-        const char* const q = CopyPlain(p, end, o, &d);
-        if (joinable && !OnlyBlanks(p, static_cast<std::size_t>(q - p))) {
-            joinable = false;
-        }
-        o = d;
-        p = q;
-        if (*p == '\0') {
-            if (utf8Run.start != nullptr) {
-                o = CloseUtf8Run(&utf8Run, o);
-            }
-            *o = '\0';
-            *decodedLength = static_cast<std::size_t>(o - destination);
+        CopyPlainText(s);
+        if (s.p == s.end) {
             break;
         }
-        if (p[1] != '?') {
-            *o++ = *p++;
-            joinable = false;
-            continue;
+        // At an '='.
+        if (s.p[1] != '?') {
+            *s.o++ = *s.p++;
+            s.joinable = false;
+        } else if (!DecodeWord(s)) {
+            CopyWordThrough(s);
         }
-        const char* word = p;
-        WordHead head{};
-        if (ReadWordHead(word, end, ignoreCharset, utf8Words, headerText, &head)) {
-            // Blanks are copied one for one, so the source holds them too.
-            const std::size_t blanks = joinable ? static_cast<std::size_t>(word - wordEnd) : 0;
-            char* start = o - blanks;
-            const char* nextIn = head.text;
-            char* nextOut = start;
-            const CharsetIndex table = byDecoder ? head.charset : -1;
-            // A direct call for B, the commonest: no indirect jump to mispredict.
-            const int status = head.decode == DecodeB
-                                   ? DecodeB(head.text, start, &nextIn, &nextOut, table, html)
-                                   : head.decode(head.text, start, &nextIn, &nextOut, table, html);
-            if (status == 0) {
-                ++decoded;
-                // A UTF-8 word (also "UNKNOWN" in a message declaring utf-8) is decoded
-                // without a table and converted with its run; it counts once.
-                const bool utf8 = translate && head.charset == kUtf8Charset;
-                if (afterwards && !utf8) {
-                    const int r =
-                        TranslateBytes(reinterpret_cast<unsigned char*>(start), head.charset,
-                                       static_cast<std::size_t>(nextOut - start));
-                    decoded += r > 0 ? 1 : 0;
-                    failed += r < 0 ? 1 : 0;
-                }
-                if (utf8 || utf8Run.start != nullptr) {
-                    nextOut = NoteDecodedWord(&utf8Run, start, nextOut, utf8);
-                }
-                p = nextIn;
-                o = nextOut;
-                wordEnd = p;
-                joinable = true;
-                continue;
-            }
-            // The blanks stay before a word copied through; the decoder may have
-            // written over them.
-            std::memcpy(start, wordEnd, blanks);
-        }
-        CopyUndecodable(word, o, &p, &o);
-        ++failed;
-        joinable = false;
     }
-    if (decoded > 0) {
-        return failed > 0 ? kPartlyDecoded : kAllDecoded;
+    if (s.utf8.start != nullptr) {
+        s.o = CloseUtf8Run(&s.utf8, s.o);
     }
-    return failed > 0 ? kNothingDecodable : kNothingEncoded;
+    *s.o = '\0';
+    return {ResultOf(s), static_cast<std::size_t>(s.o - destination)};
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "decode/charsets.h"
+#include "decode/ascii.h"
 
 namespace {
 
@@ -167,7 +167,8 @@ unsigned char Cp1251Byte(std::uint32_t codePoint) {
 }  // namespace
 
 bool IsUtf8Name(const char* name, std::size_t length) {
-    return CharsetNameIs("utf-8", name, length);
+    static constexpr char kName[] = "utf-8";
+    return length == sizeof kName - 1 && EqualIgnoringAsciiCase(name, kName, length);
 }
 
 std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count) {

@@ -20,10 +20,6 @@ static_assert(kIncomingFlags == 0x3004 && kOutgoingFlags == 0x4E10);
 constexpr char kPluginDescription[] = LSP_NAME " v" LSP_VERSION_TEXT;
 constexpr char kTranslatorDescription[] = LSP_NAME;
 
-bool KnownTranslator(std::int32_t id) {
-    return id == kIncomingTranslator || id == kOutgoingTranslator;
-}
-
 }  // namespace
 
 extern "C" {
@@ -91,17 +87,12 @@ ResultCode EMS_CALL ems_can_translate(void*, TranslatorRef* translator, MessageF
     if (!KnownTranslator(translator->id)) {
         return BadTranslator;
     }
+    const Route route = RouteFor(translator->id, input->contextFlags);
     // The outgoing stamp checks Active itself.
-    if (translator->id == kOutgoingTranslator && (input->contextFlags & kContextOutgoing) != 0) {
+    if (route == Route::Outgoing) {
         return TranslateNow;
     }
-    if (!OptionOn(kActive)) {
-        return NotTranslated;
-    }
-    if (translator->id == kIncomingTranslator && (input->contextFlags & kContextIncoming) != 0) {
-        return TranslateNow;
-    }
-    return NotTranslated;
+    return route == Route::Incoming && OptionOn(kActive) ? TranslateNow : NotTranslated;
 }
 
 }  // extern "C"

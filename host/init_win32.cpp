@@ -3,13 +3,13 @@
 #include "resources/resource.h"
 
 namespace {
-HINSTANCE moduleInstance = nullptr;
-IconHandleSlot translatorIconSlot = nullptr;
-IconHandleSlot pluginIconSlot = nullptr;
+HINSTANCE ModuleInstanceHandle = nullptr;
+IconHandleSlot TranslatorIconSlot = nullptr;
+IconHandleSlot PluginIconSlot = nullptr;
 }  // namespace
 
 BOOL WINAPI ModuleEntry(HINSTANCE instance, DWORD, LPVOID) {
-    moduleInstance = instance;
+    ModuleInstanceHandle = instance;
     return TRUE;
 }
 
@@ -19,14 +19,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 }
 
 HINSTANCE ModuleInstance() {
-    return moduleInstance;
+    return ModuleInstanceHandle;
 }
 
 bool LoadIcons() {
     // Icons loaded from the module belong to it and are never destroyed.
-    translatorIconSlot = LoadIconA(moduleInstance, MAKEINTRESOURCEA(IDI_TRANSLATOR));
-    pluginIconSlot = LoadIconA(moduleInstance, MAKEINTRESOURCEA(IDI_PLUGIN));
-    return translatorIconSlot != nullptr && pluginIconSlot != nullptr;
+    TranslatorIconSlot = LoadIconA(ModuleInstanceHandle, MAKEINTRESOURCEA(IDI_TRANSLATOR));
+    PluginIconSlot = LoadIconA(ModuleInstanceHandle, MAKEINTRESOURCEA(IDI_PLUGIN));
+    return TranslatorIconSlot != nullptr && PluginIconSlot != nullptr;
 }
 
 int IconSlot(int kind, IconHandleSlot** out) {
@@ -35,10 +35,10 @@ int IconSlot(int kind, IconHandleSlot** out) {
     }
     switch (kind) {
         case kTranslatorIcon:
-            *out = &translatorIconSlot;
+            *out = &TranslatorIconSlot;
             break;
         case kPluginIcon:
-            *out = &pluginIconSlot;
+            *out = &PluginIconSlot;
             break;
         default:
             *out = nullptr;

@@ -34,6 +34,23 @@ inline constexpr std::int32_t kContextOutgoing = 0x0010;  // translator 2 works 
 inline constexpr std::int32_t kIncomingTranslator = 1;
 inline constexpr std::int32_t kOutgoingTranslator = 2;
 
+constexpr bool KnownTranslator(std::int32_t id) {
+    return id == kIncomingTranslator || id == kOutgoingTranslator;
+}
+
+// The translator that works on a message in its context, if the one asked for does.
+enum class Route : std::uint8_t { None, Incoming, Outgoing };
+
+constexpr Route RouteFor(std::int32_t id, std::int32_t contextFlags) {
+    if (id == kOutgoingTranslator && (contextFlags & kContextOutgoing) != 0) {
+        return Route::Outgoing;
+    }
+    if (id == kIncomingTranslator && (contextFlags & kContextIncoming) != 0) {
+        return Route::Incoming;
+    }
+    return Route::None;
+}
+
 struct HostConfig {
     std::int32_t size;
     std::int32_t reserved2;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "resources/resource.h"
+#include "resources/version.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr OptionEntry kDefaults[kOptionCount] = {
 // An entry left out above would be zero: no key to load it by.
 static_assert(kDefaults[kOptionCount - 1].key != nullptr);
 
-constexpr char kBaseName[] = "Larkspindle";
+constexpr char kBaseName[] = LSP_NAME;
 
 }  // namespace
 

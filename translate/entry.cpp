@@ -1,5 +1,4 @@
 // ems_translate_file: checks the call, then runs translator 1 or 2.
-#include "decode/charsets.h"
 #include "host/exports.h"
 #include "translate/message_stream.h"
 #include "translate/translators.h"
@@ -8,7 +7,6 @@ extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorR
                                                   MessageFileRecord* input,
                                                   std::int32_t /*ignored*/,
                                                   MessageFileRecord* output, StatusReport* status) {
-    ResetDeclaredCharset();
     if (status != nullptr) {
         status->message = nullptr;
         status->cleared2 = 0;
@@ -16,8 +14,7 @@ extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorR
     if (translator == nullptr) {
         return InvalidArgument;
     }
-    const std::int32_t id = translator->id;
-    if (id != kIncomingTranslator && id != kOutgoingTranslator) {
+    if (!KnownTranslator(translator->id)) {
         return BadTranslator;
     }
     if (input == nullptr) {
@@ -29,12 +26,15 @@ extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorR
     if (output == nullptr || output->path == nullptr) {
         return OutputFileError;
     }
-    if (id == kOutgoingTranslator && (input->contextFlags & kContextOutgoing) != 0) {
-        char line[kLineBufferSize];
-        return StampOutgoing(input->path, output->path, status, line, sizeof line);
+    switch (RouteFor(translator->id, input->contextFlags)) {
+        case Route::Outgoing: {
+            char line[kLineBufferSize];
+            return StampOutgoing(input->path, output->path, status, line, sizeof line);
+        }
+        case Route::Incoming:
+            return TranslateIncoming(input, output, status);
+        case Route::None:
+            break;
     }
-    if (id != kIncomingTranslator || (input->contextFlags & kContextIncoming) == 0) {
-        return NotTranslated;
-    }
-    return TranslateIncoming(input, output, status);
+    return NotTranslated;
 }

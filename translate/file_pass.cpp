@@ -1,6 +1,5 @@
 // Opening and closing the two files of a translator's pass, shared by both translators.
-#include "translate/message_stream.h"
-#include "translate/translators.h"
+#include "translate/message_pass.h"
 
 ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char* outputPath) {
     if (!OpenInput(files.input, inputPath)) {

@@ -3,22 +3,21 @@
 #include <iterator>
 
 #include "decode/ascii.h"
-#include "decode/byte_search.h"
+#include "decode/byte_runs.h"
 #include "decode/scanner.h"
 #include "settings/options.h"
-#include "translate/message_stream.h"
-#include "translate/translators.h"
+#include "translate/message_pass.h"
 
 namespace {
 
 // Up to three output bytes per input byte ("&LT;" for a decoded '<' of a B group)
 // and the terminator.
-constexpr std::size_t kDecodedLineSize = 3 * (kLineBufferSize - 1) + 1;
+constexpr std::size_t kDecodedLineSize = DecodedSizeFor(kLineBufferSize - 1, true);
 
-char gVersion[10];
-char gType[50];
-char gSubtype[100];
-ContentTypeRecord gOutputContentType = {28, gVersion, gType, gSubtype, 0, 0, 0};
+char OutputVersion[10];
+char OutputType[50];
+char OutputSubtype[100];
+ContentTypeRecord OutputContentTypeRecord = {28, OutputVersion, OutputType, OutputSubtype, 0, 0, 0};
 
 void CopyTruncated(char* destination, std::size_t size, const char* source) {
     std::size_t n = 0;
@@ -40,13 +39,10 @@ constexpr Prefix kContinuationPrefixes[] = {
     {"\t", 1},
 };
 
-bool StartsWithIgnoringCase(const char* text, const Prefix& prefix) {
-    for (std::size_t i = 0; i < prefix.length; ++i) {
-        if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(prefix.text[i])) {
-            return false;
-        }
-    }
-    return true;
+bool StartsWith(const char* text, const Prefix& prefix) {
+    // The text is NUL-terminated: a shorter text differs at its terminator.
+    return strnlen(text, prefix.length) == prefix.length &&
+           EqualIgnoringAsciiCase(text, prefix.text, prefix.length);
 }
 
 // Without an "=?" the scanner would copy the text unchanged: no need to call it.
@@ -71,63 +67,79 @@ bool HoldsNul(const char* text, std::size_t length) {
     return byte_runs::FindByte(text, text + length, '\0') != text + length;
 }
 
-// Writes header text whose only line feed, if any, is its last byte (a piece ends at
-// its first one, and decoding makes none), that one as CR LF: no search for others.
-void WriteLine(MessageOutput& out, const char* text, std::size_t length) {
-    if (length > 0 && text[length - 1] == '\n') {
-        WriteBytes(out, text, length - 1);
-        WriteBytes(out, "\r\n", 2);
-    } else {
-        WriteBytes(out, text, length);
-    }
-}
+// The header pass's state between pieces.
+struct HeaderPass {
+    HeaderDecoder& decoder;
+    const bool combine;  // CombineMultiLines
+    char* decoded;       // a decoded line, when the output block has no room for it
+    int changedLines;
+    // The last piece's line end is not written yet: the next piece may be joined to it.
+    bool lineEndOwed;
+};
 
-// Decodes one piece (from `start`, `length` bytes, NUL-terminated) and writes it;
-// `startsLine`: it begins an output line. Returns whether a word was decoded.
-bool WriteDecodedPiece(MessageOutput& out, const char* start, std::size_t length,
-                       const char* rawHeaders, char* decoded, bool startsLine) {
+// Decodes one piece (from `start`, `length` > 0 bytes, NUL-terminated) and writes it
+// without its line end; `startsLine`: it begins an output line. Returns whether a word
+// was decoded.
+bool WriteDecodedPiece(HeaderPass& pass, MessageOutput& out, const char* start, std::size_t length,
+                       bool startsLine) {
+    // A piece ends at its first line feed: the text before it holds none.
+    const std::size_t text = start[length - 1] == '\n' ? length - 1 : length;
     // A NUL inside the piece would end the text the scanner sees: write it as it is.
     if (!MayHoldEncodedWord(start, length) || HoldsNul(start, length)) {
-        WriteLine(out, start, length);
+        WriteBytes(out, start, text);
         return false;
     }
-    // Decoded straight into the output block when it has room (one copy less), with
-    // one byte more for the CR of the line end; else into the line's own buffer.
-    char* const room = ReserveBytes(out, DecodedSizeFor(length, 1) + 1);
-    char* const text = room != nullptr ? room : decoded;
-    // Decoding never yields a NUL (a decoded NUL becomes a space): the text ends at
-    // the terminator, whose position the scanner returns.
-    std::size_t end = 0;
-    const int r = DecodeEncodedWordsN(start, length, text, 1, rawHeaders, 1, &end);
-    const bool lineEnd = start[length - 1] == '\n';
-    const bool keptEnd = end > 0 && text[end - 1] == '\n';
+    // Decoded straight into the output block when it has room (one copy less), else
+    // into the line's own buffer.
+    char* const room = ReserveBytes(out, DecodedSizeFor(length, true));
+    char* const decoded = room != nullptr ? room : pass.decoded;
+    // Decoding never yields a line feed (a decoded one becomes a space): only the
+    // source's own can end the output, unless an unclosed B word took it for
+    // whitespace. Either way the line end is the source's.
+    const ScanResult r = DecodeEncodedWords(pass.decoder, kHeaderLineMode, start, length, decoded);
+    const std::size_t decodedText =
+        r.length > 0 && decoded[r.length - 1] == '\n' ? r.length - 1 : r.length;
     // A line that decodes to nothing would read as the empty line that ends the
     // header block, and the header lines after it as the body: write it as it is.
-    if (startsLine && lineEnd && end == (keptEnd ? 1U : 0U)) {
-        WriteLine(out, start, length);
+    if (startsLine && text < length && decodedText == 0) {
+        WriteBytes(out, start, text);
         return false;
     }
     if (room == nullptr) {
-        WriteLine(out, text, end);
-    } else if (keptEnd) {
-        // Its only line feed is its last byte (see WriteLine): that one as CR LF.
-        text[end - 1] = '\r';
-        text[end] = '\n';
-        CommitBytes(out, end + 1);
+        WriteBytes(out, decoded, decodedText);
     } else {
-        CommitBytes(out, end);
+        CommitBytes(out, decodedText);
     }
-    // An unclosed B word takes the line feed for whitespace: the line keeps its end.
-    if (lineEnd && !keptEnd) {
-        WriteLine(out, "\n", 1);
+    return SomethingDecoded(r.result);
+}
+
+void PassPiece(HeaderPass& pass, MessageOutput& out, char* line, const LinePiece& piece) {
+    const char* start = line;
+    if (pass.lineEndOwed) {
+        // Joining folded lines: the continuation's prefixes become one space in place of
+        // the line end. A piece of nothing but prefixes (at the end of the file) has no
+        // line end to give the joined line: it is not joined.
+        const char* rest =
+            pass.combine && !HoldsNul(line, piece.length) ? SkipContinuationPrefixes(line) : line;
+        if (rest != line && *rest != '\0') {
+            WriteBytes(out, " ", 1);
+            start = rest;
+        } else {
+            WriteBytes(out, "\r\n", 2);
+        }
+        pass.lineEndOwed = false;
     }
-    return r == kAllDecoded || r == kPartlyDecoded;
+    const auto length = piece.length - static_cast<std::size_t>(start - line);
+    if (WriteDecodedPiece(pass, out, start, length, piece.startsLine && start == line)) {
+        ++pass.changedLines;
+    }
+    pass.lineEndOwed = line[piece.length - 1] == '\n';
 }
 
 }  // namespace
 
 ContentTypeRecord* OutputContentType() {
-    return &gOutputContentType;
+    return &OutputContentTypeRecord;
 }
 
 const char* SkipContinuationPrefixes(const char* line) {
@@ -136,7 +148,7 @@ const char* SkipContinuationPrefixes(const char* line) {
         // After every match the search starts again with the first prefix.
         const auto* match =
             std::find_if(std::begin(kContinuationPrefixes), std::end(kContinuationPrefixes),
-                         [p](const Prefix& prefix) { return StartsWithIgnoringCase(p, prefix); });
+                         [p](const Prefix& prefix) { return StartsWith(p, prefix); });
         if (match == std::end(kContinuationPrefixes)) {
             return p;
         }
@@ -144,66 +156,39 @@ const char* SkipContinuationPrefixes(const char* line) {
     }
 }
 
-ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const char* rawHeaders,
+HeaderDecoder DecoderForMessage(const char* rawHeaders) {
+    return MakeHeaderDecoder(
+        {OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders), OptionOn(kTranslateUtf8)},
+        rawHeaders);
+}
+
+ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
                          StatusReport* status, int* changedLines) {
-    MessageFiles& files = TranslationFiles();
-    MessageInput& in = files.input;
-    MessageOutput& out = files.output;
-    *changedLines = 0;
-    if (const ResultCode opened = OpenPassFiles(files, inputPath, outputPath); opened != Ok) {
-        return opened;
-    }
     char line[kLineBufferSize];
     char decoded[kDecodedLineSize];
-    int lineNumber = 0;
-    const bool combine = OptionOn(kCombineMultiLines);
-    for (;;) {
-        const LinePiece piece = ReadPiece(in, line, sizeof line);
-        if (piece.length == 0) {
-            break;
-        }
-        // Only a piece that starts a physical line can be the empty line or a
-        // continuation: the rest of a long line is neither.
-        if (piece.startsLine && piece.length == 1 && line[0] == '\n') {
-            WriteText(out, line, 1);
-            break;
-        }
-        const char* start = line;
-        if (combine && lineNumber > 0 && piece.startsLine && !HoldsNul(line, piece.length)) {
-            const char* rest = SkipContinuationPrefixes(line);
-            // Joining writes over the previous line end and relies on the text after
-            // the prefixes to overwrite its line feed: a piece of nothing but
-            // prefixes (at the end of the file) would leave that line feed behind.
-            if (rest != line && *rest != '\0') {
-                // Over the previous line's CR LF: a space, then this line's text.
-                if (!MoveBack(out, 2)) {
-                    break;
-                }
-                WriteBytes(out, " ", 1);
-                if (out.error) {
-                    break;
-                }
-                start = rest;
+    HeaderPass pass{decoder, OptionOn(kCombineMultiLines), decoded, 0, false};
+    const ResultCode result = RunMessagePass(
+        inputPath, outputPath, status, true, line, sizeof line,
+        [&pass, &line](MessageOutput& out, const LinePiece& piece) {
+            PassPiece(pass, out, line, piece);
+        },
+        [&pass](MessageOutput& out, bool found) {
+            if (pass.lineEndOwed) {
+                WriteBytes(out, "\r\n", 2);
             }
-        }
-        const auto length = piece.length - static_cast<std::size_t>(start - line);
-        if (WriteDecodedPiece(out, start, length, rawHeaders, decoded,
-                              piece.startsLine && start == line)) {
-            ++*changedLines;
-        }
-        if (out.error) {
-            break;
-        }
-        ++lineNumber;
-    }
-    CopyRest(in, out);
-
-    return ClosePassFiles(files, status);
+            if (found) {
+                WriteBytes(out, "\r\n", 2);
+            }
+        });
+    *changedLines = pass.changedLines;
+    return result;
 }
 
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
                              StatusReport* status) {
-    if (UpdateSubjectWindow(input, status) == OutOfResources) {
+    const char* rawHeaders = input->headers != nullptr ? input->headers->rawHeaders : nullptr;
+    HeaderDecoder decoder = DecoderForMessage(rawHeaders);
+    if (UpdateSubjectWindow(input, decoder, status) == OutOfResources) {
         return OutOfResources;
     }
     const ContentTypeRecord* type = input->contentType;
@@ -211,19 +196,18 @@ ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* 
         type->subtype == nullptr) {
         return InvalidArgument;
     }
-    const char* rawHeaders = input->headers != nullptr ? input->headers->rawHeaders : nullptr;
     int changedLines = 0;
     const ResultCode result =
-        RunHeaderPass(input->path, output->path, rawHeaders, status, &changedLines);
+        RunHeaderPass(input->path, output->path, decoder, status, &changedLines);
     if (result != Ok) {
         return result;
     }
     if (changedLines == 0) {
         return NotTranslated;
     }
-    CopyTruncated(gVersion, sizeof gVersion, type->version);
-    CopyTruncated(gType, sizeof gType, type->type);
-    CopyTruncated(gSubtype, sizeof gSubtype, type->subtype);
-    output->contentType = &gOutputContentType;
+    CopyTruncated(OutputVersion, sizeof OutputVersion, type->version);
+    CopyTruncated(OutputType, sizeof OutputType, type->type);
+    CopyTruncated(OutputSubtype, sizeof OutputSubtype, type->subtype);
+    output->contentType = &OutputContentTypeRecord;
     return Ok;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "decode/byte_search.h"
+#include "decode/byte_runs.h"
 
 MessageFiles& TranslationFiles() {
     static MessageFiles files{};
@@ -121,7 +121,6 @@ bool InputDone(MessageInput& in) {
 bool OpenOutput(MessageOutput& out, const char* path) {
     out.file = std::fopen(path, "wb");
     out.pos = 0;
-    out.end = 0;
     out.error = false;
     if (out.file == nullptr) {
         return false;
@@ -136,7 +135,6 @@ void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length) {
         byte_runs::Copy(reinterpret_cast<char*>(out.block + out.pos),
                         static_cast<const char*>(bytes), length);
         out.pos += length;
-        out.end = out.pos > out.end ? out.pos : out.end;
         return;
     }
     const auto* p = static_cast<const unsigned char*>(bytes);
@@ -150,9 +148,6 @@ void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length) {
         }
         std::memcpy(out.block + out.pos, p, n);
         out.pos += n;
-        if (out.pos > out.end) {
-            out.end = out.pos;
-        }
         p += n;
         length -= n;
     }
@@ -174,7 +169,7 @@ void WriteText(MessageOutput& out, const char* text, std::size_t length) {
 }
 
 char* ReserveBytes(MessageOutput& out, std::size_t length) {
-    if (out.error || out.end != out.pos || !MakeRoom(out, length)) {
+    if (out.error || !MakeRoom(out, length)) {
         return nullptr;
     }
     return reinterpret_cast<char*>(out.block + out.pos);
@@ -182,35 +177,16 @@ char* ReserveBytes(MessageOutput& out, std::size_t length) {
 
 void CommitBytes(MessageOutput& out, std::size_t count) {
     out.pos += count;
-    out.end = out.pos;
 }
 
 bool FlushOutput(MessageOutput& out) {
     if (out.error) {
         return false;
     }
-    if (out.end > 0 && WriteBlock(out, out.block, out.end) && out.pos < out.end) {
-        // Bytes after a move back are in the file now; the position goes back to pos.
-        if (std::fseek(out.file, -static_cast<long>(out.end - out.pos), SEEK_CUR) != 0) {
-            out.error = true;
-        }
+    if (out.pos > 0) {
+        WriteBlock(out, out.block, out.pos);
     }
     out.pos = 0;
-    out.end = 0;
-    return !out.error;
-}
-
-bool MoveBack(MessageOutput& out, std::size_t count) {
-    if (out.error) {
-        return false;
-    }
-    if (out.pos >= count) {
-        out.pos -= count;
-        return true;
-    }
-    if (!FlushOutput(out) || std::fseek(out.file, -static_cast<long>(count), SEEK_CUR) != 0) {
-        out.error = true;
-    }
     return !out.error;
 }
 

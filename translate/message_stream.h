@@ -25,9 +25,8 @@ struct MessageInput {
 
 struct MessageOutput {
     std::FILE* file;
-    std::size_t pos;  // write position in block
-    std::size_t end;  // bytes held; a move back keeps those after pos until overwritten
-    bool error;       // a write, flush or seek failed
+    std::size_t pos;  // bytes held in block, not yet written to the file
+    bool error;       // a write or flush failed
     unsigned char block[kStreamBlockSize];
 };
 
@@ -61,13 +60,9 @@ void WriteText(MessageOutput& out, const char* text, std::size_t length);
 void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length);
 bool FlushOutput(MessageOutput& out);
 // Room for `length` bytes at the write position, written there directly and then
-// kept with CommitBytes: null after a write error, or while bytes kept after a move
-// back lie there (they must stay until overwritten).
+// kept with CommitBytes: null after a write error.
 char* ReserveBytes(MessageOutput& out, std::size_t length);
 void CommitBytes(MessageOutput& out, std::size_t count);
-// Moves the write position back over the last `count` bytes written, so the next
-// write overwrites them; the bytes stay in the file until then.
-bool MoveBack(MessageOutput& out, std::size_t count);
 // Closes the file; false when closing failed. Flush first to see write errors.
 bool CloseOutput(MessageOutput& out);
 

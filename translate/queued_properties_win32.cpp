@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/exports.h"
+#include "resources/version.h"
 
 extern "C" ResultCode EMS_CALL ems_queued_properties(void* /*context*/, TranslatorRef* translator,
                                                      std::int32_t* selected) {
@@ -15,10 +16,9 @@ extern "C" ResultCode EMS_CALL ems_queued_properties(void* /*context*/, Translat
     }
     char question[80];
     std::snprintf(question, sizeof question,
-                  "Do you want to %sable Larkspindle plugin for this message?",
+                  "Do you want to %sable " LSP_NAME " plugin for this message?",
                   *selected != 0 ? "dis" : "en");
-    switch (
-        MessageBoxA(GetActiveWindow(), question, "Larkspindle", MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    switch (MessageBoxA(GetActiveWindow(), question, LSP_NAME, MB_ICONQUESTION | MB_YESNOCANCEL)) {
         case IDYES:
             *selected = *selected != 0 ? 0 : 1;
             return Ok;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "decode/ascii.h"
-#include "decode/charsets.h"
+#include "decode/header_text.h"
 #include "decode/scanner.h"
 #include "settings/options.h"
 #include "translate/translators.h"
@@ -12,17 +12,6 @@ SubjectAllocator SubjectBufferAllocator = std::malloc;
 namespace {
 
 constexpr char kSubjectTag[] = "Subject:";
-
-// The first "Subject:" that starts the text or follows a line feed.
-const char* FindSubjectHeader(const char* text) {
-    for (const char* p = std::strstr(text, kSubjectTag); p != nullptr;
-         p = std::strstr(p + 1, kSubjectTag)) {
-        if (p == text || p[-1] == '\n') {
-            return p;
-        }
-    }
-    return nullptr;
-}
 
 // The value ends at a line feed followed by a letter (the next header); any other
 // character after a line feed continues it.
@@ -49,7 +38,8 @@ char* ExtractSubject(const char* rawHeaders) {
     if (rawHeaders == nullptr) {
         return nullptr;
     }
-    const char* header = FindSubjectHeader(rawHeaders);
+    // Exact case: "subject:" is not the header.
+    const char* header = FindHeaderName(rawHeaders, kSubjectTag, sizeof kSubjectTag - 1, false).at;
     if (header == nullptr) {
         return nullptr;
     }
@@ -75,7 +65,8 @@ char* ExtractSubject(const char* rawHeaders) {
     return subject;
 }
 
-ResultCode UpdateSubjectWindow(const MessageFileRecord* input, StatusReport* status) {
+ResultCode UpdateSubjectWindow(const MessageFileRecord* input, HeaderDecoder& decoder,
+                               StatusReport* status) {
     if (!OptionOn(kCopyToSubjectWindow) || input->headers == nullptr) {
         return Ok;
     }
@@ -100,13 +91,17 @@ ResultCode UpdateSubjectWindow(const MessageFileRecord* input, StatusReport* sta
         }
         return OutOfResources;
     }
-    const int r = DecodeEncodedWords(subject, buffer, 0, rawHeaders, 0);
-    if (r == kAllDecoded || r == kPartlyDecoded) {
+    const DecodeResult r =
+        DecodeEncodedWords(decoder, kSubjectMode, subject, length, buffer).result;
+    if (SomethingDecoded(r)) {
         SetSubjectWindowText(buffer);
-    } else if (r == kNothingEncoded && OptionOn(kCopyPlainToSubjectWindow)) {
-        // A plain subject is in the charset the message declares, if any.
-        TranslateBytes(reinterpret_cast<unsigned char*>(buffer), DeclaredCharset(rawHeaders),
-                       length);
+    } else if (r == DecodeResult::NothingEncoded && OptionOn(kCopyPlainToSubjectWindow)) {
+        // A plain subject is in the charset the message declares, if any, whether
+        // TranslateHeaders is on or not.
+        const DeclaredLookup& declared = DeclaredCharsetOf(decoder);
+        if (declared.status == DeclaredStatus::Found) {
+            TranslateBytes(reinterpret_cast<unsigned char*>(buffer), declared.charset, length);
+        }
         SetSubjectWindowText(buffer);
     }
     std::free(buffer);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "decode/header_decoder.h"
 #include "host/records.h"
 
 // Status texts handed to the host: static, never freed.
@@ -19,24 +20,19 @@ extern const char kPluginInfoLine[];
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
                              StatusReport* status);
 
-// The header pass alone, from the input file to the output file.
-ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, const char* rawHeaders,
+// The decoder of one translation: the options' switches, read once, and the message's
+// raw header block (may be null).
+HeaderDecoder DecoderForMessage(const char* rawHeaders);
+
+// The header pass alone, from the input file to the output file; *changedLines counts
+// the header lines in which a word was decoded.
+ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
                          StatusReport* status, int* changedLines);
 
 // Translator 2: copies the message, stamping it when Active and AppendPluginVersion
 // are on. `line` is the caller's line buffer.
 ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status,
                          char* line, std::size_t lineSize);
-
-struct MessageFiles;
-
-// Opens both files of a pass: 0, 5 when the input cannot be opened, 6 when the
-// output cannot (the input is closed again).
-ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char* outputPath);
-
-// Flushes and closes both files of a pass: 0, or after a read, write or close error
-// the status message and 5, 6 or 2.
-ResultCode ClosePassFiles(MessageFiles& files, StatusReport* status);
 
 // Position after any run of "<BR>&nbsp;", "&nbsp;", space and TAB (ASCII case ignored).
 const char* SkipContinuationPrefixes(const char* line);
@@ -45,7 +41,8 @@ const char* SkipContinuationPrefixes(const char* line);
 ContentTypeRecord* OutputContentType();
 
 // The subject update: 0, or 7 when the working buffer cannot be allocated.
-ResultCode UpdateSubjectWindow(const MessageFileRecord* input, StatusReport* status);
+ResultCode UpdateSubjectWindow(const MessageFileRecord* input, HeaderDecoder& decoder,
+                               StatusReport* status);
 
 // The unfolded value of the first "Subject:" header of `rawHeaders`, allocated with
 // std::malloc (the caller frees it), or null.

@@ -9,17 +9,18 @@
 #include "host/exports.h"
 #include "host/module.h"
 #include "resources/resource.h"
+#include "resources/version.h"
 #include "settings/options.h"
 
 namespace {
 
-constexpr char kCaption[] = "Larkspindle";
+constexpr char kCaption[] = LSP_NAME;
 constexpr std::size_t kAboutSize = 2000;  // the About text holds at most 1999 characters
 
 // Values taken when the dialog opens, put back by Cancel.
-std::int32_t savedValues[kOptionCount];
+std::int32_t SavedValues[kOptionCount];
 // Set by the Help button; the help file is closed once the dialog has ended.
-bool helpOpened = false;
+bool HelpOpened = false;
 
 // Appends at most `length` characters of `text`, never past the buffer's last character.
 void Append(char* buffer, std::size_t& used, const char* text, std::size_t length) {
@@ -108,7 +109,7 @@ void EnablePlainSubjectBox(HWND dialog, bool enable) {
 
 void InitDialog(HWND dialog) {
     for (int i = 0; i < kOptionCount; ++i) {
-        savedValues[i] = OptionTable[i].value;
+        SavedValues[i] = OptionTable[i].value;
     }
     for (const OptionEntry& option : OptionTable) {
         if (option.control == -1) {
@@ -140,13 +141,13 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         case IDCANCEL:
             for (int i = 0; i < kOptionCount; ++i) {
-                OptionTable[i].value = savedValues[i];
+                OptionTable[i].value = SavedValues[i];
             }
             EndDialog(dialog, 1);
             return TRUE;
         case IDC_HELP_BUTTON:
             WinHelpA(GetActiveWindow(), HelpFilePath, HELP_CONTENTS, 0);
-            helpOpened = true;
+            HelpOpened = true;
             return TRUE;
         case IDC_ABOUT:
             return ShowAbout(dialog);
@@ -168,10 +169,10 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 extern "C" ResultCode EMS_CALL ems_plugin_config(void*, std::int32_t) {
-    helpOpened = false;
+    HelpOpened = false;
     const INT_PTR result = DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_SETTINGS),
                                            GetActiveWindow(), SettingsDialog, 0);
-    if (helpOpened) {
+    if (HelpOpened) {
         WinHelpA(GetActiveWindow(), HelpFilePath, HELP_QUIT, 0);
     }
     return result < 0 ? Failed : Ok;

@@ -1,5 +1,5 @@
-// The charset a header block declares. Input: an options byte (bit i switches option i),
-// then the header text up to its first NUL.
+// The charset a header block declares. Input: an options byte (bit 7: UTF-8 known), then
+// the header text up to its first NUL.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,42 +18,40 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool Listed(CharsetIndex r) {
-    return (r >= 0 && r < kCharsetCount) || r == kUtf8Charset || r == -1 || r == -2 || r == -3 ||
-           r == -4 || r == -5 || r == -6 || r == -8 || r == -9;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SetOptionsFromBits(TakeByte(data, size));
+    const bool utf8 = SwitchesFromBits(TakeByte(data, size)).utf8;
     const std::string text = TextOf(data, size);
     char* raw = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(raw, text.c_str(), text.size() + 1);
 
-    ResetDeclaredCharset();
-    const CharsetIndex r = DeclaredCharset(raw);
-    FUZZ_CHECK(Listed(r));
-    FUZZ_CHECK(r != -1);      // only a null text gives -1
-    FUZZ_CHECK(text == raw);  // the caller's text is never changed
-
-    if (r >= 0) {
+    const DeclaredLookup r = DeclaredCharset(raw, utf8);
+    FUZZ_CHECK(r.status != DeclaredStatus::NoHeaderText);  // only a null text gives it
+    FUZZ_CHECK(text == raw);                               // the caller's text is never changed
+    const std::string lower = Lower(text);
+    if (r.status == DeclaredStatus::Found) {
         // A found charset names a listed entry inside a Content-Type line.
-        const std::string lower = Lower(text);
         FUZZ_CHECK(lower.find("content-type") != std::string::npos);
-        if (r == kUtf8Charset) {
-            FUZZ_CHECK(OptionOn(kTranslateUtf8) && lower.find("utf-8") != std::string::npos);
+        if (r.charset.kind == CharsetKind::Utf8) {
+            FUZZ_CHECK(utf8 && lower.find("utf-8") != std::string::npos);
         } else {
-            FUZZ_CHECK(lower.find(Lower(CharsetTable[r].name)) != std::string::npos);
+            FUZZ_CHECK(r.charset.kind == CharsetKind::Listed && r.charset.entry >= 0 &&
+                       r.charset.entry < kCharsetCount);
+            FUZZ_CHECK(lower.find(Lower(CharsetTable[r.charset.entry].name)) != std::string::npos);
         }
-        // Cached: the same answer without looking at any text.
-        FUZZ_CHECK(DeclaredCharset(nullptr) == r);
-    } else {
-        // A failed lookup is not cached: without text the next one fails as such.
-        FUZZ_CHECK(DeclaredCharset(nullptr) == -1);
-        ResetDeclaredCharset();
-        FUZZ_CHECK(DeclaredCharset(raw) == r);
+    } else if (r.status == DeclaredStatus::NoContentType) {
+        FUZZ_CHECK(lower.find("content-type") == std::string::npos);
     }
+    // A translation's decoder gives the same answer, and again without reading the text.
+    HeaderDecoder decoder = MakeHeaderDecoder({true, true, utf8}, raw);
+    const DeclaredLookup first = DeclaredCharsetOf(decoder);
+    std::memset(raw, 0, text.size());
+    const DeclaredLookup again = DeclaredCharsetOf(decoder);
+    FUZZ_CHECK(first.status == r.status && again.status == r.status);
+    FUZZ_CHECK(r.status != DeclaredStatus::Found ||
+               (first.charset.kind == r.charset.kind && first.charset.entry == r.charset.entry &&
+                again.charset.kind == r.charset.kind && again.charset.entry == r.charset.entry));
 
     std::free(raw);
     return 0;

@@ -1,6 +1,6 @@
-// The scanner over any header text. Input: an options byte (bit i switches option i), a
-// mode byte (bit 0 translate-now, bit 1 HTML, bit 2 pass the raw headers), then the
-// source text; after its first NUL come the raw headers used for "UNKNOWN" words.
+// The scanner over any header text. Input: an options byte (bit i switches the decoder's
+// switch of option i), a mode byte (bit 0 translate-now, bit 1 HTML, bit 2 pass the raw headers),
+// then the source text; after its first NUL come the raw headers used for "UNKNOWN" words.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +11,10 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SetOptionsFromBits(TakeByte(data, size));
+    const DecoderSwitches switches = SwitchesFromBits(TakeByte(data, size));
     const std::uint8_t mode = TakeByte(data, size);
-    const int translateNow = mode & 1;
-    const int html = (mode >> 1) & 1;
+    const bool translateNow = (mode & 1) != 0;
+    const bool html = (mode & 2) != 0;
     const std::string source = TextOf(data, size);
     const std::string headers = source.size() < size
                                     ? TextOf(data + source.size() + 1, size - source.size() - 1)
@@ -29,29 +29,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raw = static_cast<char*>(std::malloc(headers.size() + 1));
         std::memcpy(raw, headers.c_str(), headers.size() + 1);
     }
-    const std::size_t bound = (html != 0 ? 3 * source.size() : source.size()) + 1;
+    const std::size_t bound = DecodedSizeFor(source.size(), html);
     char* out = static_cast<char*>(std::malloc(bound));
     std::memset(out, 0xA5, bound);
 
-    ResetDeclaredCharset();
-    const int r = DecodeEncodedWords(src, out, translateNow, raw, html);
+    HeaderDecoder decoder = MakeHeaderDecoder(switches, raw);
+    const ScanResult scan =
+        DecodeEncodedWords(decoder, {translateNow, html}, src, source.size(), out);
+    const DecodeResult r = scan.result;
+    using enum DecodeResult;
 
-    FUZZ_CHECK(r == kAllDecoded || r == kPartlyDecoded || r == kNothingEncoded ||
-               r == kNothingDecodable);
+    FUZZ_CHECK(r == AllDecoded || r == PartlyDecoded || r == NothingEncoded ||
+               r == NothingDecodable);
     const char* end = static_cast<const char*>(std::memchr(out, '\0', bound));
     FUZZ_CHECK(end != nullptr);
+    FUZZ_CHECK(scan.length == static_cast<std::size_t>(end - out));
     const std::string decoded(out, static_cast<std::size_t>(end - out));
     // The first "=?" is always reached as plain text, so it is tried as a word.
     const bool hasWordStart = source.find("=?") != std::string::npos;
-    FUZZ_CHECK((r == kNothingEncoded) == !hasWordStart);
+    FUZZ_CHECK((r == NothingEncoded) == !hasWordStart);
     // Nothing decoded: plain text and undecodable words are copied through unchanged.
-    if (r == kNothingEncoded || r == kNothingDecodable) {
+    if (r == NothingEncoded || r == NothingDecodable) {
         FUZZ_CHECK(decoded == source);
     }
     // Whatever precedes the first word is copied as it is.
     const std::size_t first = std::min(source.find("=?"), source.size());
     FUZZ_CHECK(decoded.compare(0, first, source, 0, first) == 0);
-    if (html == 0) {
+    if (!html) {
         FUZZ_CHECK(decoded.size() <= source.size());
     }
     // Decoding never makes line ends (a decoded CR or LF becomes a space), and with
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     FUZZ_CHECK(count(decoded, '\r') <= count(source, '\r'));
     FUZZ_CHECK(count(decoded, '\n') <= count(source, '\n'));
-    if (html != 0) {
+    if (html) {
         FUZZ_CHECK(count(decoded, '<') <= count(source, '<'));
     }
 

@@ -1,38 +1,38 @@
-// DecodeQ alone. Input: a charset byte (index -2 to 11), an HTML byte, then the Q text
+// DecodeQ alone. Input: a charset byte (a table entry's, or none), an HTML byte, then the Q text
 // up to its first NUL.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "decode/qb.h"
+#include "decode/word_decoders.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const CharsetIndex charset = TakeByte(data, size) % 14 - 2;
-    const int html = TakeByte(data, size) & 1;
+    const unsigned char* table = TableFromByte(TakeByte(data, size));
+    const bool html = (TakeByte(data, size) & 1) != 0;
     const std::string text = TextOf(data, size);
 
     char* in = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(in, text.c_str(), text.size() + 1);
-    const std::size_t bound = (html != 0 ? 3 * text.size() : text.size()) + 1;
+    const std::size_t bound = (html ? 3 * text.size() : text.size()) + 1;
     char* out = static_cast<char*>(std::malloc(bound));
     std::memset(out, 0xA5, bound);
 
-    const char* nextIn = nullptr;
-    char* nextOut = nullptr;
-    const int r = DecodeQ(in, out, &nextIn, &nextOut, charset, html);
+    WordEnd end{nullptr, nullptr};
+    const bool decoded = DecodeQ(in, out, table, html, &end);
+    const char* nextIn = end.in;
+    char* nextOut = end.out;
 
-    FUZZ_CHECK(r == 0 || r == -1);
     FUZZ_CHECK(nextIn >= in && nextIn <= in + text.size());
     FUZZ_CHECK(nextOut >= out && nextOut < out + bound);
-    if (r != 0) {
+    if (!decoded) {
         // A failed word leaves both positions where they started.
         FUZZ_CHECK(nextIn == in && nextOut == out);
     } else {
         const std::size_t consumed = nextIn - in;
         const std::size_t written = nextOut - out;
-        FUZZ_CHECK(written <= (html != 0 ? 3 * consumed : consumed));
+        FUZZ_CHECK(written <= (html ? 3 * consumed : consumed));
         // The word ends after its "?=", or at the end of the text, terminated there.
         const bool closed = consumed >= 2 && std::memcmp(nextIn - 2, "?=", 2) == 0;
         FUZZ_CHECK(closed || (nextIn == in + text.size() && *nextOut == '\0'));
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string read(in, consumed);
         // Decoded line ends and NULs become spaces; literal control characters fail.
         FUZZ_CHECK(produced.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
-        if (html != 0) {
+        if (html) {
             FUZZ_CHECK(std::count(produced.begin(), produced.end(), '<') <=
                        std::count(read.begin(), read.end(), '<'));
         }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "decode/charsets.h"
+#include "decode/header_decoder.h"
 #include "settings/options.h"
 
 // A broken invariant is a finding: report it and abort so the input is saved.
@@ -37,6 +39,20 @@ inline void SetOptionsFromBits(unsigned bits) {
     for (int i = 0; i < kOptionCount; ++i) {
         OptionTable[i].value = (bits >> i) & 1U;
     }
+}
+
+// The decoder's switches from the same bits, each at its option's position.
+inline DecoderSwitches SwitchesFromBits(unsigned bits) {
+    const auto on = [bits](OptionIndex option) { return ((bits >> option) & 1U) != 0; };
+    return {.ignoreCharset = on(kIgnoreCharSet),
+            .translate = on(kTranslateHeaders),
+            .utf8 = on(kTranslateUtf8)};
+}
+
+// A charset table from a byte: a listed entry's, or none (also for entry 0).
+inline const unsigned char* TableFromByte(std::uint8_t b) {
+    const int entry = b % (kCharsetCount + 2);
+    return entry < kCharsetCount ? TableFor(ListedCharset(entry)) : nullptr;
 }
 
 // The input up to its first NUL, as the engine's NUL-terminated text sees it.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decode/charsets.h"
+#include "decode/header_decoder.h"
 
 namespace {
 
@@ -132,15 +133,15 @@ TEST(CharsetTables, RowsMappedCharacterByCharacter) {
 
 TEST(CharsetTable, EntriesUseTheirTables) {
     const unsigned char* expected[kCharsetCount] = {nullptr,  KoiTable, Koi8uTable, DosTable,
-                                                    IsoTable, DosTable, DosTable, KoiTable,
+                                                    IsoTable, DosTable, DosTable,   KoiTable,
                                                     DosTable, DosTable};
     for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
         SCOPED_TRACE(CharsetTable[i].name);
-        EXPECT_EQ(TableFor(i), expected[i]);
+        EXPECT_EQ(TableFor(ListedCharset(i)), expected[i]);
         EXPECT_EQ(CharsetTable[i].useDeclared != 0, i == 7);
     }
-    EXPECT_EQ(TableFor(-1), nullptr);
     EXPECT_EQ(TableFor(kUnlistedCharset), nullptr);
+    EXPECT_EQ(TableFor(kUtf8Charset), nullptr);
 }
 
 TEST(MatchCharsetName, ExactLengthIgnoringAsciiCase) {
@@ -156,11 +157,11 @@ TEST(MatchCharsetName, ExactLengthIgnoringAsciiCase) {
         {"Windows-1251", 12, 0},
         {"unknown", 7, 7},
         {"+7", 2, 9},
-        {"koi8-r", 5, -1},  // a prefix of a name is not the name
-        {"koi8-rx", 7, -1},
-        {"utf-8", 5, -1},
-        {"", 0, -1},
-        {"cp866\xC1", 6, -1},  // a high byte folds to nothing
+        {"koi8-r", 5, kNoEntry},  // a prefix of a name is not the name
+        {"koi8-rx", 7, kNoEntry},
+        {"utf-8", 5, kNoEntry},
+        {"", 0, kNoEntry},
+        {"cp866\xC1", 6, kNoEntry},  // a high byte folds to nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,87 +172,126 @@ TEST(MatchCharsetName, ExactLengthIgnoringAsciiCase) {
 TEST(TranslateBytes, TranslatesOnlyTheCountedBytesOfAKnownCharset) {
     struct Case {
         std::size_t count;
-        CharsetIndex index;
-        int result;
+        Charset charset;
+        TranslateOutcome result;
         unsigned char first;  // what 0xC1 became; "abc" after it never changes
     };
+    using enum TranslateOutcome;
     const Case cases[] = {
-        {4, 0, 0, 0xC1},                                      // CP1251 already: nothing to do
-        {4, 10, -1, 0xC1},                                    // unlisted: refused
-        {4, -1, -1, 0xC1}, {4, 1, 1, 0xE0}, {4, 7, 1, 0xE0},  // UNKNOWN falls back to KOI8-R
-        {4, 3, 1, 0x81},   {4, 4, 1, 0xD1}, {0, 1, 1, 0xC1}, {1, 1, 1, 0xE0},
+        {4, ListedCharset(0), AlreadyWindows1251, 0xC1},
+        {4, kUnlistedCharset, NoTable, 0xC1},
+        {4, ListedCharset(1), Translated, 0xE0},
+        {4, ListedCharset(7), Translated, 0xE0},  // UNKNOWN falls back to KOI8-R
+        {4, ListedCharset(3), Translated, 0x81},
+        {4, ListedCharset(4), Translated, 0xD1},
+        {0, ListedCharset(1), Translated, 0xC1},
+        {1, ListedCharset(1), Translated, 0xE0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "index " << c.index << " count " << c.count);
+        SCOPED_TRACE(testing::Message()
+                     << "entry " << c.charset.entry << " kind " << static_cast<int>(c.charset.kind)
+                     << " count " << c.count);
         unsigned char buffer[] = {0xC1, 'a', 'b', 'c', 0xC1};
-        EXPECT_EQ(TranslateBytes(buffer, c.index, c.count), c.result);
+        EXPECT_EQ(TranslateBytes(buffer, c.charset, c.count), c.result);
         EXPECT_EQ(buffer[0], c.first);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer + 1), 3), "abc");
         EXPECT_EQ(buffer[4], 0xC1) << "a byte past the count changed";
     }
 }
 
-class DeclaredCharsetTest : public testing::Test {
-protected:
-    void SetUp() override { ResetDeclaredCharset(); }
-    void TearDown() override { ResetDeclaredCharset(); }
-};
-
-TEST_F(DeclaredCharsetTest, ReadsTheCharsetOfTheContentTypeLine) {
+TEST(DeclaredCharset, ReadsTheCharsetOfTheContentTypeLine) {
     struct Case {
         const char* headers;
-        CharsetIndex expected;
+        DeclaredStatus status;
+        CharsetIndex entry = kNoEntry;
     };
+    using enum DeclaredStatus;
     const Case cases[] = {
-        {"Content-Type: text/plain; charset=\"KOI8-R\"", 1},
-        {"Content-Type: text/plain; charset = cp866; format=flowed", 6},
-        {"CONTENT-TYPE: TEXT/PLAIN; CHARSET=ISO-8859-5\r\n", 4},
-        {"From: a\r\nContent-Type: text/plain; charset=koi8-r\r\nTo: b\r\n", 1},
-        {"Content-Type: text/plain; charset=unknown", 7},
-        {"Content-Type: text/plain; charset koi8-r", 1},  // no equals sign
-        {"Content-Type: text/plain; xcharset=koi8-r", 1},
-        {"Content-Type: text/plain; charset=koi8-r\r\nX-Note: html\r\n", 1},
+        {"Content-Type: text/plain; charset=\"KOI8-R\"", Found, 1},
+        {"Content-Type: text/plain; charset = cp866; format=flowed", Found, 6},
+        {"CONTENT-TYPE: TEXT/PLAIN; CHARSET=ISO-8859-5\r\n", Found, 4},
+        {"From: a\r\nContent-Type: text/plain; charset=koi8-r\r\nTo: b\r\n", Found, 1},
+        {"Content-Type: text/plain; charset=unknown", Found, 7},
+        {"Content-Type: text/plain; charset koi8-r", Found, 1},  // no equals sign
+        {"Content-Type: text/plain; xcharset=koi8-r", Found, 1},
+        {"Content-Type: text/plain; charset=koi8-r\r\nX-Note: html\r\n", Found, 1},
         // A later line start counts even when an occurrence inside a line comes first.
-        {"X-Content-Type: x\r\nContent-Type: text/plain; charset=koi8-r\r\n", 1},
-        {"Subject: content-type\r\ncontent-type: text/plain; charset=ibm866", 5},
+        {"X-Content-Type: x\r\nContent-Type: text/plain; charset=koi8-r\r\n", Found, 1},
+        {"Subject: content-type\r\ncontent-type: text/plain; charset=ibm866", Found, 5},
         // Failures.
-        {nullptr, -1},
-        {"Subject: hi\r\n", -3},
-        {"X-Content-Type: text/plain; charset=koi8-r\r\n", -4},
-        {"Content-Type: text/html; charset=koi8-r", -5},
-        {"Content-Type: text/plain; name=html.txt; charset=koi8-r", -5},
-        {"Content-Type: text/plain\r\n\tcharset=koi8-r\r\n", -6},  // folded: not seen
-        {"Content-Type: text/plain; charset=", -8},
-        {"Content-Type: text/plain; charset=\"\";", -8},
-        {"Content-Type: text/plain; charset=utf-8", -9},
-        {"Content-Type: text/plain; charset=koi8-r ;", -9},  // the space stays
-        {"Content-Type: text/plain; charset=\tkoi8-r", -9},
-        {"Content-Type: text/plain; charset='koi8-r'", -9},
+        {nullptr, NoHeaderText},
+        {"Subject: hi\r\n", NoContentType},
+        {"X-Content-Type: text/plain; charset=koi8-r\r\n", NotAtLineStart},
+        {"Content-Type: text/html; charset=koi8-r", HtmlType},
+        {"Content-Type: text/plain; name=html.txt; charset=koi8-r", HtmlType},
+        {"Content-Type: text/plain\r\n\tcharset=koi8-r\r\n", NoCharsetParameter},  // folded
+        {"Content-Type: text/plain; charset=", NoValue},
+        {"Content-Type: text/plain; charset=\"\";", NoValue},
+        {"Content-Type: text/plain; charset=utf-8", UnknownValue},
+        {"Content-Type: text/plain; charset=koi8-r ;", UnknownValue},  // the space stays
+        {"Content-Type: text/plain; charset=\tkoi8-r", UnknownValue},
+        {"Content-Type: text/plain; charset='koi8-r'", UnknownValue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headers != nullptr ? c.headers : "(null)");
-        ResetDeclaredCharset();
-        EXPECT_EQ(DeclaredCharset(c.headers), c.expected);
+        const DeclaredLookup found = DeclaredCharset(c.headers, false);
+        EXPECT_EQ(found.status, c.status);
+        if (c.status == Found) {
+            EXPECT_EQ(found.charset.kind, CharsetKind::Listed);
+            EXPECT_EQ(found.charset.entry, c.entry);
+        }
     }
 }
 
-TEST_F(DeclaredCharsetTest, CachesASuccessUntilReset) {
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=cp866"), 6);
-    EXPECT_EQ(DeclaredCharset(nullptr), 6);
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8-r"), 6);
-    ResetDeclaredCharset();
-    EXPECT_EQ(DeclaredCharset(nullptr), -1);
+TEST(DeclaredCharset, Utf8CountsOnlyWhileKnown) {
+    const char headers[] = "Content-Type: text/plain; charset=UTF-8";
+    EXPECT_EQ(DeclaredCharset(headers, false).status, DeclaredStatus::UnknownValue);
+    const DeclaredLookup found = DeclaredCharset(headers, true);
+    EXPECT_EQ(found.status, DeclaredStatus::Found);
+    EXPECT_EQ(found.charset.kind, CharsetKind::Utf8);
 }
 
-TEST_F(DeclaredCharsetTest, RepeatsAFailedLookup) {
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=utf-8"), -9);
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8-u"), 2);
-}
-
-TEST_F(DeclaredCharsetTest, LeavesTheHeaderTextAlone) {
+TEST(DeclaredCharset, LeavesTheHeaderTextAlone) {
     const char original[] = "Content-Type: Text/Plain; Charset=KOI8-R\r\n";
     char headers[sizeof original];
     std::memcpy(headers, original, sizeof original);
-    EXPECT_EQ(DeclaredCharset(headers), 1);
+    EXPECT_EQ(DeclaredCharset(headers, false).charset.entry, 1);
     EXPECT_STREQ(headers, original);
+}
+
+TEST(HeaderDecoder, LooksTheDeclaredCharsetUpOncePerTranslation) {
+    // What the first request found stays, whatever the text says later.
+    struct Case {
+        const char* first;
+        const char* later;
+        DeclaredStatus status;
+        CharsetKind kind;
+    };
+    const Case cases[] = {
+        {"Content-Type: text/plain; charset=cp866", "Content-Type: text/plain; charset=koi8-r",
+         DeclaredStatus::Found, CharsetKind::Listed},
+        {"Content-Type: text/plain; charset=utf-8", "Content-Type: text/plain; charset=koi8-r",
+         DeclaredStatus::Found, CharsetKind::Utf8},
+        {"Content-Type: text/plain; charset=x-none", "Content-Type: text/plain; charset=koi8-r",
+         DeclaredStatus::UnknownValue, CharsetKind::Listed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        char headers[64] = {};
+        std::strncpy(headers, c.first, sizeof headers - 1);
+        HeaderDecoder decoder = MakeHeaderDecoder({true, true, true}, headers);
+        const DeclaredLookup first = DeclaredCharsetOf(decoder);
+        std::strncpy(headers, c.later, sizeof headers - 1);
+        const DeclaredLookup later = DeclaredCharsetOf(decoder);
+        EXPECT_EQ(first.status, c.status);
+        EXPECT_EQ(later.status, c.status);
+        if (c.status == DeclaredStatus::Found) {
+            EXPECT_EQ(later.charset.kind, c.kind);
+        }
+        EXPECT_EQ(later.charset.entry, first.charset.entry);
+        // A new translation looks again.
+        HeaderDecoder next = MakeHeaderDecoder({true, true, true}, headers);
+        EXPECT_EQ(DeclaredCharsetOf(next).status, DeclaredStatus::Found);
+        EXPECT_EQ(DeclaredCharsetOf(next).charset.entry, 1);
+    }
 }

@@ -144,10 +144,8 @@ TEST_F(CorpusHashTest, TheSmallCorpusIsTheOneRecorded) {
 
 struct ScanCase {
     const char* key;
-    int translateNow;
-    int html;
-    int ignoreCharset;
-    int translateHeaders;
+    DecodeMode mode;
+    DecoderSwitches switches;
 };
 
 // Every output line and its result, each line passed with its line feed as the header
@@ -155,23 +153,33 @@ struct ScanCase {
 TEST_F(CorpusHashTest, ScannerOutputIsUnchanged) {
     const bench::Lines lines = bench::SplitLines(SmallCorpus() + TrickyLines());
     ASSERT_GT(lines.start.size(), 20000u);
+    // The option sets as they were when the hashes were recorded: UTF-8 unknown.
+    constexpr DecoderSwitches kAll{.ignoreCharset = true, .translate = true, .utf8 = false};
+    constexpr DecoderSwitches kListedOnly{.ignoreCharset = false, .translate = true, .utf8 = false};
+    constexpr DecoderSwitches kUntranslated{
+        .ignoreCharset = true, .translate = false, .utf8 = false};
+    constexpr DecoderSwitches kNone{.ignoreCharset = false, .translate = false, .utf8 = false};
     const ScanCase cases[] = {
-        {"small.header_pass", 1, 1, 1, 1},        {"small.subject", 0, 0, 1, 1},
-        {"small.afterwards_html", 0, 1, 1, 1},    {"small.now_plain", 1, 0, 1, 1},
-        {"small.listed_only", 1, 1, 0, 1},        {"small.untranslated", 1, 1, 1, 0},
-        {"small.untranslated_after", 0, 0, 0, 0},
+        {"small.header_pass", kHeaderLineMode, kAll},
+        {"small.subject", kSubjectMode, kAll},
+        {"small.afterwards_html", {.translateNow = false, .html = true}, kAll},
+        {"small.now_plain", {.translateNow = true, .html = false}, kAll},
+        {"small.listed_only", kHeaderLineMode, kListedOnly},
+        {"small.untranslated", kHeaderLineMode, kUntranslated},
+        {"small.untranslated_after", kSubjectMode, kNone},
     };
-    std::string out(DecodedSizeFor(lines.longest, 1), '\0');
+    std::string out(DecodedSizeFor(lines.longest, true), '\0');
     for (const ScanCase& c : cases) {
-        SetOption(kIgnoreCharSet, c.ignoreCharset);
-        SetOption(kTranslateHeaders, c.translateHeaders);
+        SCOPED_TRACE(c.key);
+        // One decoder for all the lines, as in one translation.
+        HeaderDecoder decoder = MakeHeaderDecoder(c.switches, kRawHeaders);
         std::uint64_t h = bench::kFnvStart;
-        ResetDeclaredCharset();
         for (const std::size_t start : lines.start) {
-            const int r = DecodeEncodedWords(lines.text.c_str() + start, out.data(), c.translateNow,
-                                             kRawHeaders, c.html);
-            h = bench::Fnv1a(h, out.c_str(), std::char_traits<char>::length(out.c_str()));
-            const auto code = static_cast<unsigned char>(r);
+            const char* line = lines.text.c_str() + start;
+            const ScanResult r = DecodeEncodedWords(
+                decoder, c.mode, line, std::char_traits<char>::length(line), out.data());
+            h = bench::Fnv1a(h, out.c_str(), r.length);
+            const auto code = static_cast<unsigned char>(r.result);
             h = bench::Fnv1a(h, &code, 1);
         }
         EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "decode/charsets.h"
-#include "decode/qb.h"
+#include "decode/word_decoders.h"
 
 namespace {
 
@@ -15,26 +15,25 @@ constexpr unsigned char kCanary = 0xA5;
 constexpr std::size_t kMargin = 16;
 
 struct Decoded {
-    int result;
+    bool decoded;
     std::string out;       // what lies before the returned output position
     std::size_t consumed;  // characters up to the returned input position
 };
 
 // Runs a decoder into a canary-filled buffer of the decoder's bound (one byte per
 // input character, three with HTML, and the terminator Q may store) plus a margin.
-Decoded Decode(WordDecoder decoder, const std::string& in, CharsetIndex charset, int html) {
-    const std::size_t bound = (html != 0 ? 3 : 1) * in.size() + 1;
+Decoded Decode(WordDecoder decoder, const std::string& in, const unsigned char* table, bool html) {
+    const std::size_t bound = (html ? 3 : 1) * in.size() + 1;
     std::vector<unsigned char> buffer(bound + kMargin, kCanary);
     char* out = reinterpret_cast<char*>(buffer.data());
-    const char* nextIn = nullptr;
-    char* nextOut = nullptr;
+    WordEnd end{nullptr, nullptr};
     Decoded run;
-    run.result = decoder(in.c_str(), out, &nextIn, &nextOut, charset, html);
-    run.out.assign(out, nextOut);
-    run.consumed = static_cast<std::size_t>(nextIn - in.c_str());
+    run.decoded = decoder(in.c_str(), out, table, html, &end);
+    run.out.assign(out, end.out);
+    run.consumed = static_cast<std::size_t>(end.in - in.c_str());
     EXPECT_LE(run.out.size() + 1, bound);
     // Past the output only Q's terminator may have been stored.
-    const std::size_t first = run.result == 0 ? run.out.size() + 1 : bound;
+    const std::size_t first = run.decoded ? run.out.size() + 1 : bound;
     for (std::size_t i = first; i < buffer.size(); ++i) {
         EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " past the output changed";
     }
@@ -44,44 +43,44 @@ Decoded Decode(WordDecoder decoder, const std::string& in, CharsetIndex charset,
 struct Case {
     const char* why;
     std::string in;
-    CharsetIndex charset;
-    int html;
-    int result;
+    const unsigned char* table;
+    bool html;
+    bool decoded;
     std::string out;
     std::size_t consumed;
 };
 
 void Check(WordDecoder decoder, const Case& c) {
     SCOPED_TRACE(c.why);
-    const Decoded run = Decode(decoder, c.in, c.charset, c.html);
-    EXPECT_EQ(run.result, c.result);
+    const Decoded run = Decode(decoder, c.in, c.table, c.html);
+    EXPECT_EQ(run.decoded, c.decoded);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.consumed, c.consumed);
 }
 
-constexpr CharsetIndex kNone = -1;
-constexpr CharsetIndex kKoi = 1;
+constexpr const unsigned char* kNone = nullptr;
+const unsigned char* const kKoi = KoiTable;
 
 }  // namespace
 
 TEST(EmitDecodedByte, EscapesLessThanAndNeutralisesLineBreaks) {
     struct Row {
         unsigned char byte;
-        int html;
+        bool html;
         std::string written;
     };
     const Row rows[] = {
-        {'<', 1, "&LT;"},
-        {'<', 0, "<"},
-        {'>', 1, ">"},
-        {'&', 1, "&"},
-        {'a', 1, "a"},
-        {0xE9, 1, "\xE9"},
+        {'<', true, "&LT;"},
+        {'<', false, "<"},
+        {'>', true, ">"},
+        {'&', true, "&"},
+        {'a', true, "a"},
+        {0xE9, true, "\xE9"},
         // A decoded NUL, CR or LF would cut the header line or start a new one.
-        {'\0', 0, " "},
-        {'\r', 1, " "},
-        {'\n', 0, " "},
-        {'\t', 0, "\t"},
+        {'\0', false, " "},
+        {'\r', true, " "},
+        {'\n', false, " "},
+        {'\t', false, "\t"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "byte " << int{r.byte} << " html " << r.html);
@@ -97,34 +96,34 @@ TEST(EmitDecodedByte, EscapesLessThanAndNeutralisesLineBreaks) {
 
 TEST(DecodeQ, Cases) {
     const Case cases[] = {
-        {"hex pairs through the table", "=F2=D5?=", kKoi, 0, 0, "\xD0\xF3", 8},
-        {"hex pairs without a table", "=F2=D5?=", kNone, 0, 0, "\xF2\xD5", 8},
-        {"lower-case hex", "=f2=d5?=", kNone, 0, 0, "\xF2\xD5", 8},
-        {"decoded < escaped", "a=3Cb?=", kNone, 1, 0, "a&LT;b", 7},
-        {"decoded < without HTML", "a=3Cb?=", kNone, 0, 0, "a<b", 7},
-        {"literal < never escaped", "a<b?=", kNone, 1, 0, "a<b", 5},
-        {"literal byte not translated", "\xC1=C1?=", kKoi, 0, 0, "\xC1\xE0", 6},
-        {"underscore is a space", "a_b?=", kNone, 0, 0, "a b", 5},
-        {"soft line break", "ab=\r\ncd?=", kNone, 0, 0, "abcd", 9},
-        {"stops after ?=", "ab?=rest", kNone, 0, 0, "ab", 4},
-        {"lone ? is literal", "a?b?=", kNone, 0, 0, "a?b", 5},
-        {"cut off by the end of the text", "ab=F2", kNone, 0, 0, "ab\xF2", 5},
+        {"hex pairs through the table", "=F2=D5?=", kKoi, false, true, "\xD0\xF3", 8},
+        {"hex pairs without a table", "=F2=D5?=", kNone, false, true, "\xF2\xD5", 8},
+        {"lower-case hex", "=f2=d5?=", kNone, false, true, "\xF2\xD5", 8},
+        {"decoded < escaped", "a=3Cb?=", kNone, true, true, "a&LT;b", 7},
+        {"decoded < without HTML", "a=3Cb?=", kNone, false, true, "a<b", 7},
+        {"literal < never escaped", "a<b?=", kNone, true, true, "a<b", 5},
+        {"literal byte not translated", "\xC1=C1?=", kKoi, false, true, "\xC1\xE0", 6},
+        {"underscore is a space", "a_b?=", kNone, false, true, "a b", 5},
+        {"soft line break", "ab=\r\ncd?=", kNone, false, true, "abcd", 9},
+        {"stops after ?=", "ab?=rest", kNone, false, true, "ab", 4},
+        {"lone ? is literal", "a?b?=", kNone, false, true, "a?b", 5},
+        {"cut off by the end of the text", "ab=F2", kNone, false, true, "ab\xF2", 5},
         // An equals sign that starts nothing is copied.
-        {"= before a non-hex", "=G1?=", kNone, 0, 0, "=G1", 5},
-        {"= with one hex digit at the end", "a=4", kNone, 0, 0, "a=4", 3},
-        {"= at the end", "a=", kNone, 0, 0, "a=", 2},
-        {"== then a hex pair", "a==F2x?=", kNone, 0, 0, "a\xF2x", 8},
-        {"== before ?=", "a==?=", kNone, 0, 0, "a=", 5},
+        {"= before a non-hex", "=G1?=", kNone, false, true, "=G1", 5},
+        {"= with one hex digit at the end", "a=4", kNone, false, true, "a=4", 3},
+        {"= at the end", "a=", kNone, false, true, "a=", 2},
+        {"== then a hex pair", "a==F2x?=", kNone, false, true, "a\xF2x", 8},
+        {"== before ?=", "a==?=", kNone, false, true, "a=", 5},
         // Decoded line breaks and NULs become spaces.
-        {"decoded NUL", "=00x?=", kNone, 0, 0, " x", 6},
-        {"decoded CR LF", "x=0D=0ABcc:_a@b?=", kKoi, 1, 0, "x  Bcc: a@b", 17},
+        {"decoded NUL", "=00x?=", kNone, false, true, " x", 6},
+        {"decoded CR LF", "x=0D=0ABcc:_a@b?=", kKoi, true, true, "x  Bcc: a@b", 17},
         // Failures: the starting positions come back.
-        {"bare CR", "ab\rcd?=", kNone, 0, -1, "", 0},
-        {"bare LF", "ab\ncd?=", kNone, 0, -1, "", 0},
-        {"TAB", "a\tb?=", kNone, 0, -1, "", 0},
-        {"DEL", "a\x7Fz?=", kNone, 0, -1, "", 0},
-        {"= CR without LF", "a=\rb?=", kNone, 0, -1, "", 0},
-        {"after escaped output", "=3C=3C\r?=", kNone, 1, -1, "", 0},
+        {"bare CR", "ab\rcd?=", kNone, false, false, "", 0},
+        {"bare LF", "ab\ncd?=", kNone, false, false, "", 0},
+        {"TAB", "a\tb?=", kNone, false, false, "", 0},
+        {"DEL", "a\x7Fz?=", kNone, false, false, "", 0},
+        {"= CR without LF", "a=\rb?=", kNone, false, false, "", 0},
+        {"after escaped output", "=3C=3C\r?=", kNone, true, false, "", 0},
     };
     for (const Case& c : cases) {
         Check(DecodeQ, c);
@@ -135,40 +134,39 @@ TEST(DecodeQ, TerminatesTextCutOffByTheEnd) {
     char out[8];
     std::memset(out, 'x', sizeof out);
     const char* in = "ab";
-    const char* nextIn = nullptr;
-    char* nextOut = nullptr;
-    ASSERT_EQ(DecodeQ(in, out, &nextIn, &nextOut, kNone, 0), 0);
-    EXPECT_EQ(nextIn, in + 2);
-    EXPECT_EQ(nextOut, out + 2);
-    EXPECT_EQ(*nextOut, '\0');
+    WordEnd end{nullptr, nullptr};
+    ASSERT_TRUE(DecodeQ(in, out, kNone, false, &end));
+    EXPECT_EQ(end.in, in + 2);
+    EXPECT_EQ(end.out, out + 2);
+    EXPECT_EQ(*end.out, '\0');
 }
 
 TEST(DecodeB, Cases) {
     const Case cases[] = {
-        {"one group", "8sXT?=", kNone, 0, 0, "\xF2\xC5\xD3", 6},
-        {"through the table", "8sXT?=", kKoi, 0, 0, "\xD0\xE5\xF1", 6},
-        {"padded", "8sXT1A==?=", kNone, 0, 0, "\xF2\xC5\xD3\xD4", 10},
-        {"two sextets give one byte", "QQ?=", kNone, 0, 0, "A", 4},
-        {"one sextet gives nothing", "Q?=", kNone, 0, 0, "", 3},
-        {"three sextets give two bytes", "QUI?=", kNone, 0, 0, "AB", 5},
-        {"space skipped", "8s XT?=", kNone, 0, 0, "\xF2\xC5\xD3", 7},
-        {"invalid character skipped", "8s!XT?=", kNone, 0, 0, "\xF2\xC5\xD3", 7},
-        {"high byte skipped", "8s\xE9XT?=", kNone, 0, 0, "\xF2\xC5\xD3", 7},
-        {"escaped", "PDw8?=", kNone, 1, 0, "&LT;&LT;&LT;", 6},
-        {"not escaped without HTML", "PDw8?=", kNone, 0, 0, "<<<", 6},
-        {"decoded NUL CR LF", "AA0K?=", kNone, 0, 0, "   ", 6},
+        {"one group", "8sXT?=", kNone, false, true, "\xF2\xC5\xD3", 6},
+        {"through the table", "8sXT?=", kKoi, false, true, "\xD0\xE5\xF1", 6},
+        {"padded", "8sXT1A==?=", kNone, false, true, "\xF2\xC5\xD3\xD4", 10},
+        {"two sextets give one byte", "QQ?=", kNone, false, true, "A", 4},
+        {"one sextet gives nothing", "Q?=", kNone, false, true, "", 3},
+        {"three sextets give two bytes", "QUI?=", kNone, false, true, "AB", 5},
+        {"space skipped", "8s XT?=", kNone, false, true, "\xF2\xC5\xD3", 7},
+        {"invalid character skipped", "8s!XT?=", kNone, false, true, "\xF2\xC5\xD3", 7},
+        {"high byte skipped", "8s\xE9XT?=", kNone, false, true, "\xF2\xC5\xD3", 7},
+        {"escaped", "PDw8?=", kNone, true, true, "&LT;&LT;&LT;", 6},
+        {"not escaped without HTML", "PDw8?=", kNone, false, true, "<<<", 6},
+        {"decoded NUL CR LF", "AA0K?=", kNone, false, true, "   ", 6},
         // Where the word ends.
-        {"unpadded word right before another", "8sXT?==?koi8-r?B?8sXT?=", kNone, 0, 0,
+        {"unpadded word right before another", "8sXT?==?koi8-r?B?8sXT?=", kNone, false, true,
          "\xF2\xC5\xD3", 6},
-        {"padded word right before another", "QQ==?==?koi8-r?B?QQ==?=", kNone, 0, 0, "A", 6},
-        {"= inside the text ends the word", "8sXT=QQ?=", kNone, 0, 0, "\xF2\xC5\xD3", 5},
-        {"? inside the text ends the word", "8s?XT?=", kNone, 0, 0, "\xF2", 3},
+        {"padded word right before another", "QQ==?==?koi8-r?B?QQ==?=", kNone, false, true, "A", 6},
+        {"= inside the text ends the word", "8sXT=QQ?=", kNone, false, true, "\xF2\xC5\xD3", 5},
+        {"? inside the text ends the word", "8s?XT?=", kNone, false, true, "\xF2", 3},
         {"? then ?= skips the closing",
          "8sXT?"
          "?=x",
-         kNone, 0, 0, "\xF2\xC5\xD3", 7},
-        {"no closing: runs to the end", "8sXT8s\n", kNone, 0, 0, "\xF2\xC5\xD3\xF2", 7},
-        {"empty text", "", kNone, 0, 0, "", 0},
+         kNone, false, true, "\xF2\xC5\xD3", 7},
+        {"no closing: runs to the end", "8sXT8s\n", kNone, false, true, "\xF2\xC5\xD3\xF2", 7},
+        {"empty text", "", kNone, false, true, "", 0},
     };
     for (const Case& c : cases) {
         Check(DecodeB, c);
@@ -212,12 +210,12 @@ TEST(Decoders, StayWithinTheirBoundOnArbitraryText) {
         for (int i = 0; i < count; ++i) {
             in += pieces[random() % (sizeof pieces / sizeof pieces[0])];
         }
-        const int html = static_cast<int>(random() % 2);
+        const bool html = random() % 2 != 0;
         SCOPED_TRACE(testing::Message() << "round " << round << " html " << html);
         for (WordDecoder decoder : {DecodeQ, DecodeB}) {
             const Decoded run = Decode(decoder, in, kKoi, html);
             EXPECT_LE(run.consumed, in.size());
-            if (run.result != 0) {
+            if (!run.decoded) {
                 EXPECT_EQ(run.consumed, 0U);
                 EXPECT_TRUE(run.out.empty());
             }

@@ -9,65 +9,17 @@
 
 #include "decode/charsets.h"
 #include "decode/scanner.h"
-#include "settings/options.h"
+#include "tests/unit/scan_helpers.h"
 
 namespace {
-
-constexpr unsigned char kCanary = 0xA5;
-constexpr std::size_t kMargin = 16;
-
-struct Scanned {
-    int result;
-    std::string out;
-};
-
-// Scans into a canary-filled buffer of exactly the documented size plus a margin.
-Scanned Scan(const std::string& in, int translateNow, const char* headers, int html) {
-    const std::size_t bound = DecodedSizeFor(in.size(), html);
-    std::vector<unsigned char> buffer(bound + kMargin, kCanary);
-    char* out = reinterpret_cast<char*>(buffer.data());
-    Scanned s;
-    s.result = DecodeEncodedWords(in.c_str(), out, translateNow, headers, html);
-    const void* end = std::memchr(out, '\0', buffer.size());
-    if (end == nullptr) {
-        ADD_FAILURE() << "no terminator";
-        return s;
-    }
-    s.out = out;  // terminated within the buffer
-    EXPECT_LT(s.out.size(), bound);
-    // Only an undone escaped word may leave scratch bytes after the terminator.
-    const bool scratchAllowed =
-        html != 0 && (s.result == kPartlyDecoded || s.result == kNothingDecodable);
-    const std::size_t untouched = scratchAllowed ? bound : s.out.size() + 1;
-    for (std::size_t i = untouched; i < buffer.size(); ++i) {
-        EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " changed";
-    }
-    return s;
-}
-
-class ScannerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ResetOptionsToDefaults();
-        ResetDeclaredCharset();
-    }
-    void TearDown() override {
-        ResetOptionsToDefaults();
-        ResetDeclaredCharset();
-    }
-    static void SetOptions(bool ignoreCharset, bool translateHeaders) {
-        OptionTable[kIgnoreCharSet].value = ignoreCharset ? 1 : 0;
-        OptionTable[kTranslateHeaders].value = translateHeaders ? 1 : 0;
-    }
-};
 
 struct Case {
     const char* why;
     std::string in;
     std::string out;
-    int result;
-    int translateNow = 1;
-    int html = 0;
+    DecodeResult result;
+    bool translateNow = true;
+    bool html = false;
     bool ignoreCharset = true;
     bool translateHeaders = true;
     const char* headers = nullptr;
@@ -78,184 +30,200 @@ const char kRussian1251[] = "\xD0\xF3\xF1\xF1\xEA\xE8\xE9";  // "Русский"
 
 }  // namespace
 
-TEST_F(ScannerTest, Cases) {
+TEST(Scanner, Cases) {
     const Case cases[] = {
         // Plain text.
-        {.why = "no word", .in = "Hello world\n", .out = "Hello world\n", .result = 2},
-        {.why = "equals signs only", .in = "a=b ==", .out = "a=b ==", .result = 2},
+        {.why = "no word",
+         .in = "Hello world\n",
+         .out = "Hello world\n",
+         .result = kNothingEncoded},
+        {.why = "equals signs only", .in = "a=b ==", .out = "a=b ==", .result = kNothingEncoded},
         // Decoded words.
-        {.why = "B word", .in = "=?koi8-r?B?8tXT08vJyg==?=", .out = kRussian1251, .result = 0},
+        {.why = "B word",
+         .in = "=?koi8-r?B?8tXT08vJyg==?=",
+         .out = kRussian1251,
+         .result = kAllDecoded},
         {.why = "names ignore case",
          .in = "Subject: =?KOI8-R?q?=F2=D5=D3?= ok",
          .out = "Subject: \xD0\xF3\xF1 ok",
-         .result = 0},
-        {.why = "Q word cut off by the end", .in = "=?koi8-r?Q?=F2", .out = "\xD0", .result = 0},
+         .result = kAllDecoded},
+        {.why = "Q word cut off by the end",
+         .in = "=?koi8-r?Q?=F2",
+         .out = "\xD0",
+         .result = kAllDecoded},
         {.why = "? inside B text: the rest is plain text",
          .in = "=?koi8-r?B?8s?XT?=",
          .out = "\xD0XT?=",
-         .result = 0},
+         .result = kAllDecoded},
         // Undecodable words are copied through.
         {.why = "unknown encoding",
          .in = "=?koi8-r?X?abc?=",
          .out = "=?koi8-r?X?abc?=",
-         .result = -1},
+         .result = kNothingDecodable},
         {.why = "two-letter encoding",
          .in = "=?koi8-r?QQ?a?=",
          .out = "=?koi8-r?QQ?a?=",
-         .result = -1},
-        {.why = "name cut off", .in = "=?koi8-r", .out = "=?koi8-r", .result = -1},
-        {.why = "no second ?", .in = "x=?y", .out = "x=?y", .result = -1},
+         .result = kNothingDecodable},
+        {.why = "name cut off", .in = "=?koi8-r", .out = "=?koi8-r", .result = kNothingDecodable},
+        {.why = "no second ?", .in = "x=?y", .out = "x=?y", .result = kNothingDecodable},
         {.why = "control character in the name",
          .in = "=?koi\t8-r?Q?a?=",
          .out = "=?koi\t8-r?Q?a?=",
-         .result = -1},
+         .result = kNothingDecodable},
         {.why = "bare CR: copied up to it, scanning goes on",
          .in = "=?koi8-r?Q?a\r=?koi8-r?Q?=F2?=",
          .out = "=?koi8-r?Q?a\r\xD0",
-         .result = 1},
+         .result = kPartlyDecoded},
         {.why = "TAB in Q text: copied up to ?=",
          .in = "=?koi8-r?Q?a\tb?= x =?koi8-r?Q?=F2?=",
          .out = "=?koi8-r?Q?a\tb?= x \xD0",
-         .result = 1},
+         .result = kPartlyDecoded},
         // Charsets.
         {.why = "unlisted charset decoded untranslated",
          .in = "=?iso-8859-1?Q?caf=E9?=",
          .out = "caf\xE9",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "unlisted charset: refused translation afterwards counts",
          .in = "=?iso-8859-1?Q?caf=E9?=",
          .out = "caf\xE9",
-         .result = 1,
-         .translateNow = 0},
+         .result = kPartlyDecoded,
+         .translateNow = false},
         {.why = "unlisted charset refused",
          .in = "=?iso-8859-1?Q?caf=E9?=",
          .out = "=?iso-8859-1?Q?caf=E9?=",
-         .result = -1,
+         .result = kNothingDecodable,
          .ignoreCharset = false},
-        {.why = "empty name accepted as unlisted", .in = "=??Q?a?=", .out = "a", .result = 0},
+        {.why = "empty name accepted as unlisted",
+         .in = "=??Q?a?=",
+         .out = "a",
+         .result = kAllDecoded},
         {.why = "empty name refused",
          .in = "=??Q?a?=",
          .out = "=??Q?a?=",
-         .result = -1,
+         .result = kNothingDecodable,
          .ignoreCharset = false},
         {.why = "KOI8-U's Ukrainian letters",
          .in = "=?koi8-u?B?t6cgrcHOz8sgpiC018E=?=",
          .out = "\xAF\xBF \xB4\xE0\xED\xEE\xEA \xB3 \xAA\xE2\xE0",  // "Її ґанок і Єва"
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "no translation when switched off",
          .in = "=?koi8-r?B?8tXT?=",
          .out = "\xF2\xD5\xD3",
-         .result = 0,
+         .result = kAllDecoded,
          .translateHeaders = false},
         {.why = "no translation afterwards when switched off",
          .in = "=?koi8-r?B?8tXT?=",
          .out = "\xF2\xD5\xD3",
-         .result = 0,
-         .translateNow = 0,
+         .result = kAllDecoded,
+         .translateNow = false,
          .translateHeaders = false},
         {.why = "decoder translates only decoded bytes",
          .in = "=?koi8-r?Q?\xC1=C1?=",
          .out = "\xC1\xE0",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "translation afterwards covers literal bytes",
          .in = "=?koi8-r?Q?\xC1=C1?=",
          .out = "\xE0\xE0",
-         .result = 0,
-         .translateNow = 0},
+         .result = kAllDecoded,
+         .translateNow = false},
         {.why = "windows-1251 stays",
          .in = "=?windows-1251?Q?=C0?=",
          .out = "\xC0",
-         .result = 0,
-         .translateNow = 0},
+         .result = kAllDecoded,
+         .translateNow = false},
         {.why = "UNKNOWN takes the declared charset",
          .in = "=?UNKNOWN?Q?=E0?=",
          .out = "\xF0",
-         .result = 0,
+         .result = kAllDecoded,
          .headers = kCp866Headers},
         {.why = "UNKNOWN takes the declared charset afterwards",
          .in = "=?unknown?Q?=E0?=",
          .out = "\xF0",
-         .result = 0,
-         .translateNow = 0,
+         .result = kAllDecoded,
+         .translateNow = false,
          .headers = kCp866Headers},
         {.why = "UNKNOWN without headers is KOI8-R",
          .in = "=?UNKNOWN?Q?=E0?=",
          .out = "\xDE",
-         .result = 0},
+         .result = kAllDecoded},
         // HTML escaping.
         {.why = "only decoded < escaped",
          .in = "<=?koi8-r?B?PA==?=>",
          .out = "<&LT;>",
-         .result = 0,
-         .html = 1},
-        {.why = "no escaping without HTML", .in = "<=?koi8-r?B?PA==?=>", .out = "<<>", .result = 0},
+         .result = kAllDecoded,
+         .html = true},
+        {.why = "no escaping without HTML",
+         .in = "<=?koi8-r?B?PA==?=>",
+         .out = "<<>",
+         .result = kAllDecoded},
         // Decoded line breaks would split the header line.
         {.why = "CR LF in Q",
          .in = "=?koi8-r?Q?x=0D=0ABcc:_a@b?=",
          .out = "x  Bcc: a@b",
-         .result = 0,
-         .html = 1},
+         .result = kAllDecoded,
+         .html = true},
         {.why = "CR LF in Q, translated afterwards",
          .in = "=?koi8-r?Q?x=0D=0ABcc:_a@b?=",
          .out = "x  Bcc: a@b",
-         .result = 0,
-         .translateNow = 0},
-        {.why = "NUL CR LF in B", .in = "=?koi8-r?B?AA0K?=", .out = "   ", .result = 0},
+         .result = kAllDecoded,
+         .translateNow = false},
+        {.why = "NUL CR LF in B", .in = "=?koi8-r?B?AA0K?=", .out = "   ", .result = kAllDecoded},
         {.why = "NUL in Q keeps the rest",
          .in = "=?koi8-r?Q?=00?=tail",
          .out = " tail",
-         .result = 0},
+         .result = kAllDecoded},
         // Adjacent words.
         {.why = "unpadded B word right before another",
          .in = "=?koi8-r?B?8tXT?==?koi8-r?B?8tXT?=",
          .out = "\xD0\xF3\xF1\xD0\xF3\xF1",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "padded B word right before another",
          .in = "=?koi8-r?B?8tU=?==?koi8-r?B?8tU=?=",
          .out = "\xD0\xF3\xD0\xF3",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "a word split in two (RFC 2047, 6.2)",
          .in = "=?koi8-r?B?6fr35f3l7g==?= =?koi8-r?B?6eU=?=",
          .out = "\xC8\xC7\xC2\xC5\xD9\xC5\xCD\xC8\xC5",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "split inside a word, translated afterwards",
          .in = "=?koi8-r?B?19PFINY=?=  =?koi8-r?B?xQ==?=",
          .out = "\xE2\xF1\xE5 \xE6\xE5",
-         .result = 0,
-         .translateNow = 0},
+         .result = kAllDecoded,
+         .translateNow = false},
         {.why = "spaces and TABs between words",
          .in = "=?koi8-r?Q?a?= \t =?koi8-r?Q?b?=\t=?koi8-r?Q?c?=",
          .out = "abc",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "whitespace next to plain text stays",
          .in = "x =?koi8-r?Q?a?= y =?koi8-r?Q?b?= ",
          .out = "x a y b ",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "whitespace before a copied word stays",
          .in = "=?koi8-r?Q?a?= =?koi8-r?X?b?= =?koi8-r?Q?c?=",
          .out = "a =?koi8-r?X?b?= c",
-         .result = 1},
+         .result = kPartlyDecoded},
         {.why = "whitespace stays before a word the decoder gives up on",
          .in = "=?koi8-r?Q?a?=  =?koi8-r?Q?=3C=3C\t?=",
          .out = "a  =?koi8-r?Q?=3C=3C\t?=",
-         .result = 1,
-         .html = 1},
+         .result = kPartlyDecoded,
+         .html = true},
         {.why = "a line break is not whitespace between words",
          .in = "=?koi8-r?Q?a?=\r\n =?koi8-r?Q?b?=",
          .out = "a\r\n b",
-         .result = 0},
+         .result = kAllDecoded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        SetOptions(c.ignoreCharset, c.translateHeaders);
-        ResetDeclaredCharset();
-        const Scanned s = Scan(c.in, c.translateNow, c.headers, c.html);
+        const Scanned s = ScanText(
+            c.in, {c.translateNow, c.html},
+            {.ignoreCharset = c.ignoreCharset, .translate = c.translateHeaders, .utf8 = false},
+            c.headers);
         EXPECT_EQ(s.out, c.out);
         EXPECT_EQ(s.result, c.result);
     }
 }
 
-TEST_F(ScannerTest, WorstCaseExpansionFitsTheDocumentedSize) {
+TEST(Scanner, WorstCaseExpansionFitsTheDocumentedSize) {
     // Every Base64 group "PDw8" is "<<<", each escaped to four bytes; each Q
     // triple "=3C" is one "&LT;".
     for (int groups : {1, 2, 50}) {
@@ -268,15 +236,15 @@ TEST_F(ScannerTest, WorstCaseExpansionFitsTheDocumentedSize) {
             q += "=3C";
             escaped += "&LT;&LT;&LT;";
         }
-        const Scanned sb = Scan(b, 1, nullptr, 1);
+        const Scanned sb = ScanText(b, kHeaderLineMode);
         EXPECT_EQ(sb.out, escaped);
-        EXPECT_EQ(sb.result, 0);
-        const Scanned sq = Scan(q, 1, nullptr, 1);
+        EXPECT_EQ(sb.result, kAllDecoded);
+        const Scanned sq = ScanText(q, kHeaderLineMode);
         EXPECT_EQ(sq.out, escaped.substr(0, 4 * static_cast<std::size_t>(groups)));
     }
 }
 
-TEST_F(ScannerTest, ArbitraryTextKeepsTheInvariants) {
+TEST(Scanner, ArbitraryTextKeepsTheInvariants) {
     const char* pieces[] = {"=?", "?=",   "?",      "=",    "koi8-r", "UNKNOWN", "x-y", "Q", "B",
                             "q",  "=3C",  "=0D=0A", "=00",  "PDw8",   "8sXT",    "==",  "_", " ",
                             "\t", "\r\n", "\r",     "\x01", "<",      "\xE9",    "a"};
@@ -289,13 +257,14 @@ TEST_F(ScannerTest, ArbitraryTextKeepsTheInvariants) {
             in += pieces[random() % (sizeof pieces / sizeof pieces[0])];
         }
         const unsigned bits = random();
-        SetOptions((bits & 1) != 0, (bits & 2) != 0);
-        ResetDeclaredCharset();
-        const int translateNow = (bits >> 2) & 1;
-        const int html = (bits >> 3) & 1;
-        SCOPED_TRACE(testing::Message() << "round " << round << " options " << (bits & 15));
-        const Scanned s = Scan(in, translateNow, (bits & 16) != 0 ? headers : nullptr, html);
-        EXPECT_TRUE(s.result == 0 || s.result == 1 || s.result == 2 || s.result == -1);
+        const DecoderSwitches switches{.ignoreCharset = (bits & 1) != 0,
+                                       .translate = (bits & 2) != 0,
+                                       .utf8 = (bits & 32) != 0};
+        const DecodeMode mode{.translateNow = (bits & 4) != 0, .html = (bits & 8) != 0};
+        SCOPED_TRACE(testing::Message() << "round " << round << " options " << (bits & 63));
+        const Scanned s = ScanText(in, mode, switches, (bits & 16) != 0 ? headers : nullptr);
+        EXPECT_TRUE(s.result == kAllDecoded || s.result == kPartlyDecoded ||
+                    s.result == kNothingEncoded || s.result == kNothingDecodable);
         if (s.result == kNothingEncoded) {
             EXPECT_EQ(s.out, in);
         }
@@ -304,7 +273,7 @@ TEST_F(ScannerTest, ArbitraryTextKeepsTheInvariants) {
             EXPECT_LE(std::count(s.out.begin(), s.out.end(), brk),
                       std::count(in.begin(), in.end(), brk));
         }
-        if (html == 0) {
+        if (!mode.html) {
             EXPECT_LE(s.out.size(), in.size());
         }
     }

@@ -55,8 +55,8 @@ protected:
     ResultCode Update(const char* subject, const char* raw) {
         headers_ = HeaderFields{28, nullptr, nullptr, subject, nullptr, nullptr, raw};
         const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
-        ResetDeclaredCharset();
-        return UpdateSubjectWindow(&input, &status_);
+        HeaderDecoder decoder = DecoderForMessage(raw);
+        return UpdateSubjectWindow(&input, decoder, &status_);
     }
     HeaderFields headers_{};
     StatusReport status_{16, 0, nullptr, 0};
@@ -106,7 +106,8 @@ TEST_F(SubjectUpdateTest, SwitchedOffOrWithoutHeadersNothingHappens) {
 
     SetOption(kCopyToSubjectWindow, 1);
     const MessageFileRecord input{20, kContextIncoming, nullptr, nullptr, "unused"};
-    EXPECT_EQ(UpdateSubjectWindow(&input, nullptr), Ok);
+    HeaderDecoder decoder = DecoderForMessage(nullptr);
+    EXPECT_EQ(UpdateSubjectWindow(&input, decoder, nullptr), Ok);
     EXPECT_EQ(SubjectWindow().calls, 0);
 }
 
@@ -128,7 +129,8 @@ TEST_F(SubjectUpdateTest, AFailedAllocationIsReported) {
     headers_.rawHeaders = nullptr;
     headers_.subject = "x";
     const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
-    EXPECT_EQ(UpdateSubjectWindow(&input, nullptr), OutOfResources);
+    HeaderDecoder decoder = DecoderForMessage(nullptr);
+    EXPECT_EQ(UpdateSubjectWindow(&input, decoder, nullptr), OutOfResources);
 }
 
 TEST_F(SubjectUpdateTest, AMissingWindowDoesNotStopTheTranslation) {
@@ -138,7 +140,8 @@ TEST_F(SubjectUpdateTest, AMissingWindowDoesNotStopTheTranslation) {
         SCOPED_TRACE(step);
         ResetSubjectWindow();
         SubjectWindow().result = step;
-        const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"), &headers);
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
         EXPECT_EQ(t.result, Ok);
         EXPECT_EQ(t.output, "Subject: \xD0\xF3\xF1\r\n\r\nbody");
         EXPECT_EQ(SubjectWindow().calls, 1);

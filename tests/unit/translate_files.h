@@ -45,7 +45,6 @@ protected:
     void SetUp() override {
         ResetOptionsToDefaults();
         ResetSubjectWindow();
-        ResetDeclaredCharset();
         char pattern[] = "/tmp/lsp-translate-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;

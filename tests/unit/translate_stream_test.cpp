@@ -1,4 +1,5 @@
 // The message-file layer both translators read and write through.
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -105,32 +106,32 @@ TEST_F(MessageStreamTest, WritingTurnsLineFeedsIntoCrLf) {
     EXPECT_EQ(ReadBytes(path), "a\r\nb\rc\r\n\r\nraw\n");
 }
 
-TEST_F(MessageStreamTest, MovingBackOverwritesOnlyWhatIsWrittenAgain) {
-    // As a file seek would: the bytes after the new position stay until overwritten,
-    // whether they are still in the block or already in the file.
-    for (const bool flushFirst : {false, true}) {
-        SCOPED_TRACE(flushFirst ? "after a flush" : "within the block");
+TEST_F(MessageStreamTest, ReservedRoomIsWrittenInPlaceInOrder) {
+    // Room that the block no longer has comes after what it held: that is written first.
+    for (const std::size_t before : {std::size_t{10}, kStreamBlockSize - 5}) {
+        SCOPED_TRACE(before);
         auto out = std::make_unique<MessageOutput>();
         const std::string path = Path("out");
         ASSERT_TRUE(OpenOutput(*out, path.c_str()));
-        WriteText(*out, "Subject: a\n", 11);
-        if (flushFirst) {
-            ASSERT_TRUE(FlushOutput(*out));
-        }
-        ASSERT_TRUE(MoveBack(*out, 2));
-        WriteBytes(*out, " ", 1);
+        const std::string head(before, 'h');
+        WriteBytes(*out, head.data(), head.size());
+        char* room = ReserveBytes(*out, 20);
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, "decoded text, longer", 20);
+        CommitBytes(*out, 12);  // only what was kept counts
+        WriteBytes(*out, "\r\n", 2);
         EXPECT_TRUE(FlushOutput(*out));
         EXPECT_TRUE(CloseOutput(*out));
-        EXPECT_EQ(ReadBytes(path), "Subject: a \n");
+        EXPECT_EQ(ReadBytes(path), head + "decoded text\r\n");
     }
 }
 
-TEST_F(MessageStreamTest, MovingBackBeforeTheFileStartFails) {
+TEST_F(MessageStreamTest, NoRoomAfterAWriteError) {
     auto out = std::make_unique<MessageOutput>();
-    const std::string path = Path("out");
-    ASSERT_TRUE(OpenOutput(*out, path.c_str()));
-    WriteBytes(*out, "x", 1);
-    EXPECT_FALSE(MoveBack(*out, 2));
+    ASSERT_TRUE(OpenOutput(*out, "/dev/full"));
+    const std::string block(kStreamBlockSize, 'x');
+    WriteBytes(*out, block.data(), block.size());
+    EXPECT_EQ(ReserveBytes(*out, 10), nullptr);
     EXPECT_TRUE(out->error);
     CloseOutput(*out);
 }

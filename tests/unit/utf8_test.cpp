@@ -13,6 +13,7 @@
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
+#include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 #include "translate/translators.h"
 
@@ -58,65 +59,6 @@ std::string Hex(const std::string& bytes) {
         std::snprintf(b, sizeof b, "%02X ", c);
         s += b;
     }
-    return s;
-}
-
-// Switches TranslateUtf8 for one test and puts it back afterwards.
-class Utf8Option : public testing::Test {
-protected:
-    void SetUp() override {
-        saved = OptionTable[kTranslateUtf8].value;
-        ResetDeclaredCharset();
-    }
-    void TearDown() override {
-        OptionTable[kTranslateUtf8].value = saved;
-        ResetDeclaredCharset();
-    }
-    std::int32_t saved = 0;
-};
-
-// Switches the options of the scanner for one test and puts every value back.
-class Utf8Scanner : public testing::Test {
-protected:
-    void SetUp() override {
-        for (int i = 0; i < kOptionCount; ++i) {
-            saved[i] = OptionTable[i].value;
-        }
-        ResetDeclaredCharset();
-    }
-    void TearDown() override {
-        for (int i = 0; i < kOptionCount; ++i) {
-            OptionTable[i].value = saved[i];
-        }
-        ResetDeclaredCharset();
-    }
-    static void SetOptions(bool utf8, bool ignoreCharset, bool translateHeaders) {
-        OptionTable[kTranslateUtf8].value = utf8 ? 1 : 0;
-        OptionTable[kIgnoreCharSet].value = ignoreCharset ? 1 : 0;
-        OptionTable[kTranslateHeaders].value = translateHeaders ? 1 : 0;
-        ResetDeclaredCharset();
-    }
-    std::array<std::int32_t, kOptionCount> saved{};
-};
-
-struct Scanned {
-    int result;
-    std::string out;
-};
-
-// Scans into a canary-filled buffer of the documented size plus a margin, none of
-// which may be written past that size.
-Scanned Scan(const std::string& in, int translateNow, const char* headers, int html) {
-    constexpr std::size_t kMargin = 16;
-    const std::size_t bound = DecodedSizeFor(in.size(), html);
-    std::vector<char> buffer(bound + kMargin, '\xA5');
-    Scanned s{DecodeEncodedWords(in.c_str(), buffer.data(), translateNow, headers, html), ""};
-    if (std::memchr(buffer.data(), '\0', bound) == nullptr) {
-        ADD_FAILURE() << "no terminator within the documented size";
-        return s;
-    }
-    s.out = buffer.data();
-    EXPECT_EQ(std::string(buffer.data() + bound, kMargin), std::string(kMargin, '\xA5'));
     return s;
 }
 
@@ -271,7 +213,7 @@ TEST(Utf8Name, IsUtf8ExactlyIgnoringAsciiCase) {
     EXPECT_FALSE(IsUtf8Name("utf_8", 5));
 }
 
-TEST_F(Utf8Option, DeclaredUtf8IsKnownOnlyWithTheOptionOn) {
+TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
     const char* const headers[] = {
         "Content-Type: text/plain; charset=utf-8",
         "Content-Type: text/plain; charset=\"UTF-8\"\r\n",
@@ -279,260 +221,263 @@ TEST_F(Utf8Option, DeclaredUtf8IsKnownOnlyWithTheOptionOn) {
     };
     for (const char* text : headers) {
         SCOPED_TRACE(text);
-        OptionTable[kTranslateUtf8].value = 0;
-        ResetDeclaredCharset();
-        EXPECT_EQ(DeclaredCharset(text), -9);
-        OptionTable[kTranslateUtf8].value = 1;
-        ResetDeclaredCharset();
-        EXPECT_EQ(DeclaredCharset(text), kUtf8Charset);
+        EXPECT_EQ(DeclaredCharset(text, false).status, DeclaredStatus::UnknownValue);
+        const DeclaredLookup on = DeclaredCharset(text, true);
+        EXPECT_EQ(on.status, DeclaredStatus::Found);
+        EXPECT_EQ(on.charset.kind, CharsetKind::Utf8);
     }
     // Other spellings are unknown either way; the table's names are unchanged.
     for (const char* text :
          {"Content-Type: text/plain; charset=utf8", "Content-Type: text/plain; charset=utf-8 ;",
           "Content-Type: text/html; charset=utf-8"}) {
         SCOPED_TRACE(text);
-        ResetDeclaredCharset();
-        EXPECT_LT(DeclaredCharset(text), 0);
+        EXPECT_NE(DeclaredCharset(text, true).status, DeclaredStatus::Found);
     }
-    ResetDeclaredCharset();
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8-r"), 1);
-}
-
-TEST_F(Utf8Option, ADeclaredUtf8IsCachedLikeAnyOtherCharset) {
-    OptionTable[kTranslateUtf8].value = 1;
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=utf-8"), kUtf8Charset);
-    EXPECT_EQ(DeclaredCharset(nullptr), kUtf8Charset);
+    const DeclaredLookup koi = DeclaredCharset("Content-Type: text/plain; charset=koi8-r", true);
+    EXPECT_EQ(koi.charset.kind, CharsetKind::Listed);
+    EXPECT_EQ(koi.charset.entry, 1);
 }
 
 TEST(Utf8TranslateBytes, ConvertsAndEndsAShortenedText) {
     // The plain-subject path translates the whole text, NUL included behind it.
     char text[] = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x80\x94 ok";
     const std::size_t length = std::strlen(text);
-    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(text), kUtf8Charset, length), 1);
+    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(text), kUtf8Charset, length),
+              TranslateOutcome::Translated);
     EXPECT_STREQ(text, "\xCF\xF0\xE8\xE2\xE5\xF2 \x97 ok");
     EXPECT_EQ(std::memcmp(text + length, "", 1), 0) << "the old terminator stays";
 
     // A run that keeps its length gets no terminator: the bytes after it are not its own.
     char run[] = "abcX";
-    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(run), kUtf8Charset, 3), 1);
+    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(run), kUtf8Charset, 3),
+              TranslateOutcome::Translated);
     EXPECT_STREQ(run, "abcX");
 }
 
-TEST_F(Utf8Scanner, Cases) {
+TEST(Utf8Scanner, Cases) {
     struct Case {
         const char* why;
         std::string in;
         std::string out;
-        int result;
-        int translateNow = 1;
-        int html = 0;
+        DecodeResult result;
+        bool translateNow = true;
+        bool html = false;
         bool utf8 = true;
         bool ignoreCharset = true;
         bool translateHeaders = true;
         const char* headers = nullptr;
     } const cases[] = {
         // Russian text in either encoding, the name in any case.
-        {.why = "B word", .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=", .out = kPrivet, .result = 0},
+        {.why = "B word",
+         .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
+         .out = kPrivet,
+         .result = kAllDecoded},
         {.why = "Q word",
          .in = "Subject: =?UTF-8?q?=D0=9F=D1=80=D0=B8=D0=B2=D0=B5=D1=82,_=D0=BC=D0=B8=D1=80?= !",
          .out = std::string("Subject: ") + kPrivet + ", \xEC\xE8\xF0 !",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "converted afterwards too, counted once",
          .in = "=?Utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivet,
-         .result = 0,
-         .translateNow = 0},
+         .result = kAllDecoded,
+         .translateNow = false},
         {.why = "known with IgnoreCharSet off",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivet,
-         .result = 0,
+         .result = kAllDecoded,
          .ignoreCharset = false},
         {.why = "literal bytes of a Q word belong to the text",
          .in = "=?utf-8?Q?\xD0\x9F=D1=80?=",
          .out = "\xCF\xF0",
-         .result = 0},
+         .result = kAllDecoded},
         // Switched off, or TranslateHeaders off: an unlisted charset as ever.
         {.why = "off: bytes as they are",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivetUtf8,
-         .result = 0,
+         .result = kAllDecoded,
          .utf8 = false},
         {.why = "off: the refused translation afterwards counts",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivetUtf8,
-         .result = 1,
-         .translateNow = 0,
+         .result = kPartlyDecoded,
+         .translateNow = false,
          .utf8 = false},
         {.why = "off: refused with IgnoreCharSet off",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
-         .result = -1,
+         .result = kNothingDecodable,
          .utf8 = false,
          .ignoreCharset = false},
         {.why = "off: adjacent words joined byte for byte",
          .in = "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=",
          .out = "\xD0\x9F",
-         .result = 0,
+         .result = kAllDecoded,
          .utf8 = false},
         {.why = "TranslateHeaders off: bytes as they are",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivetUtf8,
-         .result = 0,
-         .translateNow = 0,
+         .result = kAllDecoded,
+         .translateNow = false,
          .translateHeaders = false},
         {.why = "TranslateHeaders off: refused with IgnoreCharSet off",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
-         .result = -1,
+         .result = kNothingDecodable,
          .ignoreCharset = false,
          .translateHeaders = false},
         {.why = "another spelling is unlisted",
          .in = "=?utf8?Q?=D0=9F?=",
          .out = "\xD0\x9F",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "a language suffix is unlisted",
          .in = "=?utf-8*ru?Q?=D0=9F?=",
          .out = "=?utf-8*ru?Q?=D0=9F?=",
-         .result = -1,
+         .result = kNothingDecodable,
          .ignoreCharset = false},
         // What Windows-1251 has and lacks.
         {.why = "Windows-1251's own signs",
          .in = Utf8Word('B', "— «ёлка» € №5"),
          .out = "\x97 \xAB\xB8\xEB\xEA\xE0\xBB \x88 \xB9"
                 "5",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "emoji and CJK",
          .in = Utf8Word('Q', "😀 中文!"),
          .out = "? ?"
                 "?!",
-         .result = 0},
+         .result = kAllDecoded},
         // Malformed text: never a failure.
-        {.why = "lone continuation", .in = "=?utf-8?Q?a=80b?=", .out = "a?b", .result = 0},
-        {.why = "truncated", .in = "=?utf-8?Q?=E2=80?= x", .out = "? x", .result = 0},
-        {.why = "overlong", .in = "=?utf-8?Q?=C0=AF?=", .out = "??", .result = 0},
-        {.why = "surrogate", .in = "=?utf-8?Q?=ED=A0=80?=", .out = "???", .result = 0},
+        {.why = "lone continuation",
+         .in = "=?utf-8?Q?a=80b?=",
+         .out = "a?b",
+         .result = kAllDecoded},
+        {.why = "truncated", .in = "=?utf-8?Q?=E2=80?= x", .out = "? x", .result = kAllDecoded},
+        {.why = "overlong", .in = "=?utf-8?Q?=C0=AF?=", .out = "??", .result = kAllDecoded},
+        {.why = "surrogate", .in = "=?utf-8?Q?=ED=A0=80?=", .out = "???", .result = kAllDecoded},
         {.why = "malformed, converted afterwards",
          .in = "=?utf-8?Q?=ED=A0=80?=",
          .out = "???",
-         .result = 0,
-         .translateNow = 0},
+         .result = kAllDecoded,
+         .translateNow = false},
         // Runs of adjacent words.
         {.why = "a character split between two words",
          .in = "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=",
          .out = "\xCF",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "split, nothing between",
          .in = "=?utf-8?B?0J/R?==?utf-8?B?gA==?=",
          .out = "\xCF\xF0",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "split over three words",
          .in = "=?utf-8?Q?=F0?=\t=?utf-8?Q?=9F=98?= =?utf-8?Q?=80=D0=9F?=",
          .out = "?\xCF",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "plain text between: two runs",
          .in = "=?utf-8?Q?=D0?= x =?utf-8?Q?=9F?=",
          .out = "? x ?",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "8-bit plain text between: two runs, the text untouched",
          .in = "=?utf-8?Q?=D0?= \x9F =?utf-8?Q?=9F?=",
          .out = "? \x9F ?",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "8-bit plain text before a word stays as it is",
          .in = "\xD0\x9F =?utf-8?Q?=D0=9F?=",
          .out = "\xD0\x9F \xCF",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "a line break between: two runs",
          .in = "=?utf-8?Q?=D0?=\r\n =?utf-8?Q?=9F?=",
          .out = "?\r\n ?",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "a copied word between: two runs",
          .in = "=?utf-8?Q?=D0?= =?utf-8?X?a?= =?utf-8?Q?=9F?=",
          .out = "? =?utf-8?X?a?= ?",
-         .result = 1},
+         .result = kPartlyDecoded},
         {.why = "a KOI8-R word after a run is not part of it",
          .in = "=?utf-8?Q?=D0?= =?koi8-r?Q?=A3?= tail",
          .out = "?\xB8 tail",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "a KOI8-R word after a run, translated afterwards",
          .in = "=?utf-8?Q?=D0?= =?koi8-r?Q?=A3?= tail",
          .out = "?\xB8 tail",
-         .result = 0,
-         .translateNow = 0},
+         .result = kAllDecoded,
+         .translateNow = false},
         {.why = "a KOI8-R word before a run is not part of it",
          .in = "=?koi8-r?Q?=C3?= =?utf-8?Q?=9F?=",
          .out = "\xF6?",
-         .result = 0},
+         .result = kAllDecoded},
         {.why = "two runs in one line",
          .in = "=?utf-8?B?0J/RgNC4?= =?utf-8?B?0LLQtdGC?= and "
                "=?utf-8?Q?=D0=BC?==?utf-8?Q?=D0=B8=D1=80?=.",
          .out = std::string(kPrivet) + " and \xEC\xE8\xF0.",
-         .result = 0},
+         .result = kAllDecoded},
         // HTML escaping and decoded line breaks act before the conversion.
         {.why = "< in a word",
          .in = "<=?utf-8?Q?=3C=D0=9F<?=>",
          .out = "<&LT;\xCF<>",
-         .result = 0,
-         .html = 1},
+         .result = kAllDecoded,
+         .html = true},
         {.why = "< in a B word",
          .in = "=?utf-8?B?PNCf?=",
          .out = "&LT;\xCF",
-         .result = 0,
-         .html = 1},
+         .result = kAllDecoded,
+         .html = true},
         {.why = "< inside a sequence",
          .in = "=?utf-8?Q?=D0=3C=9F?=",
          .out = "?&LT;?",
-         .result = 0,
-         .html = 1},
+         .result = kAllDecoded,
+         .html = true},
         {.why = "a decoded line feed inside a sequence",
          .in = "=?utf-8?Q?=D0=0A=9F?=",
          .out = "? ?",
-         .result = 0},
+         .result = kAllDecoded},
         // UNKNOWN in a message that declares utf-8.
         {.why = "UNKNOWN declared utf-8",
          .in = "=?UNKNOWN?Q?=D0=9F?=",
          .out = "\xCF",
-         .result = 0,
+         .result = kAllDecoded,
          .headers = kUtf8Headers},
         {.why = "UNKNOWN declared utf-8, converted afterwards and counted once",
          .in = "=?unknown?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivet,
-         .result = 0,
-         .translateNow = 0,
+         .result = kAllDecoded,
+         .translateNow = false,
          .headers = kUtf8Headers},
         {.why = "UNKNOWN joins a run",
          .in = "=?UNKNOWN?Q?=D0?= =?utf-8?Q?=9F?=",
          .out = "\xCF",
-         .result = 0,
+         .result = kAllDecoded,
          .headers = kUtf8Headers},
         {.why = "off: UNKNOWN stays KOI8-R",
          .in = "=?UNKNOWN?Q?=D0=9F?=",
          .out = "\xEF\x9F",
-         .result = 0,
+         .result = kAllDecoded,
          .utf8 = false,
          .headers = kUtf8Headers},
         {.why = "UNKNOWN with TranslateHeaders off",
          .in = "=?UNKNOWN?Q?=D0=9F?=",
          .out = "\xD0\x9F",
-         .result = 0,
+         .result = kAllDecoded,
          .translateHeaders = false,
          .headers = kUtf8Headers},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        SetOptions(c.utf8, c.ignoreCharset, c.translateHeaders);
-        const Scanned s = Scan(c.in, c.translateNow, c.headers, c.html);
+        const Scanned s = ScanText(
+            c.in, {c.translateNow, c.html},
+            {.ignoreCharset = c.ignoreCharset, .translate = c.translateHeaders, .utf8 = c.utf8},
+            c.headers);
         EXPECT_EQ(Hex(s.out), Hex(c.out));
         EXPECT_EQ(s.result, c.result);
     }
 }
 
-TEST_F(Utf8Scanner, EverySplitOfATwoWordSubjectComesOutWhole) {
+TEST(Utf8Scanner, EverySplitOfATwoWordSubjectComesOutWhole) {
     // Characters of one to four bytes; the split falls at every byte offset.
     const std::string text = "Привет, «мир» — 😀 №1";
     const std::string whole = std::string(kPrivet) +
                               ", \xAB\xEC\xE8\xF0\xBB \x97 ? \xB9"
                               "1";
-    SetOptions(true, false, true);
+    constexpr DecoderSwitches kListedAndUtf8{
+        .ignoreCharset = false, .translate = true, .utf8 = true};
     for (std::size_t split = 1; split < text.size(); ++split) {
         for (const char* encodings : {"BB", "QQ", "BQ", "QB"}) {
             // "  " is how a folded subject reads once unfolded.
@@ -542,11 +487,11 @@ TEST_F(Utf8Scanner, EverySplitOfATwoWordSubjectComesOutWhole) {
                 }
                 const std::string in = Utf8Word(encodings[0], text.substr(0, split)) + gap +
                                        Utf8Word(encodings[1], text.substr(split));
-                for (int translateNow : {0, 1}) {
+                for (bool translateNow : {false, true}) {
                     SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
-                    const Scanned s = Scan(in, translateNow, nullptr, 1);
+                    const Scanned s = ScanText(in, {translateNow, true}, kListedAndUtf8);
                     EXPECT_EQ(Hex(s.out), Hex(whole));
-                    EXPECT_EQ(s.result, 0);
+                    EXPECT_EQ(s.result, kAllDecoded);
                 }
             }
         }
@@ -556,7 +501,7 @@ TEST_F(Utf8Scanner, EverySplitOfATwoWordSubjectComesOutWhole) {
     }
 }
 
-TEST_F(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
+TEST(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
     // Valid characters of every length mixed with malformed pieces, cut at random
     // into adjacent words: the result is that of converting the text at once.
     const char* pieces[] = {"a",
@@ -575,7 +520,7 @@ TEST_F(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
                             "\xC2\x98",
                             " ",
                             "\xE0\xA0\x80"};
-    SetOptions(true, true, true);
+    constexpr DecoderSwitches kAllOn{.ignoreCharset = true, .translate = true, .utf8 = true};
     std::mt19937 random(65001);
     for (int round = 0; round < 2000 && !HasFailure(); ++round) {
         std::string text;
@@ -593,11 +538,11 @@ TEST_F(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
             at += n;
         }
         in += " y";
-        const int translateNow = static_cast<int>(random() & 1);
+        const bool translateNow = (random() & 1) != 0;
         SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
-        const Scanned s = Scan(in, translateNow, nullptr, 0);
+        const Scanned s = ScanText(in, {translateNow, false}, kAllOn);
         EXPECT_EQ(Hex(s.out), Hex("x " + Convert(text) + " y"));
-        EXPECT_EQ(s.result, 0);
+        EXPECT_EQ(s.result, kAllDecoded);
     }
 }
 
@@ -634,10 +579,10 @@ TEST_F(Utf8Subject, FoldedUnknownAndPlainSubjectsReachTheBox) {
         SetOption(kTranslateUtf8, row.utf8 ? 1 : 0);
         SetOption(kTranslateHeaders, row.translateHeaders ? 1 : 0);
         ResetSubjectWindow();
-        ResetDeclaredCharset();
         HeaderFields headers{28, nullptr, nullptr, row.subject, nullptr, nullptr, row.raw};
         const MessageFileRecord input{20, kContextIncoming, nullptr, &headers, "unused"};
-        EXPECT_EQ(UpdateSubjectWindow(&input, nullptr), Ok);
+        HeaderDecoder decoder = DecoderForMessage(row.raw);
+        EXPECT_EQ(UpdateSubjectWindow(&input, decoder, nullptr), Ok);
         EXPECT_EQ(SubjectWindow().calls, 1);
         EXPECT_EQ(Hex(SubjectWindow().text), Hex(row.text));
     }

@@ -1,9 +1,12 @@
-#include "decode/qb.h"
+#include "decode/word_decoders.h"
 
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+
+#include "decode/ascii.h"
+#include "decode/charsets.h"
 
 namespace {
 
@@ -78,29 +81,6 @@ constexpr HexMap BuildHex() {
 
 constexpr HexMap kHex = BuildHex();
 
-// Classes of Q text, so that the hot loop asks one table which case it is in.
-enum QClass : unsigned char { kQLiteral, kQEquals, kQQuestion, kQUnderscore, kQControl };
-
-struct QClassMap {
-    unsigned char of[256];
-};
-
-constexpr QClassMap BuildQClasses() {
-    QClassMap m{};
-    for (int c = 0; c < 0x20; ++c) {
-        m.of[c] = kQControl;  // the terminating NUL included
-    }
-    m.of[0x7F] = kQControl;
-    m.of[static_cast<unsigned char>('=')] = kQEquals;
-    m.of[static_cast<unsigned char>('?')] = kQQuestion;
-    m.of[static_cast<unsigned char>('_')] = kQUnderscore;
-    return m;
-}
-
-constexpr QClassMap kQClasses = BuildQClasses();
-static_assert(kQClasses.of[0] == kQControl && kQClasses.of[0x80] == kQLiteral &&
-              kQClasses.of[static_cast<unsigned char>('A')] == kQLiteral);
-
 // The bytes EmitDecodedByte may change; any other decoded byte is stored as it is.
 struct ByteFlags {
     bool of[256];
@@ -116,34 +96,19 @@ constexpr ByteFlags BuildEmitSpecial() {
 
 constexpr ByteFlags kEmitSpecial = BuildEmitSpecial();
 
-// Without a charset table the decoded bytes go through this one: one lookup either way.
-struct ByteMap {
-    unsigned char to[256];
-};
-
-constexpr ByteMap BuildSame() {
-    ByteMap m{};
-    for (int b = 0; b < 256; ++b) {
-        m.to[b] = static_cast<unsigned char>(b);
-    }
-    return m;
-}
-
-constexpr ByteMap kSame = BuildSame();
-
-inline const unsigned char* MapFor(CharsetIndex charset) {
-    const unsigned char* table = TableFor(charset);
-    return table != nullptr ? table : kSame.to;
+// Without a charset table the decoded bytes go through the identity: one lookup either way.
+inline const unsigned char* MapFor(const unsigned char* table) {
+    return table != nullptr ? table : IdentityTable;
 }
 
 // Stores one decoded byte, already translated.
-inline char* PutTranslated(char* o, unsigned char b, int html) {
+inline char* PutTranslated(char* o, unsigned char b, bool html) {
     *o = static_cast<char>(b);
     return kEmitSpecial.of[b] ? EmitDecodedByte(o, html) : o + 1;
 }
 
 // Stores the three bytes of a whole Base64 group, 24 bits.
-inline char* PutGroup(char* o, std::uint32_t bits, const unsigned char* map, int html) {
+inline char* PutGroup(char* o, std::uint32_t bits, const unsigned char* map, bool html) {
     const unsigned char b0 = map[(bits >> 16) & 0xFF];
     const unsigned char b1 = map[(bits >> 8) & 0xFF];
     const unsigned char b2 = map[bits & 0xFF];
@@ -209,10 +174,10 @@ inline bool WholeGroup(const unsigned char* p, std::uint32_t* bits) {
 
 const std::uint16_t (&Base64Classes)[256] = kBase64.of;
 
-char* EmitDecodedByte(char* out, int html) {
+char* EmitDecodedByte(char* out, bool html) {
     switch (*out) {
         case '<':
-            if (html != 0) {
+            if (html) {
                 static constexpr char kEscaped[] = {'&', 'L', 'T', ';'};
                 std::memcpy(out, kEscaped, sizeof kEscaped);
                 return out + sizeof kEscaped;
@@ -229,14 +194,13 @@ char* EmitDecodedByte(char* out, int html) {
     return out + 1;
 }
 
-int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, CharsetIndex charset,
-            int html) {
-    const unsigned char* map = MapFor(charset);
+bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, WordEnd* end) {
+    const unsigned char* map = MapFor(table);
     const auto* p = reinterpret_cast<const unsigned char*>(in);
     char* o = out;
     for (;;) {
         const unsigned char c = *p;
-        // Q text is mostly "=XX": that case before any table lookup.
+        // Q text is mostly "=XX": that case first.
         if (c == '=') {
             // Each look-ahead only after the byte before it proved not to be the end.
             const unsigned char hi = kHex.value[p[1]];
@@ -254,36 +218,31 @@ int DecodeQ(const char* in, char* out, const char** nextIn, char** nextOut, Char
                 p += 1;
                 continue;
             }
-        }
-        const unsigned char cls = kQClasses.of[c];
-        if (cls == kQControl) {
+        } else if (c == '_') {
+            *o++ = ' ';
+            ++p;
+            continue;
+        } else if (c == '?' && p[1] == '=') {
+            p += 2;
+            break;
+        } else if (IsAsciiControl(static_cast<char>(c))) {
             if (c == '\0') {
                 *o = '\0';  // a word cut off by the end of the text still counts
                 break;
             }
-            *nextIn = in;
-            *nextOut = out;
-            return -1;
-        } else if (cls == kQQuestion && p[1] == '=') {
-            p += 2;
-            break;
-        } else if (cls == kQUnderscore) {
-            *o++ = ' ';
-            ++p;
-            continue;
+            *end = {in, out};
+            return false;
         }
         // Literal characters are neither translated nor escaped.
         *o++ = static_cast<char>(c);
         ++p;
     }
-    *nextIn = reinterpret_cast<const char*>(p);
-    *nextOut = o;
-    return 0;
+    *end = {reinterpret_cast<const char*>(p), o};
+    return true;
 }
 
-int DecodeB(const char* in, char* out, const char** nextIn, char** nextOut, CharsetIndex charset,
-            int html) {
-    const unsigned char* map = MapFor(charset);
+bool DecodeB(const char* in, char* out, const unsigned char* table, bool html, WordEnd* end) {
+    const unsigned char* map = MapFor(table);
     const auto* p = reinterpret_cast<const unsigned char*>(in);
     char* o = out;
     unsigned char ender = 0;
@@ -338,9 +297,8 @@ int DecodeB(const char* in, char* out, const char** nextIn, char** nextOut, Char
             p += 2;
         }
     }
-    *nextIn = reinterpret_cast<const char*>(p);
-    *nextOut = o;
-    return 0;
+    *end = {reinterpret_cast<const char*>(p), o};
+    return true;
 }
 
 const EncodingEntry EncodingTable[2] = {{'Q', DecodeQ}, {'B', DecodeB}};

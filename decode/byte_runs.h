@@ -1,6 +1,6 @@
-// Searches and copies of the short byte runs a header line is made of, a machine word
-// (eight bytes, four in a 32-bit build) a step where the C library's own are slow
-// (several times slower than this with the C library the DLL gets under Wine).
+// byte_runs: searches and copies of the short byte runs a header line is made of, a
+// machine word (eight bytes, four in a 32-bit build) a step where the C library's own
+// are slow (several times slower than this with the C library the DLL gets under Wine).
 #pragma once
 
 #include <bit>

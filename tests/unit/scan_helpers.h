@@ -1,0 +1,69 @@
+// Scanning header text as the engine's callers do, into a canary-filled buffer of
+// exactly the size the scanner asks for plus a margin: whatever the text, nothing past
+// the output may change.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "decode/scanner.h"
+
+inline constexpr unsigned char kCanary = 0xA5;
+inline constexpr std::size_t kCanaryMargin = 16;
+
+// Short names for the table rows.
+inline constexpr DecodeResult kAllDecoded = DecodeResult::AllDecoded;
+inline constexpr DecodeResult kPartlyDecoded = DecodeResult::PartlyDecoded;
+inline constexpr DecodeResult kNothingEncoded = DecodeResult::NothingEncoded;
+inline constexpr DecodeResult kNothingDecodable = DecodeResult::NothingDecodable;
+
+inline std::ostream& operator<<(std::ostream& os, DecodeResult r) {
+    return os << static_cast<int>(r);
+}
+
+// The switches with every option at its default.
+inline constexpr DecoderSwitches kDefaultSwitches{
+    .ignoreCharset = true, .translate = true, .utf8 = false};
+
+struct Scanned {
+    DecodeResult result;
+    std::string out;
+};
+
+inline Scanned ScanWith(HeaderDecoder& decoder, DecodeMode mode, const std::string& in) {
+    const std::size_t bound = DecodedSizeFor(in.size(), mode.html);
+    std::vector<unsigned char> buffer(bound + kCanaryMargin, kCanary);
+    char* out = reinterpret_cast<char*>(buffer.data());
+    const ScanResult r = DecodeEncodedWords(decoder, mode, in.c_str(), in.size(), out);
+    Scanned s{r.result, {}};
+    const void* end = std::memchr(out, '\0', buffer.size());
+    if (end == nullptr) {
+        ADD_FAILURE() << "no terminator";
+        return s;
+    }
+    s.out = out;  // terminated within the buffer
+    EXPECT_EQ(s.out.size(), r.length) << "the length returned";
+    EXPECT_LT(s.out.size(), bound);
+    // Only an undone escaped word, or UTF-8 converted behind its decoded bytes, may
+    // leave scratch bytes after the terminator.
+    const bool undone = r.result == kPartlyDecoded || r.result == kNothingDecodable;
+    const bool scratchAllowed =
+        (mode.html && undone) || (decoder.switches.translate && decoder.switches.utf8);
+    const std::size_t untouched = scratchAllowed ? bound : s.out.size() + 1;
+    for (std::size_t i = untouched; i < buffer.size(); ++i) {
+        EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " changed";
+    }
+    return s;
+}
+
+// A scan with a decoder of its own, as one translation would make it.
+inline Scanned ScanText(const std::string& in, DecodeMode mode,
+                        DecoderSwitches switches = kDefaultSwitches,
+                        const char* rawHeaders = nullptr) {
+    HeaderDecoder decoder = MakeHeaderDecoder(switches, rawHeaders);
+    return ScanWith(decoder, mode, in);
+}
