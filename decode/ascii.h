@@ -52,11 +52,25 @@ constexpr bool IsAsciiLetter(char c) {
     return AsciiIs(c, kAsciiUpper | kAsciiLower);
 }
 
-// One lookup and an add, no branch: it runs for every character of every charset name.
+// ASCII letters folded to lower case, every other byte as it is: one lookup, for every
+// character of every charset name.
+struct AsciiFold {
+    char to[256];
+};
+
+constexpr AsciiFold BuildAsciiFold() {
+    AsciiFold m{};
+    for (int c = 0; c < 256; ++c) {
+        const bool upper = (kAsciiClasses.of[c] & kAsciiUpper) != 0;
+        m.to[c] = static_cast<char>(upper ? c - 'A' + 'a' : c);
+    }
+    return m;
+}
+
+inline constexpr AsciiFold kAsciiFold = BuildAsciiFold();
+
 constexpr char AsciiLower(char c) {
-    static_assert(kAsciiUpper << 3 == 'a' - 'A');
-    return static_cast<char>(
-        c + ((kAsciiClasses.of[static_cast<unsigned char>(c)] & kAsciiUpper) << 3));
+    return kAsciiFold.to[static_cast<unsigned char>(c)];
 }
 
 static_assert(IsAsciiControl('\0') && IsAsciiControl('\x7F') && !IsAsciiControl(' ') &&

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "decode/ascii.h"
+
 namespace byte_runs {
 
 // A register's width: wider words in a 32-bit build would cost pairs of operations
@@ -52,14 +54,8 @@ static_assert(FirstFlagged(ZeroFlags(static_cast<Word>(0x0000010000414141ULL))) 
 static_assert(EqualFlags(static_cast<Word>(0x4242424242424241ULL), '=') == 0);
 static_assert(FirstFlagged(BelowFlags(static_cast<Word>(0x4142420D41414141ULL), 0x20)) == 4);
 
-// The first byte equal to c in [p, end), or end. GNU libc's search is vector code
-// and wins from a few dozen bytes on; other C libraries' (the DLL's) search a byte at
-// a time, which the word steps here beat.
-inline const char* FindByte(const char* p, const char* end, unsigned char c) {
-#if defined(__GLIBC__)
-    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return found != nullptr ? static_cast<const char*>(found) : end;
-#endif
+// The first byte equal to c in [p, end), or end, in word steps.
+inline const char* FindByteInWords(const char* p, const char* end, unsigned char c) {
     if constexpr (kWordSteps) {
         for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
             const Word flags = EqualFlags(Load(p), c);
@@ -72,6 +68,18 @@ inline const char* FindByte(const char* p, const char* end, unsigned char c) {
         ++p;
     }
     return p;
+}
+
+// The first byte equal to c in [p, end), or end. GNU libc's search is vector code
+// and wins from a few dozen bytes on; other C libraries' (the DLL's) search a byte at
+// a time, which the word steps beat.
+inline const char* FindByte(const char* p, const char* end, unsigned char c) {
+#if defined(__GLIBC__)
+    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+#else
+    return FindByteInWords(p, end, c);
+#endif
 }
 
 // Copies n < 8 bytes from s to d with at most two fixed-size moves, which may overlap
@@ -88,13 +96,8 @@ inline void CopyShort(char* d, const char* s, std::size_t n) {
     }
 }
 
-// Copies n bytes from s to d (not overlapping): GNU libc's copy, elsewhere a word
-// a step, which beats the DLL's C library on header lines.
-inline void Copy(char* d, const char* s, std::size_t n) {
-#if defined(__GLIBC__)
-    std::memcpy(d, s, n);
-    return;
-#endif
+// Copies n bytes from s to d (not overlapping), a word a step.
+inline void CopyInWords(char* d, const char* s, std::size_t n) {
     for (; n >= kStep; n -= kStep, d += kStep, s += kStep) {
         std::memcpy(d, s, kStep);
     }
@@ -103,15 +106,20 @@ inline void Copy(char* d, const char* s, std::size_t n) {
     }
 }
 
-// Copies the bytes from s up to the first c in [s, end), or to end, to d, and returns
-// where it stopped; writes nothing past what it copies. One pass in word steps, or the
-// C library's search and copy where they are fast.
-inline const char* CopyUntil(char* d, const char* s, const char* end, unsigned char c) {
+// Copies n bytes from s to d (not overlapping): GNU libc's copy, elsewhere a word
+// a step, which beats the DLL's C library on header lines.
+inline void Copy(char* d, const char* s, std::size_t n) {
 #if defined(__GLIBC__)
-    const char* const found = FindByte(s, end, c);
-    std::memcpy(d, s, static_cast<std::size_t>(found - s));
-    return found;
+    std::memcpy(d, s, n);
+#else
+    CopyInWords(d, s, n);
 #endif
+}
+
+// Copies the bytes from s up to the first c in [s, end), or to end, to d, and returns
+// where it stopped; writes nothing past what it copies. In word steps while whole
+// words lie before `end`.
+inline const char* CopyUntilInWords(char* d, const char* s, const char* end, unsigned char c) {
     if constexpr (kWordSteps) {
         for (; end - s >= static_cast<std::ptrdiff_t>(kStep); s += kStep, d += kStep) {
             const Word x = Load(s);
@@ -128,6 +136,56 @@ inline const char* CopyUntil(char* d, const char* s, const char* end, unsigned c
         *d = *s;
     }
     return s;
+}
+
+// CopyUntilInWords, or the C library's search and copy where they are fast.
+inline const char* CopyUntil(char* d, const char* s, const char* end, unsigned char c) {
+#if defined(__GLIBC__)
+    const char* const found = FindByte(s, end, c);
+    std::memcpy(d, s, static_cast<std::size_t>(found - s));
+    return found;
+#else
+    return CopyUntilInWords(d, s, end, c);
+#endif
+}
+
+// A run this long is copied in word steps even where the C library is fast: calling
+// it costs more.
+inline constexpr std::ptrdiff_t kShortRun = 16;
+
+// CopyUntil for a run that is mostly short (the plain text between encoded words):
+// its first kShortRun bytes in word steps, the rest of a longer one (most of a
+// Received: line) by CopyUntil.
+inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigned char c) {
+    const char* const near = end - s > kShortRun ? s + kShortRun : end;
+    const char* const stop = CopyUntilInWords(d, s, near, c);
+    if (stop != near || near == end) {
+        return stop;
+    }
+    return CopyUntil(d + (near - s), near, end, c);
+}
+
+// The stops of a charset or encoding name among a word's bytes: '?', DEL or a byte
+// below 0x20, flagged as by ZeroFlags (the lowest flag exact).
+inline Word NameStopFlags(Word x) {
+    return EqualFlags(x, '?') | EqualFlags(x, 0x7F) | BelowFlags(x, 0x20);
+}
+
+// The first '?' or ASCII control character at or after p, looked for a word at a time
+// while whole words lie before `end`; the text ends with a NUL at `end` at the latest.
+inline const char* FindNameStop(const char* p, const char* end) {
+    if constexpr (kWordSteps) {
+        for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
+            const Word stops = NameStopFlags(Load(p));
+            if (stops != 0) {
+                return p + FirstFlagged(stops);
+            }
+        }
+    }
+    while (*p != '?' && !IsAsciiControl(*p)) {
+        ++p;
+    }
+    return p;
 }
 
 }  // namespace byte_runs

@@ -19,15 +19,8 @@ inline bool EndsName(char c) {
     return c == '?' || IsAsciiControl(c);
 }
 
-// The stops among a word's bytes: '?', 0x7F or a byte below 0x20, flagged as by
-// byte_runs::ZeroFlags (the lowest flag exact).
-inline byte_runs::Word NameStopFlags(byte_runs::Word x) {
-    return byte_runs::EqualFlags(x, '?') | byte_runs::EqualFlags(x, 0x7F) |
-           byte_runs::BelowFlags(x, 0x20);
-}
-
 // As NameLength, a character at a time: for the rare encoding name longer than its
-// letter, and the end of a charset name.
+// letter.
 long ShortNameLength(const char* p) {
     const char* q = p;
     while (!EndsName(*q)) {
@@ -37,20 +30,10 @@ long ShortNameLength(const char* p) {
 }
 
 // Characters before the next '?', or -1 when a control character or the end of
-// the text (at `end`) comes first. A word at a time while they lie before it.
+// the text (at `end`) comes first.
 inline long NameLength(const char* p, const char* end) {
-    const char* q = p;
-    if constexpr (byte_runs::kWordSteps) {
-        for (; end - q >= static_cast<std::ptrdiff_t>(byte_runs::kStep); q += byte_runs::kStep) {
-            const byte_runs::Word stops = NameStopFlags(byte_runs::Load(q));
-            if (stops != 0) {
-                q += byte_runs::FirstFlagged(stops);
-                return *q == '?' ? q - p : -1;
-            }
-        }
-    }
-    const long rest = ShortNameLength(q);
-    return rest < 0 ? -1 : (q - p) + rest;
+    const char* const q = byte_runs::FindNameStop(p, end);
+    return *q == '?' ? q - p : -1;
 }
 
 WordDecoder MatchEncoding(const char* name, long length) {
@@ -122,43 +105,6 @@ bool OnlyBlanks(const char* p, std::size_t n) {
     return true;
 }
 
-// Plain runs this long are copied in word steps here; the rest of a longer one (most of
-// a Received: line) by byte_runs::CopyUntil, the C library's search and copy where they
-// are fast.
-constexpr std::ptrdiff_t kShortRun = 16;
-
-// Copies the plain text from p up to the next '=' or `end` to o. Returns where the
-// copy stopped; the output's end comes back through nextOut. Writes nothing past what
-// it copies.
-const char* CopyPlain(const char* p, const char* end, char* o, char** nextOut) {
-    const char* q = p;
-    if constexpr (byte_runs::kWordSteps) {
-        const char* const near = end - q > kShortRun ? q + kShortRun : end;
-        constexpr auto kStep = static_cast<std::ptrdiff_t>(byte_runs::kStep);
-        for (; near - q >= kStep; q += kStep, o += kStep) {
-            const byte_runs::Word x = byte_runs::Load(q);
-            const byte_runs::Word equals = byte_runs::EqualFlags(x, '=');
-            if (equals != 0) {
-                const std::size_t n = byte_runs::FirstFlagged(equals);
-                byte_runs::CopyShort(o, q, n);
-                *nextOut = o + n;
-                return q + n;
-            }
-            std::memcpy(o, &x, sizeof x);
-        }
-        if (near != end) {
-            const char* const stop = byte_runs::CopyUntil(o, q, end, '=');
-            *nextOut = o + (stop - q);
-            return stop;
-        }
-    }
-    while (q < end && *q != '=') {
-        *o++ = *q++;
-    }
-    *nextOut = o;
-    return q;
-}
-
 // One scan: where it is in the source and the output, and what it has counted.
 struct Scan {
     HeaderDecoder& decoder;
@@ -177,14 +123,15 @@ struct Scan {
     Utf8Run utf8;
 };
 
+// Copies the plain text up to the next '=' or the end.
 void CopyPlainText(Scan& s) {
-    char* o = s.o;
-    const char* const q = CopyPlain(s.p, s.end, s.o, &o);
-    if (s.joinable && !OnlyBlanks(s.p, static_cast<std::size_t>(q - s.p))) {
+    const char* const q = byte_runs::CopyRunUntil(s.o, s.p, s.end, '=');
+    const auto n = static_cast<std::size_t>(q - s.p);
+    if (s.joinable && !OnlyBlanks(s.p, n)) {
         s.joinable = false;
     }
     s.p = q;
-    s.o = o;
+    s.o += n;
 }
 
 // Counts a decoded word's translation afterwards, when the mode asks for one.

@@ -10,10 +10,6 @@
 
 namespace {
 
-// Up to three output bytes per input byte ("&LT;" for a decoded '<' of a B group)
-// and the terminator.
-constexpr std::size_t kDecodedLineSize = DecodedSizeFor(kLineBufferSize - 1, true);
-
 char OutputVersion[10];
 char OutputType[50];
 char OutputSubtype[100];
@@ -71,66 +67,81 @@ bool HoldsNul(const char* text, std::size_t length) {
 struct HeaderPass {
     HeaderDecoder& decoder;
     const bool combine;  // CombineMultiLines
-    char* decoded;       // a decoded line, when the output block has no room for it
     int changedLines;
     // The last piece's line end is not written yet: the next piece may be joined to it.
     bool lineEndOwed;
 };
 
+// What goes before a piece: the previous line's end, a joining space, or nothing.
+struct Lead {
+    const char* text;
+    std::size_t length;
+};
+
+// Room for the lead and `length` bytes after it, the lead written; null after a write
+// error (the block always has room for a line once flushed).
+char* ReserveAfter(MessageOutput& out, const Lead& lead, std::size_t length) {
+    char* const room = ReserveBytes(out, lead.length + length);
+    if (room != nullptr) {
+        std::memcpy(room, lead.text, lead.length);
+    }
+    return room;
+}
+
 // Decodes one piece (from `start`, `length` > 0 bytes, NUL-terminated) and writes it
-// without its line end; `startsLine`: it begins an output line. Returns whether a word
-// was decoded.
-bool WriteDecodedPiece(HeaderPass& pass, MessageOutput& out, const char* start, std::size_t length,
-                       bool startsLine) {
+// after its lead, without its own line end; `startsLine`: it begins an output line.
+// Returns whether a word was decoded.
+bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const char* start,
+                std::size_t length, bool startsLine) {
     // A piece ends at its first line feed: the text before it holds none.
     const std::size_t text = start[length - 1] == '\n' ? length - 1 : length;
-    // A NUL inside the piece would end the text the scanner sees: write it as it is.
-    if (!MayHoldEncodedWord(start, length) || HoldsNul(start, length)) {
-        WriteBytes(out, start, text);
+    // A NUL inside the piece would end the text the scanner sees: written as it is.
+    const bool plain = !MayHoldEncodedWord(start, length) || HoldsNul(start, length);
+    char* const room = ReserveAfter(out, lead, plain ? text : DecodedSizeFor(length, true));
+    if (room == nullptr) {
         return false;
     }
-    // Decoded straight into the output block when it has room (one copy less), else
-    // into the line's own buffer.
-    char* const room = ReserveBytes(out, DecodedSizeFor(length, true));
-    char* const decoded = room != nullptr ? room : pass.decoded;
+    char* const decoded = room + lead.length;
+    if (plain) {
+        byte_runs::Copy(decoded, start, text);
+        CommitBytes(out, lead.length + text);
+        return false;
+    }
     // Decoding never yields a line feed (a decoded one becomes a space): only the
     // source's own can end the output, unless an unclosed B word took it for
     // whitespace. Either way the line end is the source's.
     const ScanResult r = DecodeEncodedWords(pass.decoder, kHeaderLineMode, start, length, decoded);
-    const std::size_t decodedText =
+    std::size_t decodedText =
         r.length > 0 && decoded[r.length - 1] == '\n' ? r.length - 1 : r.length;
     // A line that decodes to nothing would read as the empty line that ends the
-    // header block, and the header lines after it as the body: write it as it is.
-    if (startsLine && text < length && decodedText == 0) {
-        WriteBytes(out, start, text);
-        return false;
+    // header block, and the header lines after it as the body: written as it is.
+    const bool asItIs = startsLine && text < length && decodedText == 0;
+    if (asItIs) {
+        byte_runs::Copy(decoded, start, text);
+        decodedText = text;
     }
-    if (room == nullptr) {
-        WriteBytes(out, decoded, decodedText);
-    } else {
-        CommitBytes(out, decodedText);
-    }
-    return SomethingDecoded(r.result);
+    CommitBytes(out, lead.length + decodedText);
+    return !asItIs && SomethingDecoded(r.result);
 }
 
-void PassPiece(HeaderPass& pass, MessageOutput& out, char* line, const LinePiece& piece) {
+void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const LinePiece& piece) {
+    static constexpr Lead kNoLead{"", 0};
+    static constexpr Lead kLineEnd{"\r\n", 2};
+    static constexpr Lead kJoin{" ", 1};
     const char* start = line;
+    Lead lead = kNoLead;
     if (pass.lineEndOwed) {
         // Joining folded lines: the continuation's prefixes become one space in place of
         // the line end. A piece of nothing but prefixes (at the end of the file) has no
         // line end to give the joined line: it is not joined.
         const char* rest =
             pass.combine && !HoldsNul(line, piece.length) ? SkipContinuationPrefixes(line) : line;
-        if (rest != line && *rest != '\0') {
-            WriteBytes(out, " ", 1);
-            start = rest;
-        } else {
-            WriteBytes(out, "\r\n", 2);
-        }
-        pass.lineEndOwed = false;
+        const bool joined = rest != line && *rest != '\0';
+        lead = joined ? kJoin : kLineEnd;
+        start = joined ? rest : line;
     }
     const auto length = piece.length - static_cast<std::size_t>(start - line);
-    if (WriteDecodedPiece(pass, out, start, length, piece.startsLine && start == line)) {
+    if (WritePiece(pass, out, lead, start, length, piece.startsLine && start == line)) {
         ++pass.changedLines;
     }
     pass.lineEndOwed = line[piece.length - 1] == '\n';
@@ -165,8 +176,7 @@ HeaderDecoder DecoderForMessage(const char* rawHeaders) {
 ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
                          StatusReport* status, int* changedLines) {
     char line[kLineBufferSize];
-    char decoded[kDecodedLineSize];
-    HeaderPass pass{decoder, OptionOn(kCombineMultiLines), decoded, 0, false};
+    HeaderPass pass{decoder, OptionOn(kCombineMultiLines), 0, false};
     const ResultCode result = RunMessagePass(
         inputPath, outputPath, status, true, line, sizeof line,
         [&pass, &line](MessageOutput& out, const LinePiece& piece) {
