@@ -203,20 +203,20 @@ TEST_F(CanTranslate, AnswersByTranslatorContextAndActive) {
         ResultCode activeOff;
     } const cases[] = {
         // The incoming translator works in its own context, only while Active is on.
-        {1, 0x0004, TranslateNow, NotTranslated},
-        {1, 0x3004, TranslateNow, NotTranslated},
-        {1, 0x0014, TranslateNow, NotTranslated},
-        {1, 0x0010, NotTranslated, NotTranslated},
-        {1, 0x0000, NotTranslated, NotTranslated},
+        {kIncomingTranslator, kContextIncoming, TranslateNow, NotTranslated},
+        {kIncomingTranslator, 0x3004, TranslateNow, NotTranslated},
+        {kIncomingTranslator, 0x0014, TranslateNow, NotTranslated},
+        {kIncomingTranslator, kContextOutgoing, NotTranslated, NotTranslated},
+        {kIncomingTranslator, 0x0000, NotTranslated, NotTranslated},
         // The outgoing translator answers in its context whatever Active says.
-        {2, 0x0010, TranslateNow, TranslateNow},
-        {2, 0x4E10, TranslateNow, TranslateNow},
-        {2, 0x0014, TranslateNow, TranslateNow},
-        {2, 0x0004, NotTranslated, NotTranslated},
-        {2, 0x0000, NotTranslated, NotTranslated},
+        {kOutgoingTranslator, kContextOutgoing, TranslateNow, TranslateNow},
+        {kOutgoingTranslator, 0x4E10, TranslateNow, TranslateNow},
+        {kOutgoingTranslator, 0x0014, TranslateNow, TranslateNow},
+        {kOutgoingTranslator, kContextIncoming, NotTranslated, NotTranslated},
+        {kOutgoingTranslator, 0x0000, NotTranslated, NotTranslated},
         // Unknown translators, whatever the context.
-        {0, 0x0004, BadTranslator, BadTranslator},
-        {3, 0x0010, BadTranslator, BadTranslator},
+        {0, kContextIncoming, BadTranslator, BadTranslator},
+        {3, kContextOutgoing, BadTranslator, BadTranslator},
         {-1, 0x0014, BadTranslator, BadTranslator},
     };
     HeaderFields headers{};
@@ -250,7 +250,7 @@ TEST_F(CanTranslate, AnswersByTranslatorContextAndActive) {
 TEST_F(CanTranslate, MissingRecordsAnswerNotTranslated) {
     ASSERT_TRUE(WriteSettingsFile(dir, kAllOn));
     ASSERT_EQ(InitPlugin(plugin, dir), Ok);
-    TranslatorRef good{sizeof good, 1};
+    TranslatorRef good{sizeof good, kIncomingTranslator};
     TranslatorRef bad{sizeof bad, 7};
     MessageFileRecord input{};
     input.contextFlags = kContextIncoming;

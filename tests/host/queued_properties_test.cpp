@@ -39,7 +39,7 @@ TEST_F(QueuedPropertiesTest, TheAnswerSetsTheFlag) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
-        TranslatorRef two{8, 2};
+        TranslatorRef two{8, kOutgoingTranslator};
         std::int32_t selected = row.before;
         MessageBoxAnswerer answerer("Larkspindle", row.button);
         EXPECT_EQ(plugin_.queuedProperties(nullptr, &two, &selected), Ok);
@@ -53,7 +53,7 @@ TEST_F(QueuedPropertiesTest, TheAnswerSetsTheFlag) {
 }
 
 TEST_F(QueuedPropertiesTest, TheBoxOffersYesNoAndCancel) {
-    TranslatorRef two{8, 2};
+    TranslatorRef two{8, kOutgoingTranslator};
     std::int32_t selected = 1;
     bool yesNoCancel = false;
     std::thread answer([&yesNoCancel] {
@@ -71,8 +71,8 @@ TEST_F(QueuedPropertiesTest, TheBoxOffersYesNoAndCancel) {
 
 TEST_F(QueuedPropertiesTest, RefusedWithoutAsking) {
     // Each call returns at once: a box shown here would wait for an answer forever.
-    TranslatorRef one{8, 1};
-    TranslatorRef two{8, 2};
+    TranslatorRef one{8, kIncomingTranslator};
+    TranslatorRef two{8, kOutgoingTranslator};
     std::int32_t selected = 1;
     EXPECT_EQ(plugin_.queuedProperties(nullptr, &one, &selected), BadTranslator);
     EXPECT_EQ(plugin_.queuedProperties(nullptr, nullptr, &selected), InvalidArgument);

@@ -29,8 +29,8 @@ TEST(HostRecords, TranslateFileRefusesMissingAndBadRecords) {
     ContentTypeRecord noVersion{28, nullptr, "text", "plain", 0, 0, 0};
     ContentTypeRecord noType{28, "1.0", nullptr, "plain", 0, 0, 0};
     ContentTypeRecord noSubtype{28, "1.0", "text", nullptr, 0, 0, 0};
-    TranslatorRef one{8, 1};
-    TranslatorRef two{8, 2};
+    TranslatorRef one{8, kIncomingTranslator};
+    TranslatorRef two{8, kOutgoingTranslator};
     const auto incoming = [&](ContentTypeRecord* t, const char* path) {
         return MessageFileRecord{20, kContextIncoming, t, nullptr, path};
     };
@@ -99,7 +99,7 @@ TEST(HostRecords, TranslateFileRefusesMissingAndBadRecords) {
     EXPECT_EQ(HashFileBytes(in.path), in.hash);
 
     // The plug-in still works after all of them.
-    const HostTranslation t = RunTranslator(p, 1, in);
+    const HostTranslation t = RunTranslator(p, kIncomingTranslator, in);
     EXPECT_EQ(t.result, Ok);
     EXPECT_EQ(t.output, "Subject: \xD0\xF3\xF1\r\n\r\nbody");
     DeleteFileA(in.path.c_str());
@@ -125,7 +125,7 @@ TEST(HostRecords, HeaderFieldsMayLackTheirTexts) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         HeaderFields headers{28, nullptr, nullptr, row.subject, nullptr, nullptr, row.rawHeaders};
-        const HostTranslation t = RunTranslator(p, 1, in, &headers);
+        const HostTranslation t = RunTranslator(p, kIncomingTranslator, in, &headers);
         EXPECT_EQ(t.result, Ok);
         EXPECT_EQ(t.output, "Subject: \xD0\xF3\xF1\r\n\r\nbody");
         EXPECT_EQ(t.message, nullptr);

@@ -82,7 +82,8 @@ TEST(TranslateFiles, FilesThatCannotBeOpened) {
         SCOPED_TRACE(translator);
         TranslatorRef ref{8, translator};
         ContentTypeRecord type{28, "1.0", "text", "plain", 0, 0, 0};
-        const std::int32_t context = translator == 1 ? 0x0004 : 0x0010;
+        const std::int32_t context =
+            translator == kIncomingTranslator ? kContextIncoming : kContextOutgoing;
         MessageFileRecord missing{20, context, &type, nullptr, "C:\\no\\such\\folder\\in.msg"};
         MessageFileRecord input{20, context, &type, nullptr, in.path.c_str()};
         MessageFileRecord output{20, 0, nullptr, nullptr, "C:\\no\\such\\folder\\out.msg"};

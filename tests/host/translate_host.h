@@ -60,7 +60,9 @@ inline HostTranslation RunTranslator(const Plugin& p, std::int32_t translator,
     DeleteFileA(outPath.c_str());
     TranslatorRef ref{8, translator};
     ContentTypeRecord type{28, "1.0", "text", "plain", 0, 0, 0};
-    MessageFileRecord input{20, translator == 1 ? 0x0004 : 0x0010, &type, headers, in.path.c_str()};
+    MessageFileRecord input{20,
+                            translator == kIncomingTranslator ? kContextIncoming : kContextOutgoing,
+                            &type, headers, in.path.c_str()};
     MessageFileRecord output{20, 0, nullptr, nullptr, outPath.c_str()};
     StatusReport status{16, 0, nullptr, 0};
     const ResultCode r = p.translateFile(nullptr, &ref, &input, 0, &output, &status);

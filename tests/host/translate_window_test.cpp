@@ -25,7 +25,7 @@ protected:
     // Runs translator 1; the translation itself never depends on the window.
     void Translate(HeaderFields* headers, const char* expectedFile = kDecodedFile) {
         message_ = WriteMessage("window.msg", kMessage);
-        const HostTranslation t = RunTranslator(plugin_, 1, message_, headers);
+        const HostTranslation t = RunTranslator(plugin_, kIncomingTranslator, message_, headers);
         EXPECT_EQ(t.result, Ok);
         EXPECT_EQ(t.output, expectedFile);
         EXPECT_EQ(HashFileBytes(message_.path), message_.hash);
@@ -64,7 +64,7 @@ TEST_F(SubjectBoxTest, EachMissingStepLeavesTheTranslationWorking) {
         HostTranslation t{};
         std::thread caller([&] {
             active = GetActiveWindow();
-            t = RunTranslator(plugin_, 1, message_, &headers);
+            t = RunTranslator(plugin_, kIncomingTranslator, message_, &headers);
         });
         caller.join();
         EXPECT_EQ(active, nullptr);

@@ -64,7 +64,7 @@ TEST(Utf8Files, HeaderLinesWithTheOptionOnAndOff) {
         for (const FileRow& row : kFileRows) {
             SCOPED_TRACE(testing::Message() << row.why << (on ? ", on" : ", off"));
             const MessageFile in = WriteMessage("utf8.msg", row.in + "\r\nbody =?utf-8?Q?=D0=9F?=");
-            const HostTranslation t = RunTranslator(p, 1, in);
+            const HostTranslation t = RunTranslator(p, kIncomingTranslator, in);
             EXPECT_EQ(t.result, Ok);
             EXPECT_EQ(t.output, (on ? row.on : row.off) + "\r\nbody =?utf-8?Q?=D0=9F?=");
             DeleteFileA(in.path.c_str());
@@ -80,7 +80,7 @@ TEST(Utf8Files, KnownWhateverIgnoreCharSetSays) {
         Plugin p = StartPlugin("utf8-ignore", std::string("IgnoreCharSet=0\r\n") + (on ? kOn : ""));
         ASSERT_NE(p.dll, nullptr);
         const MessageFile in = WriteMessage("utf8.msg", message);
-        const HostTranslation t = RunTranslator(p, 1, in);
+        const HostTranslation t = RunTranslator(p, kIncomingTranslator, in);
         // Off, "utf-8" is an unlisted charset, refused: nothing changes.
         EXPECT_EQ(t.result, on ? Ok : NotTranslated);
         EXPECT_EQ(t.output, on ? std::string("Subject: ") + kPrivet + "\r\n\r\nbody" : message);
@@ -94,7 +94,7 @@ TEST(Utf8Files, TranslateHeadersOffLeavesTheBytes) {
     ASSERT_NE(p.dll, nullptr);
     const MessageFile in =
         WriteMessage("utf8.msg", "Subject: =?utf-8?Q?=D0?= =?utf-8?Q?=9F?=\r\n\r\n");
-    const HostTranslation t = RunTranslator(p, 1, in);
+    const HostTranslation t = RunTranslator(p, kIncomingTranslator, in);
     EXPECT_EQ(t.result, Ok);
     EXPECT_EQ(t.output, "Subject: \xD0\x9F\r\n\r\n");
     DeleteFileA(in.path.c_str());
@@ -123,7 +123,7 @@ protected:
                     const std::string& expectedFile) {
         SetWindowTextA(windows_.edit, "old subject");
         message_ = WriteMessage("utf8-box.msg", file);
-        const HostTranslation t = RunTranslator(plugin_, 1, message_, headers);
+        const HostTranslation t = RunTranslator(plugin_, kIncomingTranslator, message_, headers);
         EXPECT_EQ(t.result, result);
         EXPECT_EQ(t.output, expectedFile);
         return WindowText(windows_.edit);

@@ -14,7 +14,8 @@ protected:
     void Check(const char* why, const std::string& in, const std::string& out) {
         SCOPED_TRACE(why);
         Input(in);
-        const Translation t = Translate(2, kContextOutgoing, input_, Path("out.msg"));
+        const Translation t =
+            Translate(kOutgoingTranslator, kContextOutgoing, input_, Path("out.msg"));
         EXPECT_EQ(t.result, Ok);
         EXPECT_EQ(t.output, out);
         EXPECT_EQ(t.message, nullptr);
@@ -62,11 +63,11 @@ TEST_F(OutgoingTest, EitherSwitchOffGivesAnExactCopy) {
 
 TEST_F(OutgoingTest, OnlyTheOutgoingContextRunsTranslatorTwo) {
     Input("To: a\r\n\r\nbody");
-    const Translation t = Translate(2, kContextIncoming, input_, Path("out.msg"));
+    const Translation t = Translate(kOutgoingTranslator, kContextIncoming, input_, Path("out.msg"));
     EXPECT_EQ(t.result, NotTranslated);
     EXPECT_EQ(t.output, "");
     // Other host bits beside 0x0010 do not matter.
-    const Translation both = Translate(2, 0x4E10, input_, Path("out.msg"));
+    const Translation both = Translate(kOutgoingTranslator, 0x4E10, input_, Path("out.msg"));
     EXPECT_EQ(both.result, Ok);
     ExpectInputUnchanged();
 }

@@ -26,7 +26,8 @@ TEST_F(RegressionTest, JoiningLeavesNoLineFeedOfThePreviousLineBehind) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         Input(row.in);
-        const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"));
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"));
         EXPECT_EQ(t.result, NotTranslated);
         EXPECT_EQ(t.output, row.out);
     }
@@ -52,14 +53,16 @@ TEST_F(RegressionTest, NoHeaderLineDecodesIntoTheEmptyLine) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         Input(row.in);
-        const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"));
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"));
         EXPECT_EQ(t.result, row.result);
         EXPECT_EQ(t.output, row.out);
     }
     // Joined to the line before, such a line leaves no empty line and is decoded.
     SetOption(kCombineMultiLines, 1);
     Input("Subject: a\r\n =?koi8-r?Q?\?=\r\n\r\nbody");
-    const Translation joined = Translate(1, kContextIncoming, input_, Path("out.msg"));
+    const Translation joined =
+        Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"));
     EXPECT_EQ(joined.result, Ok);
     EXPECT_EQ(joined.output, "Subject: a \r\n\r\nbody");
 }

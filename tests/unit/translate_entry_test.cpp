@@ -16,8 +16,8 @@ TEST_F(EntryTest, ChecksRunInTheirOrder) {
     Input("Subject: =?koi8-r?B?8tXT?=\r\n\r\nbody");
     const std::string out = Path("out.msg");
     ContentTypeRecord type = PlainTextType();
-    TranslatorRef one{8, 1};
-    TranslatorRef two{8, 2};
+    TranslatorRef one{8, kIncomingTranslator};
+    TranslatorRef two{8, kOutgoingTranslator};
     TranslatorRef three{8, 3};
     TranslatorRef zero{8, 0};
     MessageFileRecord in{20, kContextIncoming, &type, nullptr, input_.c_str()};
@@ -62,7 +62,7 @@ TEST_F(EntryTest, AMissingContentTypeIsRefusedAfterTheSubjectUpdate) {
     ContentTypeRecord noVersion{28, nullptr, "text", "plain", 0, 0, 0};
     ContentTypeRecord noType{28, "1.0", nullptr, "plain", 0, 0, 0};
     ContentTypeRecord noSubtype{28, "1.0", "text", nullptr, 0, 0, 0};
-    TranslatorRef one{8, 1};
+    TranslatorRef one{8, kIncomingTranslator};
     for (ContentTypeRecord* type :
          {static_cast<ContentTypeRecord*>(nullptr), &noVersion, &noType, &noSubtype}) {
         ResetSubjectWindow();
@@ -137,7 +137,8 @@ TEST_F(EntryTest, AFailedSubjectBufferEndsTheCall) {
          {static_cast<const char*>("=?koi8-r?B?8tXT?="), static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(subject != nullptr ? "the host's subject" : "an extracted subject");
         HeaderFields headers{28, nullptr, nullptr, subject, nullptr, nullptr, raw};
-        const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"), &headers);
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
         EXPECT_EQ(t.result, OutOfResources);
         EXPECT_STREQ(t.message, "Not enough memory");
         EXPECT_EQ(t.code, 2);

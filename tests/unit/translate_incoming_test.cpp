@@ -21,7 +21,8 @@ protected:
         SCOPED_TRACE(row.why);
         SetOption(kCombineMultiLines, row.combine ? 1 : 0);
         Input(row.in);
-        const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"), headers);
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), headers);
         EXPECT_EQ(t.result, row.result);
         EXPECT_EQ(t.output, row.out);
         EXPECT_EQ(t.message, nullptr);
@@ -168,7 +169,7 @@ TEST_F(IncomingTest, TheOutputContentTypeIsTheInputsTruncated) {
     const std::string type(60, 't');
     const std::string subtype(120, 's');
     ContentTypeRecord in{28, version.c_str(), type.c_str(), subtype.c_str(), 5, 6, 7};
-    TranslatorRef ref{8, 1};
+    TranslatorRef ref{8, kIncomingTranslator};
     const std::string out = Path("out.msg");
     MessageFileRecord inRecord{20, kContextIncoming, &in, nullptr, input_.c_str()};
     MessageFileRecord outRecord{20, 0, nullptr, nullptr, out.c_str()};
@@ -183,7 +184,7 @@ TEST_F(IncomingTest, TheOutputContentTypeIsTheInputsTruncated) {
     EXPECT_EQ(outRecord.contentType->reserved7, 0);
 
     // The record is static: the next translation overwrites it with its own type.
-    const Translation next = Translate(1, kContextIncoming, input_, out);
+    const Translation next = Translate(kIncomingTranslator, kContextIncoming, input_, out);
     ASSERT_EQ(next.result, Ok);
     EXPECT_EQ(next.contentType, outRecord.contentType);
     EXPECT_STREQ(next.contentType->subtype, "plain");
@@ -192,7 +193,7 @@ TEST_F(IncomingTest, TheOutputContentTypeIsTheInputsTruncated) {
 
 TEST_F(IncomingTest, NothingChangedLeavesTheOutputRecordAlone) {
     Input("Subject: plain\r\n\r\nbody");
-    const Translation t = Translate(1, kContextIncoming, input_, Path("out.msg"));
+    const Translation t = Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"));
     EXPECT_EQ(t.result, NotTranslated);
     EXPECT_EQ(t.contentType, nullptr);
 }
