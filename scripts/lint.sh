@@ -38,3 +38,27 @@ cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,portabili
     --error-exitcode=1 --inline-suppr --quiet -I. --suppress=missingIncludeSystem \
     --suppressions-list=scripts/cppcheck-suppressions.txt "${sources[@]}"
 echo "cppcheck: clean"
+
+# What each folder may include (docs/ARCHITECTURE.md).
+allowed() {
+    case $1 in
+        decode) echo "decode" ;;
+        settings) echo "settings resources" ;;
+        translate) echo "decode settings host resources translate" ;;
+        host | ui) echo "host settings resources" ;;
+    esac
+}
+broken=0
+for dir in decode settings translate host ui; do
+    while IFS=: read -r file folder; do
+        case " $(allowed "$dir") $dir " in
+            *" $folder "*) ;;
+            *) echo "lint: $file includes $folder/, which $dir/ may not" >&2; broken=1 ;;
+        esac
+    done < <(grep -o '^#include "[a-z_]*/' "$dir"/*.h "$dir"/*.cpp 2>/dev/null |
+        sed 's|:#include "\(.*\)/$|:\1|')
+done
+[ $broken -eq 0 ]
+echo "include rules: kept"
+bash scripts/render-architecture.sh --check
+echo "architecture picture: fresh"

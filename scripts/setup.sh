@@ -8,7 +8,7 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386 fonts-wine xvfb xauth
     clang libclang-rt-14-dev llvm-14 gcc-multilib lib32stdc++-12-dev clang-tidy clang-format cppcheck valgrind
-    imagemagick x11-apps
+    imagemagick x11-apps graphviz
 )
 
 sudo_if_needed() {
