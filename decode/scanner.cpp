@@ -121,6 +121,8 @@ struct Scan {
     const char* wordEnd;
     // Decoded UTF-8 words waiting to be converted, together with any adjacent to them.
     Utf8Run utf8;
+    // The last decoded word ended with its "?=" (at wordEnd).
+    bool closedWord;
 };
 
 // Copies the plain text up to the next '=' or the end.
@@ -147,6 +149,11 @@ void TranslateAfterwards(Scan& s, Charset charset, char* start, const char* stop
         case TranslateOutcome::AlreadyWindows1251:
             break;
     }
+}
+
+// A word's text ended with its "?=", not with the end of the text or of its B groups.
+bool Closed(const char* text, const char* next) {
+    return next - text >= 2 && next[-2] == '?' && next[-1] == '=';
 }
 
 // Decodes the word at s.p; false, with nothing written, when it cannot be decoded.
@@ -182,6 +189,7 @@ bool DecodeWord(Scan& s) {
     if (utf8 || s.utf8.start != nullptr) {
         e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8);
     }
+    s.closedWord = Closed(head.text, e.in);
     s.p = e.in;
     s.o = e.out;
     s.wordEnd = s.p;
@@ -228,9 +236,39 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
     *nextDestination = d;
 }
 
+// The source after the last decoded word holds nothing but blanks and its line feed.
+bool OnlyBlanksAfterLastWord(const Scan& s) {
+    const char* stop = s.end;
+    if (stop > s.wordEnd && stop[-1] == '\n') {
+        --stop;
+    }
+    return OnlyBlanks(s.wordEnd, static_cast<std::size_t>(stop - s.wordEnd));
+}
+
+// Notes where the line may meet the next one, and leaves a UTF-8 run that ends at its
+// last word open for the caller.
+void NoteFoldEdge(Scan& s, char* destination, FoldEdge* fold) {
+    fold->wordEnd = kNoFold;
+    fold->openRun = kNoFold;
+    if (s.decoded == 0 || !s.closedWord || !OnlyBlanksAfterLastWord(s)) {
+        return;
+    }
+    const auto tail = static_cast<std::size_t>(s.end - s.wordEnd);
+    if (s.utf8.start != nullptr) {
+        // Nothing but blanks and a line feed after the run: it ends with the last word.
+        fold->openRun = static_cast<std::size_t>(s.utf8.start - destination);
+        s.utf8.start = nullptr;
+    }
+    fold->wordEnd = static_cast<std::size_t>(s.o - destination) - tail;
+}
+
 ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
-                              std::size_t length, char* destination) {
-    Scan s{decoder, mode, source, source + length, destination, 0, 0, false, source, {}};
+                              std::size_t length, char* destination, FoldEdge* fold) {
+    Scan s{decoder, mode, source, source + length, destination, 0, 0, false, source, {}, false};
+    if (fold != nullptr && fold->carriedRun > 0) {
+        s.utf8 = {destination, destination + fold->carriedRun};
+        s.o = s.utf8.end;
+    }
     for (;;) {
         CopyPlainText(s);
         if (s.p == s.end) {
@@ -244,9 +282,26 @@ ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const cha
             CopyWordThrough(s);
         }
     }
+    if (fold != nullptr) {
+        NoteFoldEdge(s, destination, fold);
+    }
     if (s.utf8.start != nullptr) {
         s.o = CloseUtf8Run(&s.utf8, s.o);
     }
     *s.o = '\0';
     return {ResultOf(s), static_cast<std::size_t>(s.o - destination)};
+}
+
+ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
+                              std::size_t length, char* destination) {
+    return DecodeEncodedWords(decoder, mode, source, length, destination, nullptr);
+}
+
+bool StartsWithClosedWord(HeaderDecoder& decoder, DecodeMode mode, const char* text,
+                          std::size_t length, char* scratch) {
+    if (length < 2 || text[0] != '=' || text[1] != '?') {
+        return false;
+    }
+    Scan s{decoder, mode, text, text + length, scratch, 0, 0, false, text, {}, false};
+    return DecodeWord(s) && s.closedWord;
 }

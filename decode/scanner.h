@@ -39,6 +39,31 @@ constexpr std::size_t DecodedSizeFor(std::size_t length, bool html) {
 ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
                               std::size_t length, char* destination);
 
+// Where a header line may meet the next one across a fold: two adjacent encoded words
+// are one text even when a line end and the next line's indentation stand between them
+// (RFC 2047, 6.2).
+inline constexpr std::size_t kNoFold = static_cast<std::size_t>(-1);
+struct FoldEdge {
+    // In: the destination starts with this many bytes of a UTF-8 run the previous line
+    // left open; the first word, if UTF-8 too, joins it.
+    std::size_t carriedRun;
+    // Out: the output offset just after the last decoded word, closed by its "?=", when
+    // nothing but blanks and the line feed follows it in the source; else kNoFold.
+    std::size_t wordEnd;
+    // Out: where a UTF-8 run that ends at wordEnd starts. It is left unconverted, for the
+    // caller to convert or to carry into the next line; else kNoFold.
+    std::size_t openRun;
+};
+
+// DecodeEncodedWords for a header line, telling where it may meet the next.
+ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
+                              std::size_t length, char* destination, FoldEdge* fold);
+
+// Whether the `length` characters at `text` (NUL-terminated) start with an encoded word
+// that decodes and is closed by its "?=". `scratch` takes its output (DecodedSizeFor).
+bool StartsWithClosedWord(HeaderDecoder& decoder, DecodeMode mode, const char* text,
+                          std::size_t length, char* scratch);
+
 // Copies an undecodable word through from its opening "=?": up to the end of the
 // text (a NUL is stored, the destination position stays on it), a CR (copied) or
 // the pair "?=" (copied).

@@ -5,6 +5,7 @@
 #include "decode/ascii.h"
 #include "decode/byte_runs.h"
 #include "decode/scanner.h"
+#include "decode/utf8.h"
 #include "settings/options.h"
 #include "translate/message_pass.h"
 
@@ -63,19 +64,36 @@ bool HoldsNul(const char* text, std::size_t length) {
     return byte_runs::FindByte(text, text + length, '\0') != text + length;
 }
 
+// A decoded line, and the scratch room of the fold test.
+constexpr std::size_t kDecodedLineSize = DecodedSizeFor(kLineBufferSize - 1, true);
+
+// What the last line left unwritten: its line end, and, when it ended with a decoded
+// word, the blanks after that word and a UTF-8 run ending at it, still unconverted. A
+// word at the start of the next line, if the line is a fold, takes their place.
+struct HeldTail {
+    bool lineEnd;
+    bool word;           // the line ended with a decoded word (and blanks)
+    std::size_t run;     // bytes of `bytes` that are the open UTF-8 run
+    std::size_t blanks;  // bytes after the run
+    // The run, the blanks, and room for the line end or joining space after them.
+    char bytes[kDecodedLineSize + kLineBufferSize + 2];
+};
+
 // The header pass's state between pieces.
 struct HeaderPass {
     HeaderDecoder& decoder;
     const bool combine;  // CombineMultiLines
     int changedLines;
-    // The last piece's line end is not written yet: the next piece may be joined to it.
-    bool lineEndOwed;
+    HeldTail held;
+    char scratch[kDecodedLineSize];
 };
 
-// What goes before a piece: the previous line's end, a joining space, or nothing.
+// What goes before a piece's decoded text: the previous line's tail and its end, a
+// joining space, or a UTF-8 run carried over a fold (the last `carried` bytes).
 struct Lead {
     const char* text;
     std::size_t length;
+    std::size_t carried;
 };
 
 // Room for the lead and `length` bytes after it, the lead written; null after a write
@@ -88,20 +106,44 @@ char* ReserveAfter(MessageOutput& out, const Lead& lead, std::size_t length) {
     return room;
 }
 
+// Keeps what a decoded line ending at a line feed leaves unwritten (see HeldTail) and
+// returns how much of its `decodedText` bytes to write now.
+std::size_t HoldTail(HeldTail& held, const char* decoded, std::size_t decodedText,
+                     const FoldEdge& fold) {
+    held.lineEnd = true;
+    held.word = fold.wordEnd != kNoFold;
+    held.run = 0;
+    held.blanks = 0;
+    if (!held.word) {
+        return decodedText;
+    }
+    const std::size_t keep = fold.openRun != kNoFold ? fold.openRun : fold.wordEnd;
+    held.run = fold.wordEnd - keep;
+    held.blanks = decodedText - fold.wordEnd;
+    std::memcpy(held.bytes, decoded + keep, decodedText - keep);
+    return keep;
+}
+
 // Decodes one piece (from `start`, `length` > 0 bytes, NUL-terminated) and writes it
-// after its lead, without its own line end; `startsLine`: it begins an output line.
+// after its lead, holding back its line end; `startsLine`: it begins an output line.
 // Returns whether a word was decoded.
 bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const char* start,
                 std::size_t length, bool startsLine) {
     // A piece ends at its first line feed: the text before it holds none.
-    const std::size_t text = start[length - 1] == '\n' ? length - 1 : length;
+    const bool lineEnd = start[length - 1] == '\n';
+    const std::size_t text = lineEnd ? length - 1 : length;
+    pass.held.lineEnd = lineEnd;
+    pass.held.word = false;
+    pass.held.run = 0;
+    pass.held.blanks = 0;
     // A NUL inside the piece would end the text the scanner sees: written as it is.
     const bool plain = !MayHoldEncodedWord(start, length) || HoldsNul(start, length);
     char* const room = ReserveAfter(out, lead, plain ? text : DecodedSizeFor(length, true));
     if (room == nullptr) {
         return false;
     }
-    char* const decoded = room + lead.length;
+    // The scanner's output starts with the carried run, the last bytes of the lead.
+    char* const decoded = room + lead.length - lead.carried;
     if (plain) {
         byte_runs::Copy(decoded, start, text);
         CommitBytes(out, lead.length + text);
@@ -110,41 +152,81 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
     // Decoding never yields a line feed (a decoded one becomes a space): only the
     // source's own can end the output, unless an unclosed B word took it for
     // whitespace. Either way the line end is the source's.
-    const ScanResult r = DecodeEncodedWords(pass.decoder, kHeaderLineMode, start, length, decoded);
+    FoldEdge fold{lead.carried, kNoFold, kNoFold};
+    const ScanResult r = DecodeEncodedWords(pass.decoder, kHeaderLineMode, start, length, decoded,
+                                            lineEnd ? &fold : nullptr);
     std::size_t decodedText =
         r.length > 0 && decoded[r.length - 1] == '\n' ? r.length - 1 : r.length;
     // A line that decodes to nothing would read as the empty line that ends the
     // header block, and the header lines after it as the body: written as it is.
-    const bool asItIs = startsLine && text < length && decodedText == 0;
-    if (asItIs) {
+    if (startsLine && lineEnd && decodedText == 0) {
         byte_runs::Copy(decoded, start, text);
-        decodedText = text;
+        CommitBytes(out, lead.length + text);
+        return false;
     }
-    CommitBytes(out, lead.length + decodedText);
-    return !asItIs && SomethingDecoded(r.result);
+    if (lineEnd) {
+        decodedText = HoldTail(pass.held, decoded, decodedText, fold);
+    }
+    CommitBytes(out, lead.length - lead.carried + decodedText);
+    return SomethingDecoded(r.result);
+}
+
+// The held tail written out before `end` (a line end or a joining space), its UTF-8
+// run converted: the lead of a piece that is not a folded word.
+Lead ResolvedTail(HeldTail& held, const char* end, std::size_t endLength) {
+    if (held.run == 0 && held.blanks == 0) {
+        return {end, endLength, 0};
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(held.bytes);
+    const std::size_t run = Utf8ToCp1251(bytes, held.run);
+    std::memmove(bytes + run, bytes + held.run, held.blanks);
+    std::memcpy(bytes + run + held.blanks, end, endLength);
+    return {held.bytes, run + held.blanks + endLength, 0};
+}
+
+// Where a continuation's text starts after its indentation, or `line` when the piece
+// is no continuation: spaces and TABs, and with CombineMultiLines the HTML prefixes too.
+const char* ContinuationText(const HeaderPass& pass, const char* line) {
+    if (pass.combine) {
+        return SkipContinuationPrefixes(line);
+    }
+    const char* p = line;
+    while (IsAsciiBlank(*p)) {
+        ++p;
+    }
+    return p;
 }
 
 void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const LinePiece& piece) {
-    static constexpr Lead kNoLead{"", 0};
-    static constexpr Lead kLineEnd{"\r\n", 2};
-    static constexpr Lead kJoin{" ", 1};
+    static constexpr char kLineEnd[] = "\r\n";
     const char* start = line;
-    Lead lead = kNoLead;
-    if (pass.lineEndOwed) {
-        // Joining folded lines: the continuation's prefixes become one space in place of
-        // the line end. A piece of nothing but prefixes (at the end of the file) has no
-        // line end to give the joined line: it is not joined.
-        const char* rest =
-            pass.combine && !HoldsNul(line, piece.length) ? SkipContinuationPrefixes(line) : line;
-        const bool joined = rest != line && *rest != '\0';
-        lead = joined ? kJoin : kLineEnd;
-        start = joined ? rest : line;
+    Lead lead{"", 0, 0};
+    HeldTail& held = pass.held;
+    if (held.lineEnd) {
+        // Only a piece that starts a physical line can continue the last one.
+        const bool nul = HoldsNul(line, piece.length);
+        const char* rest = piece.startsLine && !nul ? ContinuationText(pass, line) : line;
+        const auto restLength = piece.length - static_cast<std::size_t>(rest - line);
+        if (rest != line && held.word &&
+            StartsWithClosedWord(pass.decoder, kHeaderLineMode, rest, restLength, pass.scratch)) {
+            // A word folded onto this line: nothing between the two decoded texts, and a
+            // UTF-8 run goes on into it.
+            lead = {held.bytes, held.run, held.run};
+            start = rest;
+        } else if (pass.combine && rest != line && *rest != '\0') {
+            // Joining folded lines: the continuation's prefixes become one space in place
+            // of the line end. A piece of nothing but prefixes (at the end of the file)
+            // has no line end to give the joined line: it is not joined.
+            lead = ResolvedTail(held, " ", 1);
+            start = rest;
+        } else {
+            lead = ResolvedTail(held, kLineEnd, 2);
+        }
     }
     const auto length = piece.length - static_cast<std::size_t>(start - line);
     if (WritePiece(pass, out, lead, start, length, piece.startsLine && start == line)) {
         ++pass.changedLines;
     }
-    pass.lineEndOwed = line[piece.length - 1] == '\n';
 }
 
 }  // namespace
@@ -176,15 +258,16 @@ HeaderDecoder DecoderForMessage(const char* rawHeaders) {
 ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
                          StatusReport* status, int* changedLines) {
     char line[kLineBufferSize];
-    HeaderPass pass{decoder, OptionOn(kCombineMultiLines), 0, false};
+    HeaderPass pass{decoder, OptionOn(kCombineMultiLines), 0, {}, {}};
     const ResultCode result = RunMessagePass(
         inputPath, outputPath, status, true, line, sizeof line,
         [&pass, &line](MessageOutput& out, const LinePiece& piece) {
             PassPiece(pass, out, line, piece);
         },
         [&pass](MessageOutput& out, bool found) {
-            if (pass.lineEndOwed) {
-                WriteBytes(out, "\r\n", 2);
+            if (pass.held.lineEnd) {
+                const Lead tail = ResolvedTail(pass.held, "\r\n", 2);
+                WriteBytes(out, tail.text, tail.length);
             }
             if (found) {
                 WriteBytes(out, "\r\n", 2);

@@ -32,6 +32,12 @@ bool HasWordStartOrNul(const std::string& line) {
     return line.find("=?") != std::string::npos || line.find('\0') != std::string::npos;
 }
 
+// A line that may carry a word folded from the line before: blanks, then "=?".
+bool MayContinueAWord(const std::string& line) {
+    const std::size_t text = line.find_first_not_of(" \t");
+    return text > 0 && text != std::string::npos && line.compare(text, 2, "=?") == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,13 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r == NotTranslated) {
             FUZZ_CHECK(out == WithCrLf(parts.head) + tail);
         }
-        // Every header line keeps its line end; a line without an encoded word (or one
-        // holding a NUL) comes out unchanged.
+        // Every header line keeps its line end, but for a word folded onto the next
+        // line, which joins the two; a line without an encoded word (or one holding a
+        // NUL) comes out unchanged, in its place.
         const std::vector<std::string> after = HeaderLines(head);
-        FUZZ_CHECK(lines.size() == after.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (!HasWordStartOrNul(lines[i])) {
-                FUZZ_CHECK(lines[i] == after[i]);
+        const auto folds = std::count_if(lines.begin(), lines.end(), MayContinueAWord);
+        FUZZ_CHECK(after.size() <= lines.size());
+        FUZZ_CHECK(after.size() + static_cast<std::size_t>(folds) >= lines.size());
+        std::size_t j = 0;
+        for (const std::string& line : lines) {
+            if (!HasWordStartOrNul(line)) {
+                while (j < after.size() && after[j] != line) {
+                    ++j;
+                }
+                FUZZ_CHECK(j < after.size());
+                ++j;
             }
         }
     }

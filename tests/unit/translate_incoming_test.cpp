@@ -87,6 +87,79 @@ TEST_F(IncomingTest, JoiningFoldedLines) {
     }
 }
 
+TEST_F(IncomingTest, WordsFoldedAcrossLinesAreOneText) {
+    // KOI8-R «встре» and «че», a word a mailer split over a fold (RFC 2047, 6.2).
+    const std::string first = "=?koi8-r?B?19PU0sU=?=";
+    const std::string second = "=?koi8-r?B?3sU=?=";
+    const std::string joined = "Subject: \xE2\xF1\xF2\xF0\xE5\xF7\xE5\r\n\r\n";
+    const std::string vstre = "\xE2\xF1\xF2\xF0\xE5";
+    const std::string che = "\xF7\xE5";
+    for (const bool combine : {false, true}) {
+        const std::string keptFold = combine ? " " : "\r\n ";
+        const Row rows[] = {
+            {"a space fold", combine, "Subject: " + first + "\r\n " + second + "\r\n\r\n", joined,
+             Ok},
+            {"a TAB fold, blanks after the first word", combine,
+             "Subject: " + first + " \t\r\n\t  " + second + "\r\n\r\n", joined, Ok},
+            {"three lines", combine,
+             "Subject: =?koi8-r?B?19M=?=\r\n =?koi8-r?B?1NLF?=\r\n " + second + "\r\n\r\n", joined,
+             Ok},
+            {"the second word does not decode: the fold stays", combine,
+             "Subject: " + first + "\r\n =?koi8-r?X?abc?=\r\n\r\n",
+             "Subject: " + vstre + keptFold + "=?koi8-r?X?abc?=\r\n\r\n", Ok},
+            {"the first word does not decode: the fold stays", combine,
+             "Subject: =?koi8-r?X?abc?=\r\n " + second + "\r\n\r\n",
+             "Subject: =?koi8-r?X?abc?=" + keptFold + che + "\r\n\r\n", Ok},
+            {"plain text before the fold", combine,
+             "Subject: " + first + " x\r\n " + second + "\r\n\r\n",
+             "Subject: " + vstre + " x" + keptFold + che + "\r\n\r\n", Ok},
+            {"plain text after the fold", combine,
+             "Subject: " + first + "\r\n x " + second + "\r\n\r\n",
+             "Subject: " + vstre + keptFold + "x " + che + "\r\n\r\n", Ok},
+            {"an unclosed word before the fold", combine,
+             "Subject: =?koi8-r?B?19PU0sU\r\n " + second + "\r\n\r\n",
+             "Subject: " + vstre + keptFold + che + "\r\n\r\n", Ok},
+            {"not a continuation: the next header", combine,
+             "Subject: " + first + "\r\nX-Next: " + second + "\r\n\r\n",
+             "Subject: " + vstre + "\r\nX-Next: " + che + "\r\n\r\n", Ok},
+            {"the body is never joined", combine, "Subject: " + first + "\r\n\r\n " + second,
+             "Subject: " + vstre + "\r\n\r\n " + second, Ok},
+        };
+        for (const Row& row : rows) {
+            Check(row);
+        }
+    }
+    // With CombineMultiLines, an HTML continuation prefix is a fold like a space.
+    Check({"&nbsp; before the second word", true,
+           "Subject: " + first + "\r\n&nbsp;" + second + "\r\n\r\n", joined, Ok});
+    Check({"&nbsp; without CombineMultiLines is text", false,
+           "Subject: " + first + "\r\n&nbsp;" + second + "\r\n\r\n",
+           "Subject: " + vstre + "\r\n&nbsp;" + che + "\r\n\r\n", Ok});
+}
+
+TEST_F(IncomingTest, AUtf8CharacterSplitOverAFoldComesOutWhole) {
+    // «Привет, ми» and «р»: the «р» (D1 80) split between the words, as a mailer did.
+    const std::string in =
+        "Subject: =?UTF-8?B?0J/RgNC40LLQtdGCLCDQvNC40Q==?=\r\n =?UTF-8?B?gA==?=\r\n\r\n";
+    const std::string whole = "Subject: \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\r\n";
+    for (const bool combine : {false, true}) {
+        SetOption(kTranslateUtf8, 1);
+        Check({"converted together", combine, in, whole, Ok});
+        // A KOI8-R word after the UTF-8 one: each converted on its own, still one text.
+        Check({"then a KOI8-R word", combine,
+               "Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?=\r\n\t=?koi8-r?B?8tXT?=\r\n\r\n",
+               "Subject: \xCF\xF0\xE8\xE2\xE5\xF2\xD0\xF3\xF1\r\n\r\n", Ok});
+        // The line after the run is no fold: the run is converted where it stands.
+        Check({"no fold after the run", combine,
+               "Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?=  \r\nTo: a\r\n\r\n",
+               "Subject: \xCF\xF0\xE8\xE2\xE5\xF2  \r\nTo: a\r\n\r\n", Ok});
+        Check({"the last header line", combine, "Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?= \r\n\r\n",
+               "Subject: \xCF\xF0\xE8\xE2\xE5\xF2 \r\n\r\n", Ok});
+        Check({"the end of the file", combine, "Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?=\r\n",
+               "Subject: \xCF\xF0\xE8\xE2\xE5\xF2\r\n", Ok});
+    }
+}
+
 TEST_F(IncomingTest, LinesLongerThanOnePiece) {
     // "Subject: " is 9 characters; the padding ends the first piece where each row needs.
     const std::string wordHead = "Subject: " + Xs(1023 - 9 - 15);  // 15: "=?koi8-r?B?8tXT"
