@@ -247,7 +247,7 @@ bool OnlyBlanksAfterLastWord(const Scan& s) {
 
 // Notes where the line may meet the next one, and leaves a UTF-8 run that ends at its
 // last word open for the caller.
-void NoteFoldEdge(Scan& s, char* destination, FoldEdge* fold) {
+void NoteFoldEdge(Scan& s, const char* destination, FoldEdge* fold) {
     fold->wordEnd = kNoFold;
     fold->openRun = kNoFold;
     if (s.decoded == 0 || !s.closedWord || !OnlyBlanksAfterLastWord(s)) {
