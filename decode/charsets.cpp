@@ -327,7 +327,7 @@ DeclaredLookup CharsetValue(const char* line, const char* end, bool utf8) {
         ++p;
     }
     const char* token = p;
-    while (p < end && *p != '"' && *p != ';') {
+    while (p < end && *p != '"' && *p != ';' && *p != '\r' && *p != '\n') {
         ++p;
     }
     const auto length = static_cast<std::size_t>(p - token);
@@ -356,10 +356,11 @@ DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
         return {header.elsewhere ? DeclaredStatus::NotAtLineStart : DeclaredStatus::NoContentType,
                 {}};
     }
-    // Only the header's first physical line is examined.
-    const char* const end = header.at + std::strcspn(header.at, "\r\n");
-    if (FindIgnoringAsciiCase(header.at, end, kHtml, sizeof kHtml - 1) != nullptr) {
+    // The type is on the first physical line; the charset may be on any line of the
+    // field (Outlook Express and many others fold it onto the next).
+    const char* const firstLineEnd = header.at + std::strcspn(header.at, "\r\n");
+    if (FindIgnoringAsciiCase(header.at, firstLineEnd, kHtml, sizeof kHtml - 1) != nullptr) {
         return {DeclaredStatus::HtmlType, {}};
     }
-    return CharsetValue(header.at, end, utf8);
+    return CharsetValue(header.at, HeaderFieldEnd(header.at), utf8);
 }

@@ -72,8 +72,8 @@ enum class DeclaredStatus : std::uint8_t {
     NoHeaderText,        // no raw header block
     NoContentType,       // no "content-type" anywhere
     NotAtLineStart,      // "content-type" only inside lines (such as "X-Content-Type:")
-    HtmlType,            // the Content-Type line mentions "html": never a declared charset
-    NoCharsetParameter,  // no "charset" in the line
+    HtmlType,            // its first line mentions "html": never a declared charset
+    NoCharsetParameter,  // no "charset" in the field (its first line and continuations)
     NoValue,             // "charset" with nothing after it
     UnknownValue,        // a value the table lacks
 };
@@ -83,6 +83,6 @@ struct DeclaredLookup {
     Charset charset;  // when found
 };
 
-// The charset named by the Content-Type header of `rawHeaders` (may be null), ignoring
-// ASCII case; "utf-8" counts only when `utf8` is set.
+// The charset named by the Content-Type header of `rawHeaders` (may be null), on any
+// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set.
 DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8);

@@ -31,3 +31,22 @@ inline HeaderName FindHeaderName(const char* text, const char* name, std::size_t
     }
     return found;
 }
+
+// Just past the line end at `end` (CR LF, or a lone LF or CR), or `end` at the text's end.
+inline const char* AfterLineEnd(const char* end) {
+    if (*end == '\r' && end[1] == '\n') {
+        return end + 2;
+    }
+    return *end == '\0' ? end : end + 1;
+}
+
+// Where the header field whose first line starts at `line` ends: its first line and
+// every continuation line after it (one that starts with a space or a TAB), up to the
+// line end before the next line that does not continue it.
+inline const char* HeaderFieldEnd(const char* line) {
+    const char* end = line + std::strcspn(line, "\r\n");
+    for (const char* next = AfterLineEnd(end); IsAsciiBlank(*next); next = AfterLineEnd(end)) {
+        end = next + std::strcspn(next, "\r\n");
+    }
+    return end;
+}

@@ -224,7 +224,15 @@ TEST(DeclaredCharset, ReadsTheCharsetOfTheContentTypeLine) {
         {"X-Content-Type: text/plain; charset=koi8-r\r\n", NotAtLineStart},
         {"Content-Type: text/html; charset=koi8-r", HtmlType},
         {"Content-Type: text/plain; name=html.txt; charset=koi8-r", HtmlType},
-        {"Content-Type: text/plain\r\n\tcharset=koi8-r\r\n", NoCharsetParameter},  // folded
+        // The charset on a continuation line of the field.
+        {"Content-Type: text/plain;\r\n\tcharset=\"koi8-r\"\r\n", Found, 1},
+        {"Content-Type: multipart/alternative;\r\n boundary=\"b\";\r\n charset=koi8-u\r\n", Found,
+         2},
+        {"Content-Type: text/plain;\n\tcharset=cp866\n", Found, 6},
+        {"Content-Type: text/plain;\r\n\tname=\"a.html\"; charset=koi8-r", Found, 1},
+        {"Content-Type: text/plain;\r\nX-Other: charset=koi8-r\r\n", NoCharsetParameter},
+        {"Content-Type: text/plain;\r\n\r\n charset=koi8-r\r\n", NoCharsetParameter},
+        {"Content-Type: text/plain; charset=\r\n\tkoi8-r\r\n", NoValue},
         {"Content-Type: text/plain; charset=", NoValue},
         {"Content-Type: text/plain; charset=\"\";", NoValue},
         {"Content-Type: text/plain; charset=utf-8", UnknownValue},
