@@ -15,7 +15,7 @@ constexpr OptionEntry kDefaults[kOptionCount] = {
     {1, 1, "CopyToSubjectWindow", IDC_COPY_TO_SUBJECT},
     {1, 1, "CopyPlainToSubjectWindow", IDC_COPY_PLAIN_TO_SUBJECT},
     {1, 0, "AppendPluginVersion", -1},  // edited by hand only
-    {0, 0, "TranslateUtf8", -1},        // edited by hand only; off keeps utf-8 words as they are
+    {1, 0, "TranslateUtf8", -1},        // edited by hand only; 0 keeps utf-8 words as they are
 };
 
 // An entry left out above would be zero: no key to load it by.

@@ -1,5 +1,6 @@
 // UTF-8 encoded words through the DLL as the mail client drives it, with TranslateUtf8
-// switched on and off in the settings file: the header pass and the subject box.
+// on (its default) and switched off in the settings file: the header pass and the
+// subject box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace {
 
-constexpr char kOn[] = "TranslateUtf8=1\r\n";
+constexpr char kOn[] = "";  // the default
+constexpr char kOff[] = "TranslateUtf8=0\r\n";
 constexpr char kPrivet[] = "\xCF\xF0\xE8\xE2\xE5\xF2";  // «Привет» in Windows-1251
 constexpr char kPrivetMir[] = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0";
 constexpr char kSigns[] = "— «ёлка» € №5 😀 中";
@@ -50,16 +52,16 @@ const FileRow kFileRows[] = {
      "X-Lt: <&LT;\xD0\x9F>\r\n"},
     {"a character split between adjacent words", "X-Split: =?utf-8?Q?=D0?= =?utf-8?Q?=9F?=\r\n",
      "X-Split: \xCF\r\n", "X-Split: \xD0\x9F\r\n"},
-    // The header pass decodes the file line by line: the halves stay apart.
+    // Words folded over a line end are one text, the character whole.
     {"a character split over a folded line", "X-Folded: =?utf-8?Q?=D0?=\r\n =?utf-8?Q?=9F?=\r\n",
-     "X-Folded: ?\r\n ?\r\n", "X-Folded: \xD0\r\n \x9F\r\n"},
+     "X-Folded: \xCF\r\n", "X-Folded: \xD0\x9F\r\n"},
 };
 
 }  // namespace
 
 TEST(Utf8Files, HeaderLinesWithTheOptionOnAndOff) {
     for (const bool on : {true, false}) {
-        Plugin p = StartPlugin("utf8-files", on ? kOn : "");
+        Plugin p = StartPlugin("utf8-files", on ? kOn : kOff);
         ASSERT_NE(p.dll, nullptr);
         for (const FileRow& row : kFileRows) {
             SCOPED_TRACE(testing::Message() << row.why << (on ? ", on" : ", off"));
@@ -77,7 +79,8 @@ TEST(Utf8Files, KnownWhateverIgnoreCharSetSays) {
     const std::string message = "Subject: =?utf-8?B?0J/RgNC40LLQtdGC?=\r\n\r\nbody";
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "on" : "off");
-        Plugin p = StartPlugin("utf8-ignore", std::string("IgnoreCharSet=0\r\n") + (on ? kOn : ""));
+        Plugin p =
+            StartPlugin("utf8-ignore", std::string("IgnoreCharSet=0\r\n") + (on ? kOn : kOff));
         ASSERT_NE(p.dll, nullptr);
         const MessageFile in = WriteMessage("utf8.msg", message);
         const HostTranslation t = RunTranslator(p, kIncomingTranslator, in);
@@ -137,7 +140,7 @@ protected:
 
 TEST_F(Utf8SubjectBox, AGmailStyleFoldedSubjectReadsWhole) {
     // The subject comes from the raw headers, unfolded: the two words become adjacent
-    // and a character cut between them is joined. The file's own lines keep them apart.
+    // and a character cut between them is joined; the file's folded lines join too.
     struct Case {
         const char* why;
         std::string raw;
@@ -149,14 +152,14 @@ TEST_F(Utf8SubjectBox, AGmailStyleFoldedSubjectReadsWhole) {
          "From: a\r\nSubject: =?UTF-8?B?0J/RgNC40LLQtdGCLCDQvNC4?=\r\n =?UTF-8?B?0YA=?=\r\nTo: "
          "b\r\n",
          std::string(kPrivetMir) + " ",
-         "From: a\r\nSubject: \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\r\n \xF0\r\nTo: b\r\n",
-         "From: a\r\nSubject: Привет, ми\r\n р\r\nTo: b\r\n"},
+         std::string("From: a\r\nSubject: ") + kPrivetMir + "\r\nTo: b\r\n",
+         "From: a\r\nSubject: Привет, мир\r\nTo: b\r\n"},
         {"folded inside a character",
          "From: a\r\nSubject: =?UTF-8?B?0J/RgNC40LLQtdGCLCDQvNC40Q==?=\r\n =?UTF-8?B?gA==?=\r\n"
          "To: b\r\n",
          std::string(kPrivetMir) + " ",
-         "From: a\r\nSubject: \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8?\r\n ?\r\nTo: b\r\n",
-         "From: a\r\nSubject: Привет, ми\xD1\r\n \x80\r\nTo: b\r\n"},
+         std::string("From: a\r\nSubject: ") + kPrivetMir + "\r\nTo: b\r\n",
+         "From: a\r\nSubject: Привет, мир\r\nTo: b\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -166,7 +169,7 @@ TEST_F(Utf8SubjectBox, AGmailStyleFoldedSubjectReadsWhole) {
         EXPECT_EQ(Box(&headers, c.raw + "\r\nbody", Ok, c.fileOn + "\r\nbody"), c.boxOn);
         Stop();
         // Off: the bytes as they are, the words still joined.
-        Start("");
+        Start(kOff);
         EXPECT_EQ(Box(&headers, c.raw + "\r\nbody", Ok, c.fileOff + "\r\nbody"), "Привет, мир ");
         Stop();
     }
@@ -198,14 +201,14 @@ TEST_F(Utf8SubjectBox, UnknownAndPlainSubjectsInAMessageDeclaringUtf8) {
         std::string unknownLine;  // how the header pass decodes the UNKNOWN word
     } const cases[] = {
         {"plain subject", kOn, "Привет \xD0!", std::string(kPrivet) + " ?!", "\xCF"},
-        {"plain subject, off", "", "Привет \xD0!", "Привет \xD0!", "\xEF\x9F"},
+        {"plain subject, off", kOff, "Привет \xD0!", "Привет \xD0!", "\xEF\x9F"},
         // The plain subject follows the declared charset whatever TranslateHeaders says;
         // UNKNOWN words are then decoded untranslated.
-        {"plain subject, TranslateHeaders off", "TranslateUtf8=1\r\nTranslateHeaders=0\r\n",
-         "Привет", kPrivet, "\xD0\x9F"},
+        {"plain subject, TranslateHeaders off", "TranslateHeaders=0\r\n", "Привет", kPrivet,
+         "\xD0\x9F"},
         {"UNKNOWN subject", kOn, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", kPrivet, "\xCF"},
         // Off, UNKNOWN falls back to KOI8-R, as ever.
-        {"UNKNOWN subject, off", "", "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=",
+        {"UNKNOWN subject, off", kOff, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=",
          "\xEF\x9F\xFF\x80\xEF\xA3\xEF\xB2\xEF\xB5\xFF\x82", "\xEF\x9F"},
     };
     for (const Case& c : cases) {

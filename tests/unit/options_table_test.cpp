@@ -19,7 +19,7 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"CopyToSubjectWindow", 1, 1, 106},
         {"CopyPlainToSubjectWindow", 1, 1, 107},
         {"AppendPluginVersion", 1, 0, -1},  // no check box, never written
-        {"TranslateUtf8", 0, 0, -1},        // likewise; off keeps utf-8 words as they are
+        {"TranslateUtf8", 1, 0, -1},        // likewise; 0 keeps utf-8 words as they are
     };
     static_assert(std::size(expected) == kOptionCount);
     ResetOptionsToDefaults();
