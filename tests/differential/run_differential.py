@@ -12,9 +12,15 @@ Windows-1251's signs, characters it lacks and malformed bytes, cut at random byt
 offsets into adjacent words. With the option on, each run of adjacent words must be
 Python's bytes.decode("utf-8", "replace") then str.encode("cp1251", "replace") (both
 replace a malformed sequence per maximal subpart); off, the decoded bytes as they are.
+
+Last, subjects of Russian and Ukrainian text that Python's email.header.Header encoded in
+KOI8-R, KOI8-U and UTF-8 as a standard mailer does, split into words over folded lines:
+each must come out as one line holding the sender's text in Windows-1251, with folded
+lines joined by CombineMultiLines and without.
 """
 import argparse
 import base64
+import email.header
 import os
 import quopri
 import random
@@ -119,6 +125,27 @@ def make_line(rng, number):
     return source, expected
 
 
+UKRAINIAN = "АБВГҐДЕЄЖЗИІЇЙКЛМНОПРСТУФХЦЧШЩЬЮЯабвгґдеєжзиіїйклмнопрстуфхцчшщьюя"
+FOLD_WORDS = {
+    "koi8-r": RUSSIAN + "Ёё",
+    "koi8-u": UKRAINIAN,
+    "utf-8": RUSSIAN + "Ёё«»—№" + UKRAINIAN,
+}
+
+
+def make_folded_subject(rng, number):
+    """A subject a standard encoder split into encoded words over folded lines, and the
+    one line the plug-in must make of it: the sender's text in Windows-1251."""
+    charset = rng.choice(sorted(FOLD_WORDS))
+    letters = FOLD_WORDS[charset]
+    words = ["".join(rng.choice(letters) for _ in range(rng.randint(1, 12)))
+             for _ in range(rng.randint(1, 16))]
+    text = " ".join(words) + rng.choice(["", "!", "?", " %d" % number])
+    encoded = email.header.Header(text, charset, header_name="Subject").encode()
+    source = b"Subject: " + encoded.replace("\n", "\r\n").encode("ascii")
+    return source, b"Subject: " + text.encode("cp1251")
+
+
 def check(args, name, ini, lines):
     """Runs the DLL, with these settings, on a message of (source, expected) lines and
     reports whether every line came out as expected."""
@@ -176,6 +203,10 @@ def main():
     ok = check(args, "config", b"", lines)
     ok = check(args, "utf8-on", b"TranslateUtf8=1\r\n", [(s, on) for s, on, _ in utf8]) and ok
     ok = check(args, "utf8-off", b"TranslateUtf8=0\r\n", [(s, off) for s, _, off in utf8]) and ok
+    # Folded subjects read as the sender wrote them, whether folded lines are joined or not.
+    folded = [make_folded_subject(rng, i) for i in range(args.lines)]
+    ok = check(args, "folded", b"", folded) and ok
+    ok = check(args, "folded-combined", b"CombineMultiLines=1\r\n", folded) and ok
     return 0 if ok else 1
 
 
