@@ -3,17 +3,20 @@
 #include "translate/translators.h"
 
 SubjectWindowFake& SubjectWindow() {
-    static SubjectWindowFake fake{0, std::string(), 0};
+    static SubjectWindowFake fake{0, std::string(), 0, nullptr};
     return fake;
 }
 
 void ResetSubjectWindow() {
-    SubjectWindow() = SubjectWindowFake{0, std::string(), 0};
+    SubjectWindow() = SubjectWindowFake{0, std::string(), 0, nullptr};
 }
 
 int SetSubjectWindowText(const char* text) {
     SubjectWindowFake& fake = SubjectWindow();
     ++fake.calls;
     fake.text = text;
+    if (fake.inspect != nullptr) {
+        fake.inspect(text);
+    }
     return fake.result;
 }

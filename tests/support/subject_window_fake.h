@@ -6,9 +6,10 @@
 #include <string>
 
 struct SubjectWindowFake {
-    int calls;         // SetSubjectWindowText calls since the last reset
-    std::string text;  // the text of the latest call
-    int result;        // what SetSubjectWindowText returns (0, or -1 to -6)
+    int calls;                          // SetSubjectWindowText calls since the last reset
+    std::string text;                   // the text of the latest call
+    int result;                         // what SetSubjectWindowText returns (0, or -1 to -6)
+    void (*inspect)(const char* text);  // called with the text as given, when set
 };
 
 SubjectWindowFake& SubjectWindow();

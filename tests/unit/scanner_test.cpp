@@ -211,6 +211,27 @@ TEST(Scanner, Cases) {
          .in = "=?koi8-r?Q?a?=\r\n =?koi8-r?Q?b?=",
          .out = "a\r\n b",
          .result = kAllDecoded},
+        // Anything but blanks keeps two words apart, an equals sign or a question mark too.
+        {.why = "a lone = between words",
+         .in = "=?koi8-r?Q?a?= = =?koi8-r?Q?b?=",
+         .out = "a = b",
+         .result = kAllDecoded},
+        {.why = "= right after a word",
+         .in = "=?koi8-r?Q?a?==  =?koi8-r?Q?b?=",
+         .out = "a=  b",
+         .result = kAllDecoded},
+        {.why = "x=y between words",
+         .in = "=?koi8-r?Q?a?=x=y=?koi8-r?Q?b?=",
+         .out = "ax=yb",
+         .result = kAllDecoded},
+        {.why = "a ? between words",
+         .in = "=?koi8-r?Q?a?= ? =?koi8-r?Q?b?=",
+         .out = "a ? b",
+         .result = kAllDecoded},
+        {.why = "?= between words",
+         .in = "=?koi8-r?Q?a?= ?= =?koi8-r?Q?b?=",
+         .out = "a ?= b",
+         .result = kAllDecoded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -35,6 +35,14 @@ TEST(ExtractSubject, Values) {
         {"only one space is skipped", "Subject:   two\r\n", "  two"},
         {"bytes above 0x7F continue the value", "Subject: a\r\n\xC1\r\nTo: b", "a \xC1 "},
         {"a lone CR inside becomes a space", "Subject: a\rb\r\n", "a b"},
+        // A letter starts the next header; any other character continues the value.
+        {"Z starts the next header", "Subject: a\r\nZ-Spam-Score: 5\r\n", "a "},
+        {"z starts the next header", "Subject: a\r\nz: 5\r\n", "a "},
+        {"A starts the next header", "Subject: a\r\nA: 5\r\n", "a "},
+        {"@ continues the value", "Subject: a\r\n@b\r\nTo: c", "a @b "},
+        {"[ continues the value", "Subject: a\r\n[b\r\nTo: c", "a [b "},
+        {"` continues the value", "Subject: a\r\n`b\r\nTo: c", "a `b "},
+        {"{ continues the value", "Subject: a\r\n{b\r\nTo: c", "a {b "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
@@ -131,6 +139,53 @@ TEST_F(SubjectUpdateTest, AFailedAllocationIsReported) {
     const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
     HeaderDecoder decoder = DecoderForMessage(nullptr);
     EXPECT_EQ(UpdateSubjectWindow(&input, decoder, nullptr), OutOfResources);
+}
+
+// The working buffer is the subject's length and its terminator: the decoded subject,
+// never longer, fits it exactly, and nothing is written past it. The allocation has a
+// guard behind it, looked at when the subject box gets the text (before it is freed).
+struct GuardedBuffer {
+    static constexpr std::size_t kGuard = 16;
+    static constexpr unsigned char kByte = 0xA5;
+    inline static std::size_t requested = 0;
+    inline static unsigned char* block = nullptr;
+    inline static bool guardIntact = false;
+    static void* Allocate(std::size_t size) {
+        requested = size;
+        block = static_cast<unsigned char*>(std::malloc(size + kGuard));
+        std::memset(block, kByte, size + kGuard);
+        return block;
+    }
+    static void Inspect(const char* text) {
+        guardIntact = reinterpret_cast<const unsigned char*>(text) == block;
+        for (std::size_t i = 0; i < kGuard; ++i) {
+            guardIntact = guardIntact && block[requested + i] == kByte;
+        }
+    }
+};
+
+TEST_F(SubjectUpdateTest, TheWorkingBufferHoldsTheSubjectExactly) {
+    const struct {
+        const char* why;
+        const char* subject;
+        const char* raw;
+    } rows[] = {
+        {"an encoded word", "=?koi8-r?B?8tXT?=", nullptr},
+        {"a Q word with every byte encoded", "=?koi8-r?Q?=F2=D5=D3?=", nullptr},
+        {"plain text by the declared charset", "\xF2\xD5\xD3 x", kKoiPlainRaw},
+        {"UTF-8 and plain text", "=?utf-8?B?0J/RgNC40LLQtdGC?= and more", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        ResetSubjectWindow();
+        SubjectWindow().inspect = GuardedBuffer::Inspect;
+        SubjectBufferAllocator = GuardedBuffer::Allocate;
+        GuardedBuffer::guardIntact = false;
+        ASSERT_EQ(Update(row.subject, row.raw), Ok);
+        EXPECT_EQ(GuardedBuffer::requested, std::strlen(row.subject) + 1);
+        EXPECT_EQ(SubjectWindow().calls, 1);
+        EXPECT_TRUE(GuardedBuffer::guardIntact) << "written past the buffer, or another one used";
+    }
 }
 
 TEST_F(SubjectUpdateTest, AMissingWindowDoesNotStopTheTranslation) {
