@@ -4,8 +4,10 @@
 # The version comes from resources/version.h. Two runs give byte-identical zips.
 #
 # Options: --build-dir DIR (default build/release; emptied first), --dist-dir DIR (default dist).
+# JOBS=N limits the build's parallel work (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 top=$(pwd)
 
 build=build/release
@@ -24,10 +26,10 @@ version=$(sed -n 's/^#define LSP_VERSION_TEXT "\([^"]*\)"$/\1/p' resources/versi
 [ -n "$version" ] || die "no LSP_VERSION_TEXT in resources/version.h"
 [ -f docs/settings-dialog.png ] || die "docs/settings-dialog.png (the picture of the dialog) is missing"
 
-bash scripts/setup.sh
+bash scripts/setup.sh release
 rm -rf "$build"
 cmake --preset win32 -B "$build" >/dev/null
-cmake --build "$build" --target Larkspindle -j"$(nproc)" >/dev/null
+cmake --build "$build" --target Larkspindle -j"$jobs" >/dev/null
 dll="$build/bin/Larkspindle.dll"
 
 # A path of this machine inside the DLL would make the package depend on where it was built.

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Renders the settings dialog under Wine in a virtual X display and saves the window as
 # docs/settings-dialog.png (the options at their defaults).
+# JOBS=N limits the build's parallel work (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 if [ "${1:-}" != "--inside-display" ]; then
-    bash scripts/setup.sh
+    bash scripts/setup.sh render
     cmake --preset win32 >/dev/null
-    cmake --build --preset win32 -j"$(nproc)" --target show_dialog >/dev/null
+    cmake --build --preset win32 -j"$jobs" --target show_dialog >/dev/null
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside-display
 fi
 
