@@ -43,9 +43,10 @@ stage="$build/package"
 mkdir -p "$stage" "$dist"
 cp "$dll" "$stage/Larkspindle.dll"
 cp docs/settings-dialog.png "$stage/settings.png"
-# The texts are for Windows users: CR LF line ends, the version filled in.
+# The texts are for Windows users: CR LF line ends, the version filled in, the titles'
+# underlines as long as the titles.
 for text in packaging/README.txt packaging/CHANGES.txt packaging/Larkspindle.INI LICENSE; do
-    sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$text" >"$stage/$(basename "$text")"
+    python3 scripts/package_text.py "$text" "$stage/$(basename "$text")" "$version"
 done
 
 zip="$dist/Larkspindle-$version.zip"
