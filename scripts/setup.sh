@@ -16,9 +16,9 @@ wine=(wine wine32:i386 fonts-wine xvfb xauth)
 native_tests=(libgtest-dev libbenchmark-dev valgrind)
 analysis=(clang clang-tidy clang-format cppcheck)
 fuzzing=(clang libclang-rt-14-dev llvm-14 gcc-multilib lib32stdc++-12-dev)
-# The dialog's picture: the screenshot, and the fonts that make Wine draw the dialog as
-# Windows does (scripts/render-dialog.sh).
-picture=(imagemagick x11-apps fonts-liberation)
+# The dialog's picture (scripts/render-dialog.sh): the screenshot; the fonts it is drawn
+# with come with fonts-wine.
+picture=(imagemagick x11-apps)
 peers=(libgmime-3.0-dev libkf5codecs-dev qtbase5-dev pkg-config)
 
 wanted=()
