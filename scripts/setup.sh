@@ -44,27 +44,25 @@ done
 
 missing=()
 for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null; then
-        sudo "$@"
-    else
-        echo "setup: installing packages needs root or sudo" >&2
-        exit 1
-    fi
-}
+if [ "$(id -u)" -eq 0 ]; then
+    as_root() { "$@"; }
+elif command -v sudo >/dev/null; then
+    as_root() { sudo "$@"; }
+else
+    echo "setup: installing ${missing[*]} needs root or sudo" >&2
+    exit 1
+fi
 
 log=build/setup.log
 mkdir -p build
 : >"$log"
 # wine32 comes from the i386 architecture.
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
-    ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] &&
+    ! grep -qx i386 <<<"$(dpkg --print-foreign-architectures)"; then
     quietly "$log" "setup: adding the i386 architecture (for wine32)" \
         as_root dpkg --add-architecture i386
 fi

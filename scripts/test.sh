@@ -22,14 +22,19 @@ valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=$leaks \
     --errors-for-leak-kinds=$leaks build/native/tests/unit/unit_tests --gtest_brief=1
 
 bash scripts/lint.sh
-# Every fuzz target for 30 s, built for 64 and, at the same time, for 32 bits like the DLL;
-# the two runs share the jobs.
+# Every fuzz target for 30 s, built for 64 and for 32 bits like the DLL: both at once on
+# every core (timed runs: one wave of them ends sooner than two), or with JOBS set one
+# after the other, each within the N jobs.
 mkdir -p build
-half=$(((jobs + 1) / 2))
-JOBS=$half bash scripts/fuzz.sh -p fuzz32 -t 30 >build/fuzz32-short.log 2>&1 &
-fuzz32=$!
-JOBS=$half bash scripts/fuzz.sh -t 30
-wait $fuzz32 && status=0 || status=$?
+if [ -n "${JOBS:-}" ]; then
+    bash scripts/fuzz.sh -p fuzz32 -t 30 >build/fuzz32-short.log 2>&1 && status=0 || status=$?
+    bash scripts/fuzz.sh -t 30
+else
+    bash scripts/fuzz.sh -p fuzz32 -t 30 >build/fuzz32-short.log 2>&1 &
+    fuzz32=$!
+    bash scripts/fuzz.sh -t 30
+    wait $fuzz32 && status=0 || status=$?
+fi
 cat build/fuzz32-short.log
 [ $status -eq 0 ]
 
