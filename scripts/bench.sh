@@ -36,7 +36,7 @@ mkdir -p "$results"
 
 corpus=$data/corpus.txt
 corpus_md5=e72443d39b6a3cc67d7b6ade52e1514e
-if [ "$(md5sum <"$corpus" 2>/dev/null | cut -c1-32)" != $corpus_md5 ]; then
+if [ ! -f "$corpus" ] || [ "$(md5sum <"$corpus" | cut -c1-32)" != $corpus_md5 ]; then
     echo "== generating the corpus"
     python3 tests/data/gen_corpus.py "$corpus"
 fi
