@@ -10,6 +10,7 @@ this script is how they were made, so their bytes can be reviewed and remade.
 import base64
 import os
 import quopri
+from email.header import Header
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -22,6 +23,13 @@ def b_word(text, charset, label=None):
 def q_word(text, charset, label=None):
     data = quopri.encodestring(text.encode(charset), quotetabs=False, header=True)
     return "=?%s?Q?%s?=" % (label or charset, data.decode("ascii"))
+
+
+def folded(name, text, charset):
+    """A long header as a standard encoder writes it: encoded words of at most 76
+    characters, one per folded line."""
+    value = Header(text, charset, header_name=name).encode(linesep="\r\n")
+    return name + ": " + value
 
 
 def message(headers, body, body_charset):
@@ -119,6 +127,66 @@ SAMPLES = {
         ],
         ["Привет! Посылаю фотографии.", "", "До встречи."],
         "windows-1251",
+    ),
+    "08-utf8.msg": message(
+        [
+            "From: " + b_word("Алексей Смирнов", "utf-8", "UTF-8") + " <alex@example.ru>",
+            "To: " + q_word("Отдел продаж", "utf-8") + " <sales@example.ru>",
+            "Subject: " + b_word("Счёт № 42 — к оплате", "utf-8", "UTF-8"),
+            "Date: Tue, 03 Sep 2024 11:20:00 +0300",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=utf-8",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Добрый день! Счёт во вложении."],
+        "utf-8",
+    ),
+    "09-long-subject.msg": message(
+        [
+            "From: news@example.ru",
+            "To: reader@example.ru",
+            folded("Subject", "Приглашение на конференцию «Почта и кодировки» в Новосибирске, "
+                   "12–14 сентября", "utf-8"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=utf-8",
+        ],
+        ["Программа конференции во вложении."],
+        "utf-8",
+    ),
+    "10-koi8u.msg": message(
+        [
+            "From: " + b_word("Олена Коваленко", "koi8-u") + " <olena@example.com.ua>",
+            "To: " + q_word("Євген Ґудзь", "koi8-u", "KOI8-U") + " <yevhen@example.com.ua>",
+            "Subject: " + b_word("Єдиний звіт: ґрунти і їхня якість", "koi8-u"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=koi8-u",
+        ],
+        ["Звіт у додатку."],
+        "koi8-u",
+    ),
+    "11-raw-koi8r.msg": message(
+        [
+            b"From: " + "Пётр Иванов".encode("koi8-r") + b" <petr@example.ru>",
+            b"To: " + "Анна Сидорова".encode("koi8-r") + b" <anna@example.ru>",
+            b"Subject: " + "Счёт на оплату за май".encode("koi8-r"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=koi8-r",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Анна, счёт во вложении."],
+        "koi8-r",
+    ),
+    "12-raw-utf8.msg": message(
+        [
+            b"From: " + "Дмитрий Орлов".encode("utf-8") + b" <dima@example.ru>",
+            "To: team@example.ru",
+            b"Subject: " + "Планёрка переносится на среду".encode("utf-8"),
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=utf-8",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Коллеги, планёрка в среду в 10:00."],
+        "utf-8",
     ),
 }
 

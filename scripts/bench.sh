@@ -3,9 +3,13 @@
 # (GMime, KCodecs, Python's email) and the copy baselines of the same run, and the ratio
 # behind each performance target. Takes a few minutes; not part of the test command.
 #   bash scripts/bench.sh [-n RUNS]     RUNS: timed runs of each file pass (default 5)
-# Everything lands in build/bench/results/ (table.txt is the table).
+# Everything lands in build/bench/results/ (table.txt is the table). The peer programs are
+# ours, in bench/peers/, built against Debian's GMime, KCodecs and Qt packages (installed
+# here when missing). JOBS=N limits the builds' parallel work (default: every core); the
+# timed runs are single-threaded and run one at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 runs=5
 while getopts n: opt; do
     case $opt in
@@ -14,22 +18,7 @@ while getopts n: opt; do
     esac
 done
 
-bash scripts/setup.sh
-# What the peer decoders' programs build against.
-peer_packages=(libgmime-3.0-dev libkf5codecs-dev qtbase5-dev pkg-config)
-missing=()
-for p in "${peer_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-    echo "Installing: ${missing[*]}"
-    sudo_if_needed apt-get update -qq
-    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}"
-fi
-
-jobs=$(nproc)
+bash scripts/setup.sh bench
 echo "== building (bench, bench-win32)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" >/dev/null
@@ -38,20 +27,16 @@ cmake --build --preset bench-win32 -j"$jobs" >/dev/null
 
 root=$PWD
 build=$root/build/bench
-peers=$build/peers  # the configure step copied the peer folder here
+peers=$build/bench  # the peer programs' build folder
 data=$build/data
 results=$build/results
 mkdir -p "$data"
 rm -rf "$results"
 mkdir -p "$results"
-make -C "$peers" -s bench_gmime bench_kcodecs bench_baseline
 
 corpus=$data/corpus.txt
 corpus_md5=e72443d39b6a3cc67d7b6ade52e1514e
-if ! cmp -s tests/data/gen_corpus.py "$peers/gen_corpus.py"; then
-    echo "note: tests/data/gen_corpus.py differs from the peers' generator" >&2
-fi
-if [ "$(md5sum <"$corpus" 2>/dev/null | cut -c1-32)" != $corpus_md5 ]; then
+if [ ! -f "$corpus" ] || [ "$(md5sum <"$corpus" | cut -c1-32)" != $corpus_md5 ]; then
     echo "== generating the corpus"
     python3 tests/data/gen_corpus.py "$corpus"
 fi
@@ -80,7 +65,7 @@ done
 "$peers/bench_kcodecs" "$corpus" --cp1251 | tee -a "$results/kcodecs.txt"
 { "$peers/bench_gmime" "$corpus"; "$peers/bench_gmime" "$corpus" --cp1251; } |
     tee "$results/gmime.txt"
-python3 "$peers/bench_python.py" "$corpus" --only manual | tee "$results/python.txt"
+python3 bench/peers/bench_python.py "$corpus" --only manual | tee "$results/python.txt"
 
 echo "== engine benchmarks"
 "$build/bench/engine_bench" "$corpus" "$data/headers.msg" "$data/body.msg" --workdir="$data" \

@@ -9,9 +9,11 @@
 #     -c  afterwards, the coverage of the product sources by the targets' corpora,
 #         per file (a separate clang coverage build)
 # Each target's corpus grows in build/<preset>/corpus/<target>, starting from the seeds in
-# tests/fuzz/corpus/<target>; targets are named without the fuzz_ prefix.
+# tests/fuzz/corpus/<target>; targets are named without the fuzz_ prefix. JOBS=N runs at
+# most N targets at once (default: every core), the rest as cores come free.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 seconds=60
 runs=""
@@ -28,9 +30,9 @@ while getopts "t:r:p:c" opt; do
 done
 shift $((OPTIND - 1))
 
-bash scripts/setup.sh
+bash scripts/setup.sh fuzz
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j"$(nproc)" >/dev/null
+cmake --build --preset "$preset" -j"$jobs" >/dev/null
 
 out=build/$preset
 bin=$out/tests/fuzz
@@ -42,9 +44,14 @@ else
 fi
 
 mkdir -p "$out/logs"
-pids=()
 for t in "${targets[@]}"; do
     [ -x "$bin/fuzz_$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
+done
+for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n || true  # each target's own result is in its .rc file
+    done
+    rm -f "$out/logs/$t.rc"
     work=$out/corpus/$t findings=$out/findings/$t
     mkdir -p "$work" "$findings" "tests/fuzz/corpus/$t"
     extra=()
@@ -58,16 +65,16 @@ for t in "${targets[@]}"; do
             -print_final_stats=1 -dict=tests/fuzz/header.dict -artifact_prefix="$findings/" \
             "${extra[@]}" "$work" "tests/fuzz/corpus/$t" >"$out/logs/$t.log" 2>&1 || rc=$?
         echo $((SECONDS - start)) >"$out/logs/$t.seconds"
-        exit $rc
+        echo $rc >"$out/logs/$t.rc"
     ) &
-    pids+=($!)
 done
+wait
 
 failed=0
 printf '%-22s %12s %8s %8s %8s %8s  %s\n' target runs seconds cov ft corpus result
-for i in "${!targets[@]}"; do
-    t=${targets[$i]} log=$out/logs/${targets[$i]}.log
-    if wait "${pids[$i]}"; then result=ok; else result=FAILED failed=1; fi
+for t in "${targets[@]}"; do
+    log=$out/logs/$t.log
+    if [ "$(cat "$out/logs/$t.rc" 2>/dev/null)" = 0 ]; then result=ok; else result=FAILED failed=1; fi
     stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -n 1; }
     last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
     cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
@@ -86,7 +93,7 @@ if [ $coverage -eq 1 ]; then
     cmake -S . -B $cov -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DLSP_FUZZ=ON \
         -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" >/dev/null
-    cmake --build $cov --target fuzz_targets -j"$(nproc)" >/dev/null
+    cmake --build $cov --target fuzz_targets -j"$jobs" >/dev/null
     # Every target over its corpus; the engine's objects are the same in each binary,
     # so the profiles add up per product file.
     objects=()

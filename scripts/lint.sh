@@ -2,9 +2,11 @@
 # Static analysis of the product sources: clang-tidy with the repository's .clang-tidy
 # (portable files through the native compile database, Windows-only files through the
 # win32 one with clang's mingw target), then cppcheck. Any finding fails the run.
+# JOBS=N runs N clang-tidy processes at once (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+source scripts/lib.sh
+bash scripts/setup.sh lint
 cmake --preset native >/dev/null
 cmake --preset win32 >/dev/null
 
@@ -18,18 +20,18 @@ while read -r dir; do
     case $dir in */include/c++*) win32_args+=" --extra-arg=-isystem$dir" ;; esac
 done < <(i686-w64-mingw32-g++-posix -std=c++20 -E -x c++ - -v </dev/null 2>&1)
 
-jobs=()
+runs=()
 for f in "${sources[@]}"; do
     if in_database native "$f"; then
-        jobs+=("-p build/native $f")
+        runs+=("-p build/native $f")
     elif in_database win32 "$f"; then
-        jobs+=("-p build/win32 $win32_args $f")
+        runs+=("-p build/win32 $win32_args $f")
     else
         echo "lint: $f is in no build" >&2
         exit 1
     fi
 done
-printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 clang-tidy --quiet 2> >(grep -v \
+printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -L 1 clang-tidy --quiet 2> >(grep -v \
     -e '^[0-9]* warnings\? generated\.$' -e '^Suppressed [0-9]* warnings' \
     -e '^Use -header-filter=' >&2)
 echo "clang-tidy: ${#sources[@]} files clean"

@@ -4,8 +4,10 @@
 # The version comes from resources/version.h. Two runs give byte-identical zips.
 #
 # Options: --build-dir DIR (default build/release; emptied first), --dist-dir DIR (default dist).
+# JOBS=N limits the build's parallel work (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 top=$(pwd)
 
 build=build/release
@@ -24,10 +26,10 @@ version=$(sed -n 's/^#define LSP_VERSION_TEXT "\([^"]*\)"$/\1/p' resources/versi
 [ -n "$version" ] || die "no LSP_VERSION_TEXT in resources/version.h"
 [ -f docs/settings-dialog.png ] || die "docs/settings-dialog.png (the picture of the dialog) is missing"
 
-bash scripts/setup.sh
+bash scripts/setup.sh release
 rm -rf "$build"
 cmake --preset win32 -B "$build" >/dev/null
-cmake --build "$build" --target Larkspindle -j"$(nproc)" >/dev/null
+cmake --build "$build" --target Larkspindle -j"$jobs" >/dev/null
 dll="$build/bin/Larkspindle.dll"
 
 # A path of this machine inside the DLL would make the package depend on where it was built.
@@ -41,9 +43,10 @@ stage="$build/package"
 mkdir -p "$stage" "$dist"
 cp "$dll" "$stage/Larkspindle.dll"
 cp docs/settings-dialog.png "$stage/settings.png"
-# The texts are for Windows users: CR LF line ends, the version filled in.
+# The texts are for Windows users: CR LF line ends, the version filled in, the titles'
+# underlines as long as the titles.
 for text in packaging/README.txt packaging/CHANGES.txt packaging/Larkspindle.INI LICENSE; do
-    sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$text" >"$stage/$(basename "$text")"
+    python3 scripts/package_text.py "$text" "$stage/$(basename "$text")" "$version"
 done
 
 zip="$dist/Larkspindle-$version.zip"

@@ -3,7 +3,7 @@
 #   bash scripts/render-architecture.sh [--check]   --check: fail when the SVG is stale
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v dot >/dev/null || bash scripts/setup.sh
+command -v dot >/dev/null || bash scripts/setup.sh lint
 if [ "${1:-}" = --check ]; then
     if ! dot -Tsvg docs/architecture.dot | cmp -s - docs/architecture.svg; then
         echo "docs/architecture.svg is not docs/architecture.dot's picture:" \

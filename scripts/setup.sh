@@ -1,37 +1,74 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12; does nothing when all is there.
+# Installs the Debian 12 packages that one of the repository's commands needs, and does
+# nothing when they are all there. The terminal gets one line per step; the package
+# manager's output goes to build/setup.log, whose last lines are shown when a step fails.
+# Uses sudo when not run as root.
+#
+#   bash scripts/setup.sh [COMMAND...]     COMMAND: test (the default: everything), demo,
+#                                          lint, fuzz, release, render, bench
 set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-packages=(
-    cmake g++ make python3 git
-    libgtest-dev googletest libbenchmark-dev
-    g++-mingw-w64-i686 binutils-mingw-w64-i686
-    wine wine32:i386 fonts-wine xvfb xauth
-    clang libclang-rt-14-dev llvm-14 gcc-multilib lib32stdc++-12-dev clang-tidy clang-format cppcheck valgrind
-    imagemagick x11-apps graphviz
-)
+# Package groups, by what they are for; each command below names the groups it needs.
+build=(cmake make g++ python3 git g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest)
+wine=(wine wine32:i386 fonts-wine xvfb xauth)
+native_tests=(libgtest-dev libbenchmark-dev valgrind)
+analysis=(clang clang-tidy clang-format cppcheck)
+fuzzing=(clang libclang-rt-14-dev llvm-14 gcc-multilib lib32stdc++-12-dev)
+# The dialog's picture (scripts/render-dialog.sh): the screenshot; the fonts it is drawn
+# with come with fonts-wine.
+picture=(imagemagick x11-apps)
+# The architecture picture (scripts/render-architecture.sh), checked by the lint step.
+diagram=(graphviz)
+peers=(libgmime-3.0-dev libkf5codecs-dev qtbase5-dev pkg-config)
 
-sudo_if_needed() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null; then
-        sudo "$@"
-    else
-        echo "setup: installing packages needs root or sudo" >&2
-        exit 1
-    fi
-}
+wanted=()
+for command in "${@:-test}"; do
+    case $command in
+        demo) groups=(build wine) ;;
+        release) groups=(build) ;;
+        render) groups=(build wine picture) ;;
+        lint) groups=(build native_tests analysis diagram) ;;
+        fuzz) groups=(build fuzzing) ;;
+        bench) groups=(build wine native_tests peers) ;;
+        test) groups=(build wine native_tests analysis fuzzing picture diagram) ;;
+        *)
+            echo "setup: no command '$command' (test, demo, lint, fuzz, release, render, bench)" >&2
+            exit 2
+            ;;
+    esac
+    for group in "${groups[@]}"; do
+        declare -n list=$group
+        wanted+=("${list[@]}")
+    done
+done
 
 missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+    [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-# wine32 comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    sudo_if_needed dpkg --add-architecture i386
+if [ "$(id -u)" -eq 0 ]; then
+    as_root() { "$@"; }
+elif command -v sudo >/dev/null; then
+    as_root() { sudo "$@"; }
+else
+    echo "setup: installing ${missing[*]} needs root or sudo" >&2
+    exit 1
 fi
-sudo_if_needed apt-get update -qq
-sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+log=build/setup.log
+mkdir -p build
+: >"$log"
+# wine32 comes from the i386 architecture.
+if [[ " ${missing[*]} " == *":i386 "* ]] &&
+    ! grep -qx i386 <<<"$(dpkg --print-foreign-architectures)"; then
+    quietly "$log" "setup: adding the i386 architecture (for wine32)" \
+        as_root dpkg --add-architecture i386
+fi
+quietly "$log" "setup: updating the package lists" as_root apt-get update
+quietly "$log" "setup: installing ${missing[*]} (output in $log)" \
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}"

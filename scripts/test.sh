@@ -2,11 +2,11 @@
 # Builds both presets and runs every test: the native engine tests and, under Wine,
 # the test host driving Larkspindle.dll; the native tests again under ASan+UBSan and
 # under valgrind, the static analysis, and a short fuzzing run of every target (64 and
-# 32 bits).
+# 32 bits). JOBS=N limits the parallel work (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-jobs=$(nproc)
+source scripts/lib.sh
+bash scripts/setup.sh test
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
@@ -22,12 +22,19 @@ valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=$leaks \
     --errors-for-leak-kinds=$leaks build/native/tests/unit/unit_tests --gtest_brief=1
 
 bash scripts/lint.sh
-# Every fuzz target for 30 s, built for 64 and, at the same time, for 32 bits like the DLL.
+# Every fuzz target for 30 s, built for 64 and for 32 bits like the DLL: both at once on
+# every core (timed runs: one wave of them ends sooner than two), or with JOBS set one
+# after the other, each within the N jobs.
 mkdir -p build
-bash scripts/fuzz.sh -p fuzz32 -t 30 >build/fuzz32-short.log 2>&1 &
-fuzz32=$!
-bash scripts/fuzz.sh -t 30
-wait $fuzz32 && status=0 || status=$?
+if [ -n "${JOBS:-}" ]; then
+    bash scripts/fuzz.sh -p fuzz32 -t 30 >build/fuzz32-short.log 2>&1 && status=0 || status=$?
+    bash scripts/fuzz.sh -t 30
+else
+    bash scripts/fuzz.sh -p fuzz32 -t 30 >build/fuzz32-short.log 2>&1 &
+    fuzz32=$!
+    bash scripts/fuzz.sh -t 30
+    wait $fuzz32 && status=0 || status=$?
+fi
 cat build/fuzz32-short.log
 [ $status -eq 0 ]
 

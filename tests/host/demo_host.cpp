@@ -1,9 +1,14 @@
 // Plays the mail client for a look at the plug-in: loads Larkspindle.dll from the
-// program's folder, runs the host's course and prints what the host sees at each
-// step. Each step is one function; the course in main() runs them in order.
+// program's folder, runs the host's course and shows, for each message of a folder,
+// what the mail client shows without the plug-in and with it. With --verbose it also
+// prints what the host sees of each call. Output: UTF-8 with LF line ends.
+//   demo_host [--verbose] [FOLDER]      FOLDER: a Windows path (default: the samples)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tests/host/harness.h"
@@ -35,9 +40,7 @@ bool ShowHandshake(const Plugin& p) {
     return code == Ok;
 }
 
-bool ShowInit(const Plugin& p, const std::string& configDirectory) {
-    PluginDescriptor d{};
-    d.size = sizeof d;
+bool ShowInit(const Plugin& p, const std::string& configDirectory, PluginDescriptor& d) {
     std::printf("configuration directory %s\n", configDirectory.c_str());
     const ResultCode code = InitPlugin(p, configDirectory, &d);
     PrintResult("ems_plugin_init", code);
@@ -88,33 +91,84 @@ void ShowCanTranslate(const Plugin& p) {
     }
 }
 
+// The course without a word, for the plain report: true when every step succeeded.
+bool StartQuietly(const Plugin& p, const std::string& configDirectory, PluginDescriptor& d) {
+    std::int16_t version = 0;
+    bool ok = p.version(&version) == Ok && InitPlugin(p, configDirectory, &d) == Ok;
+    for (const std::int32_t id : {kIncomingTranslator, kOutgoingTranslator}) {
+        TranslatorDescriptor t{};
+        t.size = sizeof t;
+        t.id = id;
+        ok = p.translatorInfo(nullptr, &t) == Ok && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The report is UTF-8 with LF line ends: no CR LF from the text mode.
+    _setmode(_fileno(stdout), _O_BINARY);
+    bool verbose = false;
+    std::string folder = LSP_SAMPLES_DIR;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--verbose") == 0) {
+            verbose = true;
+        } else if (argv[i][0] == '-') {
+            std::printf("usage: demo_host [--verbose] [FOLDER]\n");
+            return 2;
+        } else {
+            folder = argv[i];
+        }
+    }
+
     Plugin p = LoadPlugin();
     if (p.dll == nullptr) {
         std::printf("Larkspindle.dll could not be loaded (error %lu)\n", GetLastError());
         return 1;
     }
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(p.dll, path, MAX_PATH);
-    std::printf("loaded %s\n\n", path);
+    const std::string configDirectory = MakeConfigDirectory("demo");
+    PluginDescriptor d{};
+    d.size = sizeof d;
+    bool ok = true;
+    if (verbose) {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(p.dll, path, MAX_PATH);
+        std::printf("loaded %s\n\n", path);
+        ok = ShowHandshake(p);
+        std::printf("\n");
+        ok = ShowInit(p, configDirectory, d) && ok;
+        std::printf("\n");
+        ok = ShowTranslator(p, kIncomingTranslator) && ok;
+        ok = ShowTranslator(p, kOutgoingTranslator) && ok;
+        std::printf("\n");
+        ShowCanTranslate(p);
+        std::printf("\n");
+    } else {
+        ok = StartQuietly(p, configDirectory, d);
+        if (!ok) {
+            std::printf(
+                "Larkspindle.dll did not start in the test host (--verbose shows each"
+                " call)\n");
+        }
+        std::printf(
+            "%s in the test host, which plays the mail client; settings: the"
+            " defaults.\n",
+            d.description != nullptr ? d.description : "Larkspindle");
+        std::printf(
+            "For each message: its header lines as the mail client shows them without"
+            " the plug-in\n(the raw bytes read as Windows-1251), then with Larkspindle,"
+            " then the subject box.\n\n");
+    }
 
-    bool ok = ShowHandshake(p);
-    std::printf("\n");
-    ok = ShowInit(p, MakeConfigDirectory("demo")) && ok;
-    std::printf("\n");
-    ok = ShowTranslator(p, kIncomingTranslator) && ok;
-    ok = ShowTranslator(p, kOutgoingTranslator) && ok;
-    std::printf("\n");
-    ShowCanTranslate(p);
+    ok = RunTranslatorDemo(p, folder, verbose) == 0 && ok;
 
-    // The sample messages (or the folder given), through both translators.
-    std::printf("\n");
-    ok = RunTranslatorDemo(p, argc > 1 ? argv[1] : LSP_SAMPLES_DIR) == 0 && ok;
-
-    std::printf("\n");
-    PrintResult("ems_plugin_finish", p.finish(nullptr));
+    if (verbose) {
+        std::printf("\n");
+        PrintResult("ems_plugin_finish", p.finish(nullptr));
+    } else {
+        p.finish(nullptr);
+    }
     UnloadPlugin(p);
     return ok ? 0 : 1;
 }

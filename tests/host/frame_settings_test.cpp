@@ -82,6 +82,10 @@ TEST_F(Settings, LoadReadsEveryKeyWithTheCurrentValueAsFallback) {
          "[Options]\r\nTranslateUtf8=1\r\n",
          {0, 1, 0, 0, 1, 0, 1, 1}},
         {"other sections are not read", "[Other]\r\nActive=1\r\nCombineMultiLines=0\r\n", before},
+        // README.txt warns of it: a word where a number belongs reads as 0, so off.
+        {"a word is no number and switches the option off",
+         "[Options]\r\nCopyToSubjectWindow=yes\r\nAppendPluginVersion=on\r\n",
+         {0, 1, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,9 @@
 
 namespace {
 
-// For display only: the plug-in's text is Windows-1251.
+// Windows-1251 text as the terminal shows it, in UTF-8. A control character other than
+// TAB (C0, DEL, and the C1 range that an unassigned byte such as 0x98 lands in) becomes
+// U+FFFD: the mail client shows a box there, and a terminal could take it as a command.
 std::string Utf8From1251(const std::string& text) {
     if (text.empty()) {
         return text;
@@ -18,6 +20,12 @@ std::string Utf8From1251(const std::string& text) {
     const int n = static_cast<int>(text.size());
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     const int w = MultiByteToWideChar(1251, 0, text.data(), n, wide.data(), n);
+    wide.resize(static_cast<std::size_t>(w));
+    for (wchar_t& c : wide) {
+        if ((c < 0x20 && c != L'\t') || (c >= 0x7F && c < 0xA0)) {
+            c = 0xFFFD;
+        }
+    }
     std::string utf8(static_cast<std::size_t>(w) * 4, '\0');
     const int u = WideCharToMultiByte(CP_UTF8, 0, wide.data(), w, utf8.data(),
                                       static_cast<int>(utf8.size()), nullptr, nullptr);
@@ -25,25 +33,18 @@ std::string Utf8From1251(const std::string& text) {
     return utf8;
 }
 
-// What a result means for the output file, where the name alone does not say it.
-const char* OutputMeaning(ResultCode r) {
-    switch (r) {
-        case Ok:
-            return ": the output file is valid";
-        case NotTranslated:
-            return ": no header line changed, output not used";
-        default:
-            return "";
-    }
-}
-
-std::vector<std::string> SampleNames(const std::string& folder) {
+std::vector<std::string> MessageNames(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*.msg").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    for (const char* pattern : {"\\*.msg", "\\*.eml"}) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + pattern).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            continue;
+        }
         do {
-            names.emplace_back(found.cFileName);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                names.emplace_back(found.cFileName);
+            }
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
@@ -51,7 +52,21 @@ std::vector<std::string> SampleNames(const std::string& folder) {
     return names;
 }
 
-// The header block: everything before the empty line.
+// The mail client keeps its message files with CR LF line ends; a file saved on Unix
+// has bare line feeds.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out.push_back('\r');
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// The header block: every line before the empty one, each with its CR LF.
 std::string HeaderBlock(const std::string& message) {
     const std::size_t end = message.find("\r\n\r\n");
     return end == std::string::npos ? message : message.substr(0, end + 2);
@@ -69,25 +84,44 @@ void PrintLines(const std::string& block) {
     }
 }
 
+// What the mail client shows after the call, in words: the plug-in's copy only on Ok.
+const char* Outcome(ResultCode r, bool outgoing) {
+    if (r == Ok) {
+        return outgoing ? "the copy that is sent" : "the translated copy";
+    }
+    if (r == NotTranslated) {
+        return "nothing to translate, the message as it is";
+    }
+    return "it failed, the message as it is";
+}
+
+struct Tally {
+    int translated = 0;
+    int unchanged = 0;
+    int stamped = 0;
+    int failed = 0;
+};
+
 }  // namespace
 
-int RunTranslatorDemo(const Plugin& plugin, const std::string& samplesFolder) {
-    int unexpected = 0;
-    const std::vector<std::string> names = SampleNames(samplesFolder);
+int RunTranslatorDemo(const Plugin& plugin, const std::string& folder, bool verbose) {
+    const std::vector<std::string> names = MessageNames(folder);
     if (names.empty()) {
-        std::printf("no sample messages in %s\n", samplesFolder.c_str());
+        std::printf("no messages (*.msg, *.eml) in %s\n", folder.c_str());
         return 1;
     }
+    int unexpected = 0;
+    Tally tally;
     for (const std::string& name : names) {
-        const std::string message = ReadTextFile(samplesFolder + "\\" + name);
+        const std::string message = WithCrLf(ReadTextFile(folder + "\\" + name));
         const bool outgoing = name.find("outgoing") != std::string::npos;
         const std::int32_t translator = outgoing ? kOutgoingTranslator : kIncomingTranslator;
 
         // The host hands over the raw header block; the subject is taken from it.
-        std::string raw = HeaderBlock(message);
-        HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, raw.c_str()};
+        const std::string before = HeaderBlock(message);
+        HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, before.c_str()};
         HostWindows windows = BuildHostWindows(0);
-        const char* untouched = "(subject box unchanged)";
+        const char* untouched = "(subject box untouched)";
         SetWindowTextA(windows.edit, untouched);
         const MessageFile in = WriteMessage(name.c_str(), message);
         const HostTranslation t = RunTranslator(plugin, translator, in, &headers);
@@ -95,22 +129,48 @@ int RunTranslatorDemo(const Plugin& plugin, const std::string& samplesFolder) {
         DestroyHostWindows(windows);
         DeleteFileA(in.path.c_str());
 
-        std::printf("== %s: translator %d (%s)\n", name.c_str(), translator,
-                    outgoing ? "outgoing" : "incoming");
-        std::printf("  result:      %d %s%s\n", static_cast<int>(t.result),
-                    ResultCodeName(t.result), OutputMeaning(t.result));
-        std::printf("  status:      %s\n", t.message != nullptr ? t.message : "(none)");
-        if (!outgoing) {
-            std::printf("  subject box: %s\n",
-                        box == untouched ? untouched : Utf8From1251(box).c_str());
+        std::printf("== %s: a message %s\n", name.c_str(), outgoing ? "being sent" : "you read");
+        std::printf("  Without Larkspindle:\n");
+        PrintLines(before);
+        std::printf("  With Larkspindle (%s):\n", Outcome(t.result, outgoing));
+        PrintLines(t.result == Ok ? HeaderBlock(t.output) : before);
+        if (outgoing) {
+            std::printf("  Subject box: not used for mail being sent\n");
+        } else if (box == untouched) {
+            std::printf("  Subject box: left as the mail client filled it\n");
+        } else {
+            std::printf("  Subject box: \"%s\"\n", Utf8From1251(box).c_str());
         }
-        std::printf("  output header block:\n");
-        PrintLines(HeaderBlock(t.output));
+        if (t.result != Ok && t.result != NotTranslated) {
+            std::printf("  Error: %s\n", t.message != nullptr ? t.message : "(no message)");
+        }
+        if (verbose) {
+            std::printf(
+                "  ems_translate_file, translator %d, context 0x%04X -> %d (%s),"
+                " status %s\n",
+                translator, outgoing ? kContextOutgoing : kContextIncoming,
+                static_cast<int>(t.result), ResultCodeName(t.result),
+                t.message != nullptr ? t.message : "(none)");
+        }
         std::printf("\n");
+
         const bool expected =
             outgoing ? t.result == Ok : (t.result == Ok || t.result == NotTranslated);
         unexpected += expected ? 0 : 1;
+        if (!expected) {
+            ++tally.failed;
+        } else if (outgoing) {
+            ++tally.stamped;
+        } else if (t.result == Ok) {
+            ++tally.translated;
+        } else {
+            ++tally.unchanged;
+        }
     }
+    std::printf(
+        "%zu messages: %d translated, %d with nothing to translate, %d sent with the"
+        " stamp, %d failed\n",
+        names.size(), tally.translated, tally.unchanged, tally.stamped, tally.failed);
     std::fflush(stdout);
     return unexpected;
 }

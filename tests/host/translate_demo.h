@@ -1,12 +1,14 @@
-// The translators on the sample messages, printed for a person: per message the
-// result, the status, the subject box's text and the output header block, in UTF-8.
+// The translators on a folder of messages, printed for a person in UTF-8: per message
+// its header lines as the mail client shows them without the plug-in, then with it,
+// then the subject box.
 #pragma once
 
 #include <string>
 
 #include "tests/host/harness.h"
 
-// Runs translator 1 on every samples/*.msg (translator 2 on those named *outgoing*)
-// with an initialised plug-in; returns the number of messages whose result was not
-// the expected one (0 for translator 2, 0 or 2 for translator 1).
-int RunTranslatorDemo(const Plugin& plugin, const std::string& samplesFolder);
+// Runs translator 1 on every *.msg and *.eml file of the folder (translator 2 on those
+// whose name holds "outgoing") with an initialised plug-in. `verbose` adds each call's
+// result code and status. Returns the number of messages whose result was not the
+// expected one (0 for translator 2, 0 or 2 for translator 1), or 1 for an empty folder.
+int RunTranslatorDemo(const Plugin& plugin, const std::string& folder, bool verbose);

@@ -4,14 +4,16 @@
 build SOURCE WORK
     Runs scripts/release.sh twice, in two different build folders; the two zips must be
     byte-identical. Unpacks the zip into WORK/unpacked and checks that it holds exactly
-    the package's files and that README.txt lists every key of the example settings file
-    with the same default.
+    the package's files, that README.txt lists every key of the example settings file
+    with the same default, that every title in README.txt and CHANGES.txt is underlined
+    to its length, and that settings.png is the picture drawn with Wine's own fonts.
 host WINE_RUN PACKAGE_HOST WORK
     Runs the test host in WORK/unpacked, where it loads that Larkspindle.dll, and has it
     translate a message with an encoded subject; the output must be the message with the
     subject decoded to Windows-1251 (as Python's codecs decode it) and nothing else changed.
 """
 import base64
+import hashlib
 import os
 import re
 import shutil
@@ -22,6 +24,14 @@ import zipfile
 PACKAGE_FILES = sorted(
     ["Larkspindle.dll", "README.txt", "Larkspindle.INI", "LICENSE", "CHANGES.txt", "settings.png"]
 )
+
+
+# The picture scripts/render-dialog.sh draws: the caption's close button from Marlett and
+# the labels in MS Sans Serif, Wine's own fonts (the earlier one, 276 x 258, showed the
+# close button as the letter "r"). Redrawing the dialog means recording the new one here.
+PICTURE_SIZE = (276, 277)
+PICTURE_SHA256 = "4299d957711b445a24819c24f5fec9398d48831b2008b37524ab0dff4c892877"
+UNDERLINE = re.compile(r"^(=|-)\1*$")
 
 
 def fail(message):
@@ -73,6 +83,28 @@ def build(source, work):
     for key, default in settings:
         if not re.search(r"^\s+%s\s+%s\s" % (key, default), text, re.M):
             fail("README.txt does not list %s with its default %s" % (key, default))
+
+    for name in ("README.txt", "CHANGES.txt"):
+        with open(os.path.join(unpacked, name), newline="") as f:
+            lines = f.read().split("\r\n")
+        titles = 0
+        for title, line in zip(lines, lines[1:]):
+            if len(line) >= 3 and UNDERLINE.match(line) and title.strip():
+                titles += 1
+                if len(line) != len(title):
+                    fail("%s: the underline of %r is %d characters long, the title %d"
+                         % (name, title, len(line), len(title)))
+        if titles == 0 or "@VERSION@" in "".join(lines):
+            fail("%s: no underlined title, or the version not filled in" % name)
+
+    with open(os.path.join(unpacked, "settings.png"), "rb") as f:
+        picture = f.read()
+    # A PNG's IHDR chunk: width and height, big-endian, at bytes 16 to 24.
+    size = (int.from_bytes(picture[16:20], "big"), int.from_bytes(picture[20:24], "big"))
+    digest = hashlib.sha256(picture).hexdigest()
+    if picture[:8] != b"\x89PNG\r\n\x1a\n" or size != PICTURE_SIZE or digest != PICTURE_SHA256:
+        fail("settings.png (%d x %d, sha256 %s) is not the picture of the dialog drawn with "
+             "Wine's own fonts (%d x %d, %s)" % (size + (digest,) + PICTURE_SIZE + (PICTURE_SHA256,)))
 
 
 def windows_path(path):

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Checks the demo's report: runs the test host's demo on the sample messages, plain and
+with --verbose, and checks the shape of what a reader gets.
+
+    check_demo.py WINE_RUN DEMO_HOST SAMPLES_DIR
+
+- UTF-8 text with LF line ends only;
+- for every sample, in file order, a section with the header lines as the mail client
+  shows them without the plug-in (the file's raw header bytes read as Windows-1251, as
+  Python's codec reads them), then the lines with the plug-in, then the subject box;
+- no interface detail (export names, result codes, flags, icon slots) unless --verbose,
+  which adds them in front of the same sections.
+What the plug-in makes of each header is not checked here: the translation tests do that.
+"""
+import os
+import re
+import subprocess
+import sys
+
+JARGON = re.compile(r"ems_|0x[0-9A-Fa-f]{2}|\bslot\b|\btype \d|\bflags\b|\btranslator \d|"
+                    r"TranslateNow|NotTranslated|\(Ok\)")
+SECTION = re.compile(r"^== (?P<name>\S+): a message (?:you read|being sent)\n"
+                     r"  Without Larkspindle:\n(?P<before>(?:    .*\n)+)"
+                     r"  With Larkspindle \([^)\n]+\):\n(?P<after>(?:    .*\n)+)"
+                     r"  Subject box: .+\n", re.M)
+
+
+def fail(message):
+    sys.exit("demo check: " + message)
+
+
+def as_the_client_shows(raw):
+    """Header bytes as a Windows-1251 program shows them, one text per line; a control
+    character other than TAB, or a byte Windows-1251 leaves unassigned, is U+FFFD."""
+    lines = raw.decode("cp1251", errors="replace").split("\r\n")
+    return [re.sub(r"[\x00-\x08\x0a-\x1f\x7f-\x9f]", "\ufffd", line) for line in lines]
+
+
+def run(wine_run, demo_host, *args):
+    done = subprocess.run([wine_run, demo_host, *args], stdout=subprocess.PIPE)
+    if done.returncode != 0:
+        fail("demo_host %s exited with %d:\n%s" % (" ".join(args), done.returncode,
+                                                   done.stdout.decode("utf-8", "replace")))
+    if b"\r" in done.stdout:
+        fail("the report of demo_host %s holds CR bytes" % " ".join(args))
+    try:
+        return done.stdout.decode("utf-8")
+    except UnicodeDecodeError as e:
+        fail("the report is not UTF-8: %s" % e)
+
+
+def check_sections(report, samples, label):
+    sections = list(SECTION.finditer(report))
+    names = [m.group("name") for m in sections]
+    wanted = sorted(n for n in os.listdir(samples) if n.endswith((".msg", ".eml")))
+    if names != wanted:
+        fail("%s report: sections for %s, wanted %s" % (label, names, wanted))
+    for m in sections:
+        with open(os.path.join(samples, m.group("name")), "rb") as f:
+            # The mail client keeps CR LF line ends; the demo adds them to a bare LF.
+            raw = re.sub(rb"(?<!\r)\n", b"\r\n", f.read()).split(b"\r\n\r\n", 1)[0]
+        shown = [line[4:] for line in m.group("before").rstrip("\n").split("\n")]
+        if shown != as_the_client_shows(raw):
+            fail("%s report, %s: the lines without the plug-in are\n%s\nnot the file's\n%s"
+                 % (label, m.group("name"), shown, as_the_client_shows(raw)))
+    if not re.search(r"^%d messages: .* 0 failed$" % len(wanted), report, re.M):
+        fail("%s report: no closing count of %d messages with 0 failed" % (label, len(wanted)))
+
+
+def main(argv):
+    if len(argv) != 4:
+        fail("usage: check_demo.py WINE_RUN DEMO_HOST SAMPLES_DIR")
+    wine_run, demo_host, samples = argv[1:]
+
+    folder = "Z:" + os.path.abspath(samples).replace("/", "\\")
+    plain = run(wine_run, demo_host, folder)
+    check_sections(plain, samples, "plain")
+    jargon = JARGON.search(plain)
+    if jargon:
+        line = plain[plain.rfind("\n", 0, jargon.start()) + 1:plain.find("\n", jargon.end())]
+        fail("the plain report speaks of the interface: %r" % line)
+
+    verbose = run(wine_run, demo_host, "--verbose", folder)
+    check_sections(verbose, samples, "verbose")
+    for detail in ("ems_plugin_init -> 0 (Ok)", "flags 0x3004", "flags 0x4E10", "plug-in icon"):
+        if detail not in verbose:
+            fail("the --verbose report lacks %r" % detail)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
