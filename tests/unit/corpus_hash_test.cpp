@@ -34,7 +34,8 @@ const std::string& SmallCorpus() {
 
 // The lines as one message: every line a header line (CR LF), with every tenth line
 // folded before its last space and every 250 lines three lines run together into one
-// longer than a line piece; then the empty line and a short body.
+// longer than a line piece; then the empty line and a short body, so that every line
+// reaches the header pass.
 std::string CorpusMessage(const std::string& corpus) {
     std::string message;
     std::size_t n = 0;
@@ -49,6 +50,15 @@ std::string CorpusMessage(const std::string& corpus) {
         }
         message += line;
         message += n % 250 == 7 ? "" : "\r\n";
+    }
+    // No line of the header block may be the empty line that ends it (a line of no
+    // tokens, or one a "=" CR LF token ends): such a line gets one space.
+    for (std::size_t at = message.find("\r\n\r\n"); at != std::string::npos;
+         at = message.find("\r\n\r\n", at)) {
+        message.insert(at + 2, " ");
+    }
+    if (message.compare(0, 2, "\r\n") == 0) {
+        message.insert(0, " ");
     }
     return message + "\r\nBody =?koi8-r?B?8tXT?= stays.\r\n\x1a\n";
 }
@@ -186,6 +196,29 @@ TEST_F(CorpusHashTest, ScannerOutputIsUnchanged) {
     }
 }
 
+// Each corpus line against the text its generator meant it to read, from Python's codecs:
+// the first line that differs is shown with both texts.
+TEST(CorpusLines, EachDecodesToTheTextItsWordsCarry) {
+    const bench::Lines lines = bench::SplitLines(SmallCorpus());
+    const bench::Lines expected = bench::SplitLines(bench::ReadFile(LSP_SMALL_EXPECTED));
+    ASSERT_EQ(lines.start.size(), 5000U);
+    ASSERT_EQ(expected.start.size(), lines.start.size()) << LSP_SMALL_EXPECTED;
+    // As the header pass decodes them with the options at their defaults.
+    HeaderDecoder decoder = MakeHeaderDecoder({true, true, true}, nullptr);
+    std::string out(DecodedSizeFor(lines.longest, true), '\0');
+    for (std::size_t i = 0; i < lines.start.size(); ++i) {
+        const char* line = lines.text.c_str() + lines.start[i];
+        const ScanResult r =
+            DecodeEncodedWords(decoder, kHeaderLineMode, line, lines.length[i], out.data());
+        const std::string want(expected.text.c_str() + expected.start[i], expected.length[i]);
+        if (std::string(out.data(), r.length) != want) {
+            FAIL() << "line " << i + 1 << ": " << testing::PrintToString(std::string(line))
+                   << "\n  decoded  " << testing::PrintToString(std::string(out.data(), r.length))
+                   << "\n  expected " << testing::PrintToString(want);
+        }
+    }
+}
+
 TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
     const std::string in = Input(CorpusMessage(SmallCorpus() + TrickyLines()));
     const std::string out = Path("out.msg");
@@ -207,6 +240,15 @@ TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
         const std::uint64_t h = bench::Fnv1a(
             bench::Fnv1a(bench::kFnvStart, t.output.data(), t.output.size()), &code, 1);
         EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;
+        if (c.translator == kOutgoingTranslator) {
+            // The stamp stands before the body: every line was a header line.
+            const std::string message = ReadBytes(in);
+            const std::string body = message.substr(message.find("\r\nBody =?") + 2);
+            const std::string end = std::string(kPluginInfoLine) + "\r\n\r\n" + body;
+            ASSERT_GT(t.output.size(), end.size());
+            EXPECT_EQ(t.output.substr(t.output.size() - end.size()), end);
+            EXPECT_EQ(t.output.find("\r\n\r\n"), t.output.size() - body.size() - 4);
+        }
     }
     ExpectInputUnchanged();
 }
