@@ -9,6 +9,8 @@ packages=(
     wine wine32:i386 fonts-wine xvfb xauth
     clang libclang-rt-14-dev llvm-14 gcc-multilib lib32stdc++-12-dev clang-tidy clang-format cppcheck valgrind
     imagemagick x11-apps
+    # Text the raw-charset detector's letter model is built from, and text it is measured on.
+    fortunes-ru manpages-ru manpages-uk manpages-uk-dev hunspell-uk manpages-de manpages-fr
 )
 
 sudo_if_needed() {
