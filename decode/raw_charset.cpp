@@ -60,6 +60,7 @@ constexpr bool ModelFits() {
            letters == 2 * lm::kLetterCount;  // no two letters share a byte
 }
 static_assert(ModelFits());
+static_assert(lm::kSpace == 0);  // a zero code is the space a run starts after
 static_assert(kCodes.of['a'] == lm::kLatin && kCodes.of[' '] == lm::kSpace &&
               kCodes.of['\n'] == lm::kSpace && kCodes.of[0x01] == lm::kControl &&
               kCodes.of[0x98] == lm::kOther && kCodes.of[0x97] == lm::kPunctuation);
