@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "decode/charsets.h"
 #include "decode/raw_charset.h"
 
 namespace {
@@ -57,24 +56,8 @@ struct Record {
     std::string shown;  // the expected text (Windows-1251), for --misses
 };
 
-const unsigned char* TableOf(RawCharset charset) {
-    switch (charset) {
-        case RawCharset::Koi8r:
-            return KoiTable;
-        case RawCharset::Koi8u:
-            return Koi8uTable;
-        case RawCharset::Cp866:
-            return DosTable;
-        case RawCharset::Iso88595:
-            return IsoTable;
-        case RawCharset::Unchanged:
-            break;
-    }
-    return nullptr;
-}
-
 std::string Converted(const std::string& input, RawCharset charset) {
-    const unsigned char* table = TableOf(charset);
+    const unsigned char* table = RawCharsetTable(charset);
     std::string out = input;
     if (table != nullptr) {
         for (char& c : out) {

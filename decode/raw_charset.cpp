@@ -61,8 +61,8 @@ constexpr bool ModelFits() {
 }
 static_assert(ModelFits());
 static_assert(lm::kSpace == 0);  // a zero code is the space a run starts after
-static_assert(kCodes.of['a'] == lm::kLatin && kCodes.of[' '] == lm::kSpace &&
-              kCodes.of['\n'] == lm::kSpace && kCodes.of[0x01] == lm::kControl &&
+static_assert(kCodes.of[0x61] == lm::kLatin && kCodes.of[0x20] == lm::kSpace &&
+              kCodes.of[0x0A] == lm::kSpace && kCodes.of[0x01] == lm::kControl &&
               kCodes.of[0x98] == lm::kOther && kCodes.of[0x97] == lm::kPunctuation);
 // Both weighed pairs of a byte cannot overflow the scores before the cap.
 static_assert(2LL * 2 * 128 * kWeighedHighBytes < (1LL << 31));
@@ -322,4 +322,20 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
         default:
             return RawCharset::Iso88595;
     }
+}
+
+const unsigned char* RawCharsetTable(RawCharset charset) {
+    switch (charset) {
+        case RawCharset::Koi8r:
+            return KoiTable;
+        case RawCharset::Koi8u:
+            return Koi8uTable;
+        case RawCharset::Cp866:
+            return DosTable;
+        case RawCharset::Iso88595:
+            return IsoTable;
+        case RawCharset::Unchanged:
+            break;
+    }
+    return nullptr;
 }

@@ -69,3 +69,7 @@ inline constexpr RawDetectRule kRawDetectRule = {2, 48, -56, 192};
 // not Cyrillic. KOI8-U only where its Ukrainian letters make it more plausible than
 // KOI8-R.
 RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule = kRawDetectRule);
+
+// The table of decode/charsets.h that translates text in `charset` to Windows-1251, or
+// null for Unchanged.
+const unsigned char* RawCharsetTable(RawCharset charset);

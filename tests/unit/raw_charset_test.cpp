@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "decode/charsets.h"
 #include "decode/raw_charset.h"
 
 namespace {
@@ -26,24 +25,8 @@ RawCharset Detect(std::string_view text) {
     return DetectRawCharset(StatsOf(text));
 }
 
-const unsigned char* TableOf(RawCharset charset) {
-    switch (charset) {
-        case RawCharset::Koi8r:
-            return KoiTable;
-        case RawCharset::Koi8u:
-            return Koi8uTable;
-        case RawCharset::Cp866:
-            return DosTable;
-        case RawCharset::Iso88595:
-            return IsoTable;
-        case RawCharset::Unchanged:
-            break;
-    }
-    return nullptr;
-}
-
 std::string Converted(std::string text, RawCharset charset) {
-    if (const unsigned char* table = TableOf(charset)) {
+    if (const unsigned char* table = RawCharsetTable(charset)) {
         for (char& c : text) {
             c = static_cast<char>(table[static_cast<unsigned char>(c)]);
         }
