@@ -1,5 +1,8 @@
 #include "decode/raw_charset.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "decode/byte_search.h"
 #include "decode/charsets.h"
 #include "decode/letter_model.h"
@@ -51,15 +54,10 @@ constexpr int Weight(unsigned char previous, unsigned char code) {
            lm::kCase[previous >> kCaseShift][code >> kCaseShift];
 }
 
-constexpr bool ModelFits() {
-    int letters = 0;
-    for (const unsigned char code : kCodes.of) {
-        letters += IsLetter(code) ? 1 : 0;
-    }
-    return lm::kClassCount <= static_cast<int>(kClassBits) + 1 &&
-           letters == 2 * lm::kLetterCount;  // no two letters share a byte
-}
-static_assert(ModelFits());
+static_assert(lm::kClassCount <= static_cast<int>(kClassBits) + 1);
+// No two letters share a byte.
+constexpr std::ptrdiff_t kLetterBytes = std::ptrdiff_t{2} * lm::kLetterCount;
+static_assert(std::count_if(std::begin(kCodes.of), std::end(kCodes.of), IsLetter) == kLetterBytes);
 static_assert(lm::kSpace == 0);  // a zero code is the space a run starts after
 static_assert(kCodes.of[0x61] == lm::kLatin && kCodes.of[0x20] == lm::kSpace &&
               kCodes.of[0x0A] == lm::kSpace && kCodes.of[0x01] == lm::kControl &&
@@ -138,44 +136,33 @@ inline unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) 
     return agrees ? code : static_cast<unsigned char>(lm::kOther);
 }
 
-// UTF-8: the continuation bytes a lead byte asks for and the range of the first one
-// (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
+// UTF-8: the continuation bytes a lead byte of 0x80 and above asks for (0: none, it
+// is no lead byte) and the range of the first one (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF).
 struct Utf8Lead {
-    unsigned char follow;  // 0: not a lead byte of 0x80 and above
+    unsigned follow;
     unsigned char low;
     unsigned char high;
 };
 
-struct Utf8Leads {
-    Utf8Lead of[256];
-};
-
-constexpr Utf8Leads BuildUtf8Leads() {
-    Utf8Leads m{};
-    for (int b = 0xC2; b <= 0xDF; ++b) {
-        m.of[b] = {1, 0x80, 0xBF};
+constexpr Utf8Lead LeadOf(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) {
+        return {1, 0x80, 0xBF};
     }
-    for (int b = 0xE0; b <= 0xEF; ++b) {
-        m.of[b] = {2, 0x80, 0xBF};
+    if (b >= 0xE0 && b <= 0xEF) {
+        return {2, static_cast<unsigned char>(b == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(b == 0xED ? 0x9F : 0xBF)};
     }
-    m.of[0xE0].low = 0xA0;
-    m.of[0xED].high = 0x9F;
-    for (int b = 0xF0; b <= 0xF4; ++b) {
-        m.of[b] = {3, 0x80, 0xBF};
+    if (b >= 0xF0 && b <= 0xF4) {
+        return {3, static_cast<unsigned char>(b == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(b == 0xF4 ? 0x8F : 0xBF)};
     }
-    m.of[0xF0].low = 0x90;
-    m.of[0xF4].high = 0x8F;
-    return m;
+    return {0, 0, 0};
 }
 
-constexpr Utf8Leads kUtf8Leads = BuildUtf8Leads();
-
-// The open UTF-8 sequence of a run.
-struct Utf8State {
-    unsigned follow;  // continuation bytes still to come
-    unsigned char low;
-    unsigned char high;
-};
+// The open UTF-8 sequence of a run: continuation bytes still to come, and the range of
+// the next.
+using Utf8State = Utf8Lead;
 
 void CheckUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
     if (state.follow > 0) {
@@ -188,13 +175,13 @@ void CheckUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
         state.high = 0xBF;
         return;
     }
-    const Utf8Lead& lead = kUtf8Leads.of[b];
+    const Utf8Lead lead = LeadOf(b);
     if (lead.follow == 0) {
         stats.utf8Broken = true;
         return;
     }
     stats.utf8Multibyte = true;
-    state = {lead.follow, lead.low, lead.high};
+    state = lead;
 }
 
 // The first byte of 0x80 and above in [p, end), or end; a word a step.
@@ -253,10 +240,7 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
             if (p == end) {
                 break;
             }
-            const unsigned char before = kCodes.of[p[-1]];
-            for (unsigned char& code : last.code) {
-                code = before;
-            }
+            std::fill(std::begin(last.code), std::end(last.code), kCodes.of[p[-1]]);
         }
         const unsigned char b = *p++;
         if (!stats.utf8Broken) {
@@ -294,20 +278,18 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
     // KOI8-R and KOI8-U differ only in KOI8-U's eight Ukrainian letters: one contender,
     // KOI8-U when those letters make it the more plausible.
     const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
-    const int contenders[] = {koi, kReadCp866, kReadIso88595, kReadCp1251};
-    int best = kReadCp1251;
-    for (const int r : contenders) {
-        if (score[r] > score[best]) {
-            best = r;
-        }
-    }
+    // Windows-1251 first: it wins a tie.
+    const int contenders[] = {kReadCp1251, koi, kReadCp866, kReadIso88595};
+    const int best = *std::max_element(std::begin(contenders), std::end(contenders),
+                                       [score](int a, int b) { return score[a] < score[b]; });
     if (best == kReadCp1251 || stats.letterPairs[best] < rule.minLetterPairs) {
         return RawCharset::Unchanged;
     }
-    for (const int r : contenders) {
-        if (r != best && static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead) {
-            return RawCharset::Unchanged;
-        }
+    const bool close = std::any_of(std::begin(contenders), std::end(contenders), [&](int r) {
+        return r != best && static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
+    });
+    if (close) {
+        return RawCharset::Unchanged;
     }
     if (score[best] < static_cast<std::int64_t>(rule.perPair) * stats.pairs + rule.evidence) {
         return RawCharset::Unchanged;
