@@ -327,12 +327,21 @@ inline constexpr std::int8_t kPair[kClassCount][kClassCount] = {
 };
 
 // 8 * log2 of how much less likely a letter's case is than the likeliest case
-// after the previous character's, [previous][this]: 0 no letter, 1 small,
-// 2 capital. A word's first letter and a character that is no letter weigh 0.
-inline constexpr std::int8_t kCase[3][3] = {
+// after the two characters before it, [context][this]: the context is 0 after a
+// character that is no letter, else 3 * the case before the previous letter + the
+// previous letter's case; cases are 0 no letter, 1 small, 2 capital. A word's
+// first letter and a character that is no letter weigh 0.
+inline constexpr int kCaseContexts = 9;
+inline constexpr std::int8_t kCase[kCaseContexts][3] = {
     {0, 0, 0},
-    {0, 0, -116},
-    {0, -1, 0},
+    {0, 0, -109},
+    {0, 0, -19},
+    {0, 0, 0},
+    {0, 0, -127},
+    {0, 0, -6},
+    {0, 0, 0},
+    {0, 0, -81},
+    {0, -77, 0},
 };
 // clang-format on
 

@@ -11,9 +11,9 @@ apart), an ASCII space, letter, digit, mark (sentence punctuation), symbol or co
 character, a punctuation mark or space of 0x80 and above (Unicode's P and Z categories:
 dashes, quotes, the ellipsis), or another character of 0x80 and above (other letters,
 signs, anything Windows-1251 lacks). The model is the log probability of each class
-after each class, and of each letter's case after the previous letter's case (relative
-to the likelier case, so that a word in capitals is as plausible as one in small
-letters), counted over
+after each class, and of each letter's case after the cases of the two characters before
+it (relative to the likelier case, so that a word in capitals is nearly as plausible as
+one in small letters), counted over
 - Russian prose: fortunes-ru and manpages-ru;
 - Ukrainian prose: manpages-uk and manpages-uk-dev; the Ukrainian words of hunspell-uk.
 Of prose, only the lines at least half of whose words hold a Cyrillic letter count (no
@@ -204,6 +204,15 @@ class ClassMap(dict):
         return self[char]
 
 
+CASE_CONTEXTS = 9
+
+
+def case_context(before, previous):
+    """The cases of the two characters before a letter: 0 after no letter, else 3 times
+    the case before the previous letter plus the previous letter's case."""
+    return 0 if case_of(previous) == 0 else 3 * case_of(before) + case_of(previous)
+
+
 def case_of(code):
     """0 not a letter, 1 small, 2 capital."""
     if code & ~CAPITAL < FIRST_LETTER:
@@ -214,7 +223,7 @@ def case_of(code):
 def count(texts, class_map):
     """Pair counts of classes and of cases over the texts, separators around each text."""
     pairs = [[0] * CLASS_COUNT for _ in range(CLASS_COUNT)]
-    cases = [[0] * 3 for _ in range(3)]
+    cases = [[0] * 3 for _ in range(CASE_CONTEXTS)]
     segments = {}
     separators = 0
     for text in texts:
@@ -229,13 +238,13 @@ def count(texts, class_map):
     pairs[SPACE][SPACE] += separators
     for piece in sorted(segments):
         n = segments[piece]
-        previous = SPACE
+        previous = before = SPACE
         for ch in piece + chr(SPACE):
             code = ord(ch)
             pairs[previous & ~CAPITAL][code & ~CAPITAL] += n
             if case_of(code):
-                cases[case_of(previous)][case_of(code)] += n
-            previous = code
+                cases[case_context(before, previous)][case_of(code)] += n
+            before, previous = previous, code
     return pairs, cases
 
 
@@ -259,14 +268,14 @@ def build(verbose=False):
     # Each group scaled to the weight it has, in units of the Russian prose's pairs.
     unit = sum(map(sum, groups[("ru", "prose")][0]))
     pairs = [[0.0] * CLASS_COUNT for _ in range(CLASS_COUNT)]
-    cases = [[0.0] * 3 for _ in range(3)]
+    cases = [[0.0] * 3 for _ in range(CASE_CONTEXTS)]
     for group in sorted(groups):
         g_pairs, g_cases = groups[group]
         factor = GROUP_WEIGHTS[group] * unit / sum(map(sum, g_pairs))
         for a in range(CLASS_COUNT):
             for b in range(CLASS_COUNT):
                 pairs[a][b] += g_pairs[a][b] * factor
-        for a in range(3):
+        for a in range(CASE_CONTEXTS):
             for b in range(3):
                 cases[a][b] += g_cases[a][b] * factor
 
@@ -285,9 +294,10 @@ def build(verbose=False):
                              for b in range(CLASS_COUNT)])
     # A word's first letter may be either case (mail has names and words in capitals),
     # and a letter costs only as much as its case is less likely than the likeliest
-    # case after the letter before: ALL CAPS weighs as much as small letters.
+    # case after the two characters before: ALL CAPS weighs about as much as small
+    # letters.
     case_weights = [[0, 0, 0]]
-    for a in (1, 2):
+    for a in range(1, CASE_CONTEXTS):
         likeliest = max(cases[a][1], cases[a][2]) + 0.5
         case_weights.append([0] + [weight((cases[a][b] + 0.5) / likeliest) for b in (1, 2)])
     return pair_weights, case_weights
@@ -353,10 +363,13 @@ def render(pair_weights, case_weights):
     out.append("")
     out.append("// %d * log2 of how much less likely a letter's case is than the likeliest case"
                % SCALE)
-    out.append("// after the previous character's, [previous][this]: 0 no letter, 1 small,")
-    out.append("// 2 capital. A word's first letter and a character that is no letter weigh 0.")
-    out.append("inline constexpr std::int8_t kCase[3][3] = {")
-    for a in range(3):
+    out.append("// after the two characters before it, [context][this]: the context is 0 after a")
+    out.append("// character that is no letter, else 3 * the case before the previous letter + the")
+    out.append("// previous letter's case; cases are 0 no letter, 1 small, 2 capital. A word's")
+    out.append("// first letter and a character that is no letter weigh 0.")
+    out.append("inline constexpr int kCaseContexts = %d;" % CASE_CONTEXTS)
+    out.append("inline constexpr std::int8_t kCase[kCaseContexts][3] = {")
+    for a in range(CASE_CONTEXTS):
         out.append("    {%s}," % ", ".join(str(w) for w in case_weights[a]))
     out.append("};")
     out.append("// clang-format on")

@@ -12,7 +12,7 @@ namespace {
 namespace lm = letter_model;
 
 // A character's code in one reading: its model class in the low six bits, its case
-// above them (0 no letter, 1 small, 2 capital), as letter_model::kCase counts them.
+// above them (0 no letter, 1 small, 2 capital), as letter_model::kCase has them.
 constexpr unsigned kClassBits = 0x3F;
 constexpr unsigned kCaseShift = 6;
 constexpr unsigned char kSmallCase = 1U << kCaseShift;
@@ -49,9 +49,13 @@ constexpr bool IsLetter(unsigned char code) {
     return (code & kClassBits) >= lm::kFirstLetter;
 }
 
-constexpr int Weight(unsigned char previous, unsigned char code) {
+// The weight of `code` after `previous`, whose own previous character had case
+// `beforeCase`.
+constexpr int Weight(unsigned beforeCase, unsigned char previous, unsigned char code) {
+    const unsigned previousCase = previous >> kCaseShift;
+    const unsigned context = previousCase == 0 ? 0 : 3 * beforeCase + previousCase;
     return lm::kPair[previous & kClassBits][code & kClassBits] +
-           lm::kCase[previous >> kCaseShift][code >> kCaseShift];
+           lm::kCase[context][code >> kCaseShift];
 }
 
 static_assert(lm::kClassCount <= static_cast<int>(kClassBits) + 1);
@@ -59,6 +63,7 @@ static_assert(lm::kClassCount <= static_cast<int>(kClassBits) + 1);
 constexpr std::ptrdiff_t kLetterBytes = std::ptrdiff_t{2} * lm::kLetterCount;
 static_assert(std::count_if(std::begin(kCodes.of), std::end(kCodes.of), IsLetter) == kLetterBytes);
 static_assert(lm::kSpace == 0);  // a zero code is the space a run starts after
+static_assert(lm::kCaseContexts == 9);
 static_assert(kCodes.of[0x61] == lm::kLatin && kCodes.of[0x20] == lm::kSpace &&
               kCodes.of[0x0A] == lm::kSpace && kCodes.of[0x01] == lm::kControl &&
               kCodes.of[0x98] == lm::kOther && kCodes.of[0x97] == lm::kPunctuation);
@@ -201,9 +206,11 @@ const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
     return p;
 }
 
-// Each reading's code of the previous character, and whether that pair still counts.
+// Each reading's code of the previous character and the case of the one before, and
+// whether the pair of the previous character and the next still counts.
 struct Neighbours {
     unsigned char code[kRawReadingCount];
+    unsigned char beforeCase[kRawReadingCount];
     bool weighed;  // the previous character was a weighed byte of 0x80 and above
 };
 
@@ -211,7 +218,7 @@ struct Neighbours {
 void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) {
     const unsigned char code = kCodes.of[ascii];
     for (int r = 0; r < kRawReadingCount; ++r) {
-        stats.score[r] += Weight(last.code[r], code);
+        stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
     }
     ++stats.pairs;
     last.weighed = false;
@@ -255,8 +262,9 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
         const unsigned kinds = kSourceKinds.of[b];
         for (int r = 0; r < kRawReadingCount; ++r) {
             const unsigned char code = ReadingCode(kinds, r, r < kReadCp1251 ? tables[r][b] : b);
-            stats.score[r] += Weight(last.code[r], code);
+            stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
             stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
+            last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
             last.code[r] = code;
         }
         last.weighed = true;

@@ -61,7 +61,7 @@ struct RawDetectRule {
     std::int32_t evidence;
 };
 
-inline constexpr RawDetectRule kRawDetectRule = {2, 48, -56, 192};
+inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
