@@ -71,6 +71,10 @@ echo "== engine benchmarks"
 "$build/bench/engine_bench" "$corpus" "$data/headers.msg" "$data/body.msg" --workdir="$data" \
     --benchmark_out="$results/engine.json" --benchmark_out_format=json | tee "$results/engine.txt"
 
+echo "== raw charset detector: the detection table (100,000 random inputs of each kind and length), its speed"
+"$build/bench/raw_charset_bench" "$build/bench/raw_phrases.bin" "$corpus" --random=100000 --check |
+    tee "$results/raw_charset.txt"
+
 echo "== whole process: the incoming translator against cat, in turns"
 : >"$results/process.txt"
 for f in body.msg headers.msg; do

@@ -22,6 +22,9 @@ picture=(imagemagick x11-apps)
 # The architecture picture (scripts/render-architecture.sh), checked by the lint step.
 diagram=(graphviz)
 peers=(libgmime-3.0-dev libkf5codecs-dev qtbase5-dev pkg-config)
+# Text the raw-charset detector's letter model is built from, and the held-out text its
+# accuracy is measured on (the native build checks both).
+prose=(fortunes-ru manpages-ru manpages-uk manpages-uk-dev hunspell-uk manpages-de manpages-fr)
 
 wanted=()
 for command in "${@:-test}"; do
@@ -31,8 +34,8 @@ for command in "${@:-test}"; do
         render) groups=(build wine picture) ;;
         lint) groups=(build native_tests analysis diagram) ;;
         fuzz) groups=(build fuzzing) ;;
-        bench) groups=(build wine native_tests peers) ;;
-        test) groups=(build wine native_tests analysis fuzzing picture diagram) ;;
+        bench) groups=(build wine native_tests peers prose) ;;
+        test) groups=(build wine native_tests analysis fuzzing picture diagram prose) ;;
         *)
             echo "setup: no command '$command' (test, demo, lint, fuzz, release, render, bench)" >&2
             exit 2

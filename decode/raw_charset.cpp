@@ -1,0 +1,331 @@
+#include "decode/raw_charset.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "decode/byte_search.h"
+#include "decode/charsets.h"
+#include "decode/letter_model.h"
+
+namespace {
+
+namespace lm = letter_model;
+
+// A character's code in one reading: its model class in the low six bits, its case
+// above them (0 no letter, 1 small, 2 capital), as letter_model::kCase has them.
+constexpr unsigned kClassBits = 0x3F;
+constexpr unsigned kCaseShift = 6;
+constexpr unsigned char kSmallCase = 1U << kCaseShift;
+constexpr unsigned char kCapitalCase = 2U << kCaseShift;
+
+struct CodeMap {
+    unsigned char of[256];
+};
+
+// Windows-1251 byte -> code: ASCII by the model's classes, punctuation marks, the
+// model's letters in both cases, and every other byte of 0x80 and above.
+constexpr CodeMap BuildCodes() {
+    CodeMap m{};
+    for (int b = 0; b < 0x80; ++b) {
+        m.of[b] = lm::kAsciiClass[b];
+    }
+    for (int b = 0x80; b < 0x100; ++b) {
+        m.of[b] = lm::kOther;
+    }
+    for (const unsigned char b : lm::kPunctuationMarks) {
+        m.of[b] = lm::kPunctuation;
+    }
+    for (int i = 0; i < lm::kLetterCount; ++i) {
+        const auto letter = static_cast<unsigned char>(lm::kFirstLetter + i);
+        m.of[lm::kSmall[i]] = letter | kSmallCase;
+        m.of[lm::kCapital[i]] = letter | kCapitalCase;
+    }
+    return m;
+}
+
+constexpr CodeMap kCodes = BuildCodes();
+
+constexpr bool IsLetter(unsigned char code) {
+    return (code & kClassBits) >= lm::kFirstLetter;
+}
+
+// The weight of `code` after `previous`, whose own previous character had case
+// `beforeCase`.
+constexpr int Weight(unsigned beforeCase, unsigned char previous, unsigned char code) {
+    const unsigned previousCase = previous >> kCaseShift;
+    const unsigned context = previousCase == 0 ? 0 : 3 * beforeCase + previousCase;
+    return lm::kPair[previous & kClassBits][code & kClassBits] +
+           lm::kCase[context][code >> kCaseShift];
+}
+
+static_assert(lm::kClassCount <= static_cast<int>(kClassBits) + 1);
+// No two letters share a byte.
+constexpr std::ptrdiff_t kLetterBytes = std::ptrdiff_t{2} * lm::kLetterCount;
+static_assert(std::count_if(std::begin(kCodes.of), std::end(kCodes.of), IsLetter) == kLetterBytes);
+static_assert(lm::kSpace == 0);  // a zero code is the space a run starts after
+static_assert(lm::kCaseContexts == 9);
+static_assert(kCodes.of[0x61] == lm::kLatin && kCodes.of[0x20] == lm::kSpace &&
+              kCodes.of[0x0A] == lm::kSpace && kCodes.of[0x01] == lm::kControl &&
+              kCodes.of[0x98] == lm::kOther && kCodes.of[0x97] == lm::kPunctuation);
+// Both weighed pairs of a byte cannot overflow the scores before the cap.
+static_assert(2LL * 2 * 128 * kWeighedHighBytes < (1LL << 31));
+
+// What each byte of 0x80 and above is in each reading's own charset: a letter (bit r
+// for reading r), a punctuation mark or space (bit kRawReadingCount + r), or neither.
+// The charset says what kind of character a byte is, its table which one: tables also
+// map box drawing and control characters, which Windows-1251 lacks, somewhere, and
+// there they must not pass for letters or marks.
+struct SourceKinds {
+    std::uint16_t of[256];
+};
+
+struct ByteRange {
+    unsigned char first;
+    unsigned char last;
+};
+
+template <std::size_t N>
+constexpr void Mark(SourceKinds& m, int bit, const ByteRange (&ranges)[N]) {
+    for (const ByteRange& range : ranges) {
+        for (int b = range.first; b <= range.last; ++b) {
+            m.of[b] = static_cast<std::uint16_t>(m.of[b] | 1U << bit);
+        }
+    }
+}
+
+constexpr ByteRange kKoi8rLetters[] = {{0xA3, 0xA3}, {0xB3, 0xB3}, {0xC0, 0xFF}};
+constexpr ByteRange kKoi8uLetters[] = {{0xA3, 0xA4}, {0xA6, 0xA7}, {0xAD, 0xAD}, {0xB3, 0xB4},
+                                       {0xB6, 0xB7}, {0xBD, 0xBD}, {0xC0, 0xFF}};
+constexpr ByteRange kKoi8Marks[] = {{0x9A, 0x9A}, {0x9E, 0x9E}};  // no-break space, middle dot
+constexpr ByteRange kCp866Letters[] = {{0x80, 0xAF}, {0xE0, 0xF7}};
+constexpr ByteRange kCp866Marks[] = {{0xFA, 0xFA}, {0xFF, 0xFF}};
+// All of 0xA1-0xFF but the soft hyphen, the numero sign and the section sign.
+constexpr ByteRange kIsoLetters[] = {{0xA1, 0xAC}, {0xAE, 0xEF}, {0xF1, 0xFC}, {0xFE, 0xFF}};
+constexpr ByteRange kIsoMarks[] = {{0xA0, 0xA0}, {0xFD, 0xFD}};
+
+constexpr int kMarkBit = kRawReadingCount;
+
+constexpr SourceKinds BuildSourceKinds() {
+    SourceKinds m{};
+    Mark(m, kReadKoi8r, kKoi8rLetters);
+    Mark(m, kReadKoi8u, kKoi8uLetters);
+    Mark(m, kReadCp866, kCp866Letters);
+    Mark(m, kReadIso88595, kIsoLetters);
+    Mark(m, kMarkBit + kReadKoi8r, kKoi8Marks);
+    Mark(m, kMarkBit + kReadKoi8u, kKoi8Marks);
+    Mark(m, kMarkBit + kReadCp866, kCp866Marks);
+    Mark(m, kMarkBit + kReadIso88595, kIsoMarks);
+    for (int b = 0x80; b < 0x100; ++b) {
+        const unsigned char code = kCodes.of[b];
+        if (IsLetter(code)) {
+            m.of[b] = static_cast<std::uint16_t>(m.of[b] | 1U << kReadCp1251);
+        } else if (code == lm::kPunctuation) {
+            m.of[b] = static_cast<std::uint16_t>(m.of[b] | 1U << (kMarkBit + kReadCp1251));
+        }
+    }
+    return m;
+}
+
+constexpr SourceKinds kSourceKinds = BuildSourceKinds();
+static_assert(kSourceKinds.of[0xC1] == 0x1B && kSourceKinds.of[0xA6] == 0x0E &&
+              kSourceKinds.of[0xA0] == (1U << kReadCp866 | 1U << (kMarkBit + kReadIso88595) |
+                                        1U << (kMarkBit + kReadCp1251)));
+
+// A byte's code in one reading: the class of what the table makes of it, where the
+// charset agrees on the kind of character; else no letter and no mark.
+inline unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) {
+    const unsigned char code = kCodes.of[to];
+    const bool agrees = IsLetter(code)             ? (kinds >> reading & 1U) != 0
+                        : code == lm::kPunctuation ? (kinds >> (kMarkBit + reading) & 1U) != 0
+                                                   : true;
+    return agrees ? code : static_cast<unsigned char>(lm::kOther);
+}
+
+// UTF-8: the continuation bytes a lead byte of 0x80 and above asks for (0: none, it
+// is no lead byte) and the range of the first one (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+struct Utf8Lead {
+    unsigned follow;
+    unsigned char low;
+    unsigned char high;
+};
+
+constexpr Utf8Lead LeadOf(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) {
+        return {1, 0x80, 0xBF};
+    }
+    if (b >= 0xE0 && b <= 0xEF) {
+        return {2, static_cast<unsigned char>(b == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(b == 0xED ? 0x9F : 0xBF)};
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        return {3, static_cast<unsigned char>(b == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(b == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return {0, 0, 0};
+}
+
+// The open UTF-8 sequence of a run: continuation bytes still to come, and the range of
+// the next.
+using Utf8State = Utf8Lead;
+
+void CheckUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
+    if (state.follow > 0) {
+        if (b < state.low || b > state.high) {
+            stats.utf8Broken = true;
+            return;
+        }
+        --state.follow;
+        state.low = 0x80;
+        state.high = 0xBF;
+        return;
+    }
+    const Utf8Lead lead = LeadOf(b);
+    if (lead.follow == 0) {
+        stats.utf8Broken = true;
+        return;
+    }
+    stats.utf8Multibyte = true;
+    state = lead;
+}
+
+// The first byte of 0x80 and above in [p, end), or end; a word a step.
+const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
+    using namespace byte_runs;
+    if constexpr (kWordSteps) {
+        for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
+            const Word high = Load(reinterpret_cast<const char*>(p)) & kHigh;
+            if (high != 0) {
+                return p + FirstFlagged(high);
+            }
+        }
+    }
+    while (p < end && *p < 0x80) {
+        ++p;
+    }
+    return p;
+}
+
+// Each reading's code of the previous character and the case of the one before, and
+// whether the pair of the previous character and the next still counts.
+struct Neighbours {
+    unsigned char code[kRawReadingCount];
+    unsigned char beforeCase[kRawReadingCount];
+    bool weighed;  // the previous character was a weighed byte of 0x80 and above
+};
+
+// Weighs the pair of the previous (weighed) high byte and an ASCII character.
+void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) {
+    const unsigned char code = kCodes.of[ascii];
+    for (int r = 0; r < kRawReadingCount; ++r) {
+        stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
+    }
+    ++stats.pairs;
+    last.weighed = false;
+}
+
+}  // namespace
+
+void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
+    const unsigned char* const tables[kReadCp1251] = {KoiTable, Koi8uTable, DosTable, IsoTable};
+    const unsigned char* p = text;
+    const unsigned char* const end = text + length;
+    Neighbours last{};  // a run starts after a space
+    Utf8State utf8{};
+    while (p < end) {
+        if (*p < 0x80) {
+            if (utf8.follow > 0) {
+                stats.utf8Broken = true;
+                utf8.follow = 0;
+            }
+            if (last.weighed) {
+                WeighAfterHigh(stats, last, *p);
+            }
+            // Pairs of ASCII characters weigh alike in every reading: only the one
+            // before the next high byte matters.
+            p = SkipAscii(p + 1, end);
+            if (p == end) {
+                break;
+            }
+            std::fill(std::begin(last.code), std::end(last.code), kCodes.of[p[-1]]);
+        }
+        const unsigned char b = *p++;
+        if (!stats.utf8Broken) {
+            CheckUtf8(stats, utf8, b);
+        }
+        if (stats.highBytes >= kWeighedHighBytes) {
+            last.weighed = false;
+            continue;
+        }
+        ++stats.highBytes;
+        ++stats.pairs;
+        const unsigned kinds = kSourceKinds.of[b];
+        for (int r = 0; r < kRawReadingCount; ++r) {
+            const unsigned char code = ReadingCode(kinds, r, r < kReadCp1251 ? tables[r][b] : b);
+            stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
+            stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
+            last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
+            last.code[r] = code;
+        }
+        last.weighed = true;
+    }
+    if (utf8.follow > 0) {
+        stats.utf8Broken = true;  // a run never ends inside a character
+    }
+    if (last.weighed) {
+        WeighAfterHigh(stats, last, ' ');
+    }
+}
+
+bool IsUtf8Text(const RawTextStats& stats) {
+    return stats.utf8Multibyte && !stats.utf8Broken;
+}
+
+RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule) {
+    const std::int32_t* score = stats.score;
+    // KOI8-R and KOI8-U differ only in KOI8-U's eight Ukrainian letters: one contender,
+    // KOI8-U when those letters make it the more plausible.
+    const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
+    // Windows-1251 first: it wins a tie.
+    const int contenders[] = {kReadCp1251, koi, kReadCp866, kReadIso88595};
+    const int best = *std::max_element(std::begin(contenders), std::end(contenders),
+                                       [score](int a, int b) { return score[a] < score[b]; });
+    if (best == kReadCp1251 || stats.letterPairs[best] < rule.minLetterPairs) {
+        return RawCharset::Unchanged;
+    }
+    const bool close = std::any_of(std::begin(contenders), std::end(contenders), [&](int r) {
+        return r != best && static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
+    });
+    if (close) {
+        return RawCharset::Unchanged;
+    }
+    if (score[best] < static_cast<std::int64_t>(rule.perPair) * stats.pairs + rule.evidence) {
+        return RawCharset::Unchanged;
+    }
+    switch (best) {
+        case kReadKoi8r:
+            return RawCharset::Koi8r;
+        case kReadKoi8u:
+            return RawCharset::Koi8u;
+        case kReadCp866:
+            return RawCharset::Cp866;
+        default:
+            return RawCharset::Iso88595;
+    }
+}
+
+const unsigned char* RawCharsetTable(RawCharset charset) {
+    switch (charset) {
+        case RawCharset::Koi8r:
+            return KoiTable;
+        case RawCharset::Koi8u:
+            return Koi8uTable;
+        case RawCharset::Cp866:
+            return DosTable;
+        case RawCharset::Iso88595:
+            return IsoTable;
+        case RawCharset::Unchanged:
+            break;
+    }
+    return nullptr;
+}

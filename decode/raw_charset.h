@@ -1,0 +1,75 @@
+// The charset of raw 8-bit header text, written without encoded words: valid UTF-8,
+// or the reading among KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251 that makes
+// the most plausible Russian or Ukrainian text (decode/letter_model.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The readings weighed, in the order of RawTextStats' arrays: each maps a byte to
+// Windows-1251 through its table of decode/charsets.h (Windows-1251 maps it to itself).
+enum RawReading : std::uint8_t {
+    kReadKoi8r,
+    kReadKoi8u,
+    kReadCp866,
+    kReadIso88595,
+    kReadCp1251,
+    kRawReadingCount
+};
+
+// What raw header text says about itself, gathered over every raw run of a header
+// block. A plain value: zero-initialised is empty.
+struct RawTextStats {
+    // Each reading's plausibility: the model's log weights summed over every pair of
+    // neighbouring characters that holds a byte of 0x80 and above (the pairs of ASCII
+    // characters weigh the same in every reading).
+    std::int32_t score[kRawReadingCount];
+    // Letters (bytes of 0x80 and above) that follow a letter, in each reading.
+    std::uint32_t letterPairs[kRawReadingCount];
+    std::uint32_t pairs;      // pairs weighed
+    std::uint32_t highBytes;  // bytes of 0x80 and above weighed (at most kWeighedHighBytes)
+    bool utf8Broken;          // a byte seen so far is no part of valid UTF-8
+    bool utf8Multibyte;       // a UTF-8 sequence of two bytes or more began
+
+    bool operator==(const RawTextStats&) const = default;
+};
+
+// Past this many bytes of 0x80 and above the answer is long settled: later ones are
+// only checked as UTF-8 (and the scores cannot overflow).
+inline constexpr std::uint32_t kWeighedHighBytes = 1U << 16;
+
+// Adds one run of header text (a whole header block, or one line at a time; ASCII
+// included: it is the separator between words). Runs never share a character: a run
+// boundary is a word boundary, and a UTF-8 sequence cut by it is broken.
+void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length);
+
+// True when every byte seen so far forms valid UTF-8 and at least one multi-byte
+// sequence was seen.
+bool IsUtf8Text(const RawTextStats& stats);
+
+enum class RawCharset : std::uint8_t { Unchanged, Koi8r, Koi8u, Cp866, Iso88595 };
+
+// When a reading counts as clearly the most plausible (chosen by measurement:
+// docs/RAW_HEADERS.md).
+struct RawDetectRule {
+    std::uint32_t minLetterPairs;  // letters after a letter in the winning reading, at least
+    std::int32_t minLead;          // its score above every other reading's, at least
+    // Its score must reach perPair for each weighed pair plus evidence: text read at
+    // random scores below perPair a pair, and the shorter the text the likelier such a
+    // reading passes by chance.
+    std::int32_t perPair;
+    std::int32_t evidence;
+};
+
+inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
+
+// Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
+// the most plausible Russian or Ukrainian text, when there are enough letters;
+// Unchanged for Windows-1251 ahead, no clear winner, too few letters, or text that is
+// not Cyrillic. KOI8-U only where its Ukrainian letters make it more plausible than
+// KOI8-R.
+RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule = kRawDetectRule);
+
+// The table of decode/charsets.h that translates text in `charset` to Windows-1251, or
+// null for Unchanged.
+const unsigned char* RawCharsetTable(RawCharset charset);
