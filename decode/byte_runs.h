@@ -165,6 +165,23 @@ inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigne
     return CopyUntil(d + (near - s), near, end, c);
 }
 
+// Whether a byte of 0x80 or above lies in [p, end): raw 8-bit text, or a word's.
+inline bool HasHighByte(const char* p, const char* end) {
+    if constexpr (kWordSteps) {
+        for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
+            if ((Load(p) & kHigh) != 0) {
+                return true;
+            }
+        }
+    }
+    for (; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The stops of a charset or encoding name among a word's bytes: '?', DEL or a byte
 // below 0x20, flagged as by ZeroFlags (the lowest flag exact).
 inline Word NameStopFlags(Word x) {

@@ -4,11 +4,20 @@
 #pragma once
 
 #include "decode/charsets.h"
+#include "decode/raw_charset.h"
 
 struct DecoderSwitches {
     bool ignoreCharset;  // words in charsets the table lacks are decoded, untranslated
     bool translate;      // decoded text is translated to Windows-1251
     bool utf8;           // UTF-8 is known: words labelled utf-8, a declared utf-8
+    bool raw = false;    // with `translate`: raw 8-bit text outside words is translated too
+};
+
+// The charset of the message's raw 8-bit header text, found once per translation.
+struct RawLookup {
+    bool looked;                 // found (SetRawCharset ran)
+    bool utf8;                   // raw text is converted from UTF-8
+    const unsigned char* table;  // else raw text is translated through this table, if any
 };
 
 struct HeaderDecoder {
@@ -16,6 +25,7 @@ struct HeaderDecoder {
     const char* rawHeaders;  // the host's raw header block; may be null
     bool declaredLooked;     // `declared` holds the lookup's answer
     DeclaredLookup declared;
+    RawLookup raw;
 };
 
 HeaderDecoder MakeHeaderDecoder(DecoderSwitches switches, const char* rawHeaders);
@@ -23,6 +33,23 @@ HeaderDecoder MakeHeaderDecoder(DecoderSwitches switches, const char* rawHeaders
 // The charset the message declares, looked up in its raw header block on the first
 // request only: later requests of the same translation cost nothing.
 const DeclaredLookup& DeclaredCharsetOf(HeaderDecoder& decoder);
+
+// Whether raw 8-bit header text is to be translated at all (its charset may still say
+// to leave it as it is).
+constexpr bool TranslatesRawText(const HeaderDecoder& decoder) {
+    return decoder.switches.raw && decoder.switches.translate;
+}
+
+// Settles the raw charset from what all raw text of the header block says: UTF-8 when
+// it is valid UTF-8 holding a multi-byte sequence and UTF-8 is known; else the declared
+// charset when one is found (windows-1251: left as it is; us-ascii tells nothing);
+// else the reading the detector finds clearly ahead, if any. Later calls change nothing.
+const RawLookup& SetRawCharset(HeaderDecoder& decoder, const RawTextStats& stats);
+
+// Translates raw 8-bit text in place through the raw charset, when it is set and the
+// text holds a byte of 0x80 or above; returns the new length (UTF-8 shrinks, a table
+// keeps it) and sets *changed when a byte changed.
+std::size_t TranslateRawText(const RawLookup& raw, char* text, std::size_t length, bool* changed);
 
 // How the scanner decodes a piece of header text.
 struct DecodeMode {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "decode/byte_search.h"
+#include "decode/byte_runs.h"
 #include "decode/charsets.h"
 #include "decode/letter_model.h"
 

@@ -123,7 +123,14 @@ struct Scan {
     Utf8Run utf8;
     // The last decoded word ended with its "?=" (at wordEnd).
     bool closedWord;
+    bool rawChanged;
 };
+
+// Translates raw 8-bit text just copied to the output at `run` (`n` bytes) through the
+// raw charset, if one is set; UTF-8 shrinks, so the output position moves back.
+void TranslateRaw(Scan& s, char* run, std::size_t n) {
+    s.o = run + TranslateRawText(s.decoder.raw, run, n, &s.rawChanged);
+}
 
 // Copies the plain text up to the next '=' or the end.
 void CopyPlainText(Scan& s) {
@@ -132,8 +139,10 @@ void CopyPlainText(Scan& s) {
     if (s.joinable && !OnlyBlanks(s.p, n)) {
         s.joinable = false;
     }
+    char* const run = s.o;
     s.p = q;
     s.o += n;
+    TranslateRaw(s, run, n);
 }
 
 // Counts a decoded word's translation afterwards, when the mode asks for one.
@@ -197,10 +206,13 @@ bool DecodeWord(Scan& s) {
     return true;
 }
 
+// An undecodable word is text as sent, raw bytes and all.
 void CopyWordThrough(Scan& s) {
+    char* const run = s.o;
     CopyUndecodable(s.p, s.o, &s.p, &s.o);
     ++s.failed;
     s.joinable = false;
+    TranslateRaw(s, run, static_cast<std::size_t>(s.o - run));
 }
 
 DecodeResult ResultOf(const Scan& s) {
@@ -264,7 +276,8 @@ void NoteFoldEdge(Scan& s, const char* destination, FoldEdge* fold) {
 
 ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, FoldEdge* fold) {
-    Scan s{decoder, mode, source, source + length, destination, 0, 0, false, source, {}, false};
+    Scan s{decoder, mode,   source, source + length, destination, 0, 0,
+           false,   source, {},     false,           false};
     if (fold != nullptr && fold->carriedRun > 0) {
         s.utf8 = {destination, destination + fold->carriedRun};
         s.o = s.utf8.end;
@@ -289,7 +302,7 @@ ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const cha
         s.o = CloseUtf8Run(&s.utf8, s.o);
     }
     *s.o = '\0';
-    return {ResultOf(s), static_cast<std::size_t>(s.o - destination)};
+    return {ResultOf(s), static_cast<std::size_t>(s.o - destination), s.rawChanged};
 }
 
 ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
@@ -302,6 +315,6 @@ bool StartsWithClosedWord(HeaderDecoder& decoder, DecodeMode mode, const char* t
     if (length < 2 || text[0] != '=' || text[1] != '?') {
         return false;
     }
-    Scan s{decoder, mode, text, text + length, scratch, 0, 0, false, text, {}, false};
+    Scan s{decoder, mode, text, text + length, scratch, 0, 0, false, text, {}, false, false};
     return DecodeWord(s) && s.closedWord;
 }

@@ -19,6 +19,7 @@ constexpr bool SomethingDecoded(DecodeResult r) {
 struct ScanResult {
     DecodeResult result;
     std::size_t length;  // of the output, without its terminator
+    bool rawChanged;     // raw 8-bit text outside the words was translated
 };
 
 // The destination size the scanner needs for a source of `length` characters: with
@@ -35,7 +36,9 @@ constexpr std::size_t DecodedSizeFor(std::size_t length, bool html) {
 // "=?charset?encoding?text?=" by its decoded bytes and copying undecodable ones
 // through; the output is NUL-terminated. Decoded bytes are translated to Windows-1251
 // when the decoder's switches say so, by the word decoder or afterwards as `mode`
-// says; spaces and TABs between two decoded words are dropped.
+// says; spaces and TABs between two decoded words are dropped. Once the decoder's raw
+// charset is set (SetRawCharset), raw 8-bit text outside decoded words is translated
+// through it too.
 ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
                               std::size_t length, char* destination);
 

@@ -16,6 +16,7 @@ constexpr OptionEntry kDefaults[kOptionCount] = {
     {1, 1, "CopyPlainToSubjectWindow", IDC_COPY_PLAIN_TO_SUBJECT},
     {1, 0, "AppendPluginVersion", -1},  // edited by hand only
     {1, 0, "TranslateUtf8", -1},        // edited by hand only; 0 keeps utf-8 words as they are
+    {1, 0, "TranslateRawHeaders", -1},  // edited by hand only; works with TranslateHeaders
 };
 
 // An entry left out above would be zero: no key to load it by.
@@ -26,8 +27,8 @@ constexpr char kBaseName[] = LSP_NAME;
 }  // namespace
 
 OptionEntry OptionTable[kOptionCount] = {
-    kDefaults[0], kDefaults[1], kDefaults[2], kDefaults[3],
-    kDefaults[4], kDefaults[5], kDefaults[6], kDefaults[7],
+    kDefaults[0], kDefaults[1], kDefaults[2], kDefaults[3], kDefaults[4],
+    kDefaults[5], kDefaults[6], kDefaults[7], kDefaults[8],
 };
 
 char SettingsFilePath[kMaxPath];

@@ -22,6 +22,7 @@ enum OptionIndex : int {
     kCopyPlainToSubjectWindow,
     kAppendPluginVersion,
     kTranslateUtf8,
+    kTranslateRawHeaders,
     kOptionCount
 };
 

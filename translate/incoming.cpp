@@ -82,7 +82,8 @@ struct HeldTail {
 // The header pass's state between pieces.
 struct HeaderPass {
     HeaderDecoder& decoder;
-    const bool combine;  // CombineMultiLines
+    const char* inputPath;  // for the raw charset, when the host gave no raw headers
+    const bool combine;     // CombineMultiLines
     int changedLines;
     HeldTail held;
     char scratch[kDecodedLineSize];
@@ -137,7 +138,13 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
     pass.held.run = 0;
     pass.held.blanks = 0;
     // A NUL inside the piece would end the text the scanner sees: written as it is.
-    const bool plain = !MayHoldEncodedWord(start, length) || HoldsNul(start, length);
+    const bool nul = HoldsNul(start, length);
+    const bool plain = !MayHoldEncodedWord(start, length) || nul;
+    // The raw charset is looked for at the first raw 8-bit text, in the whole header block.
+    if (!nul && TranslatesRawText(pass.decoder) && !pass.decoder.raw.looked &&
+        byte_runs::HasHighByte(start, start + length)) {
+        ResolveRawCharset(pass.decoder, pass.inputPath, nullptr);
+    }
     char* const room = ReserveAfter(out, lead, plain ? text : DecodedSizeFor(length, true));
     if (room == nullptr) {
         return false;
@@ -146,8 +153,11 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
     char* const decoded = room + lead.length - lead.carried;
     if (plain) {
         byte_runs::Copy(decoded, start, text);
-        CommitBytes(out, lead.length + text);
-        return false;
+        bool changed = false;
+        const std::size_t written =
+            nul ? text : TranslateRawText(pass.decoder.raw, decoded, text, &changed);
+        CommitBytes(out, lead.length + written);
+        return changed;
     }
     // Decoding never yields a line feed (a decoded one becomes a space): only the
     // source's own can end the output, unless an unclosed B word took it for
@@ -168,7 +178,7 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
         decodedText = HoldTail(pass.held, decoded, decodedText, fold);
     }
     CommitBytes(out, lead.length - lead.carried + decodedText);
-    return SomethingDecoded(r.result);
+    return SomethingDecoded(r.result) || r.rawChanged;
 }
 
 // The held tail written out before `end` (a line end or a joining space), its UTF-8
@@ -250,15 +260,15 @@ const char* SkipContinuationPrefixes(const char* line) {
 }
 
 HeaderDecoder DecoderForMessage(const char* rawHeaders) {
-    return MakeHeaderDecoder(
-        {OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders), OptionOn(kTranslateUtf8)},
-        rawHeaders);
+    return MakeHeaderDecoder({OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders),
+                              OptionOn(kTranslateUtf8), OptionOn(kTranslateRawHeaders)},
+                             rawHeaders);
 }
 
 ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
                          StatusReport* status, int* changedLines) {
     char line[kLineBufferSize];
-    HeaderPass pass{decoder, OptionOn(kCombineMultiLines), 0, {}, {}};
+    HeaderPass pass{decoder, inputPath, OptionOn(kCombineMultiLines), 0, {}, {}};
     const ResultCode result = RunMessagePass(
         inputPath, outputPath, status, true, line, sizeof line,
         [&pass, &line](MessageOutput& out, const LinePiece& piece) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "decode/ascii.h"
+#include "decode/byte_runs.h"
 #include "decode/header_text.h"
 #include "decode/scanner.h"
 #include "settings/options.h"
@@ -91,15 +92,21 @@ ResultCode UpdateSubjectWindow(const MessageFileRecord* input, HeaderDecoder& de
         }
         return OutOfResources;
     }
+    // Raw 8-bit text in the subject is in the header block's raw charset.
+    const bool raw = TranslatesRawText(decoder);
+    if (raw && byte_runs::HasHighByte(subject, subject + length)) {
+        ResolveRawCharset(decoder, input->path, input->headers->subject);
+    }
     const DecodeResult r =
         DecodeEncodedWords(decoder, kSubjectMode, subject, length, buffer).result;
     if (SomethingDecoded(r)) {
         SetSubjectWindowText(buffer);
     } else if (r == DecodeResult::NothingEncoded && OptionOn(kCopyPlainToSubjectWindow)) {
-        // A plain subject is in the charset the message declares, if any, whether
-        // TranslateHeaders is on or not.
+        // A plain subject: translated by the raw charset as the scanner read it, or,
+        // without raw translation, in the charset the message declares, if any,
+        // whether TranslateHeaders is on or not.
         const DeclaredLookup& declared = DeclaredCharsetOf(decoder);
-        if (declared.status == DeclaredStatus::Found) {
+        if (!raw && declared.status == DeclaredStatus::Found) {
             TranslateBytes(reinterpret_cast<unsigned char*>(buffer), declared.charset, length);
         }
         SetSubjectWindowText(buffer);

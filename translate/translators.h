@@ -24,8 +24,13 @@ ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* 
 // raw header block (may be null).
 HeaderDecoder DecoderForMessage(const char* rawHeaders);
 
+// Settles the decoder's raw charset, once per translation, from the host's raw header
+// block or else from the header lines of the input file at `inputPath`, and from the
+// host's Subject when it gives one apart (may be null).
+void ResolveRawCharset(HeaderDecoder& decoder, const char* inputPath, const char* subject);
+
 // The header pass alone, from the input file to the output file; *changedLines counts
-// the header lines in which a word was decoded.
+// the header lines in which a word was decoded or raw text translated.
 ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
                          StatusReport* status, int* changedLines);
 

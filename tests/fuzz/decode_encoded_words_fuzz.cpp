@@ -1,6 +1,8 @@
 // The scanner over any header text. Input: an options byte (bit i switches the decoder's
-// switch of option i), a mode byte (bit 0 translate-now, bit 1 HTML, bit 2 pass the raw headers),
-// then the source text; after its first NUL come the raw headers used for "UNKNOWN" words.
+// switch of option i), a mode byte (bit 0 translate-now, bit 1 HTML, bit 2 pass the raw
+// headers, bits 3-5 the raw charset: 0 none, 1 found from the raw headers, 2-5 KOI8-R,
+// KOI8-U, CP866, ISO-8859-5, 6-7 UTF-8), then the source text; after its first NUL come
+// the raw headers used for "UNKNOWN" words and the raw charset.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,58 @@
 #include "decode/charsets.h"
 #include "decode/scanner.h"
 #include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// The raw charset the mode byte asks for, set on the decoder.
+void SetRaw(HeaderDecoder& decoder, unsigned choice, const std::string& headers) {
+    decoder.switches.raw = choice != 0;
+    decoder.switches.translate = decoder.switches.translate || choice != 0;
+    if (choice == 1) {
+        RawTextStats stats{};
+        AddRawText(stats, reinterpret_cast<const unsigned char*>(headers.data()), headers.size());
+        SetRawCharset(decoder, stats);
+    } else if (choice >= 2) {
+        static constexpr RawCharset kReadings[] = {RawCharset::Koi8r, RawCharset::Koi8u,
+                                                   RawCharset::Cp866, RawCharset::Iso88595};
+        decoder.raw = {true, choice >= 6,
+                       choice >= 6 ? nullptr : RawCharsetTable(kReadings[choice - 2])};
+    }
+}
+
+// The bytes below 0x80, but for "?" (what UTF-8 makes of a character Windows-1251 lacks).
+std::string AsciiOf(const std::string& s) {
+    std::string ascii;
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) < 0x80 && c != '?') {
+            ascii += c;
+        }
+    }
+    return ascii;
+}
+
+// `out` is `in` with its raw 8-bit text read through `raw`: bytes below 0x80 as they
+// were; through a table, each high byte stays one high byte.
+bool RawReadingOf(const std::string& in, const std::string& out, const RawLookup& raw) {
+    if (!raw.utf8 && raw.table == nullptr) {
+        return out == in;
+    }
+    if (raw.utf8) {
+        return out.size() <= in.size() && AsciiOf(out) == AsciiOf(in);
+    }
+    if (out.size() != in.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const bool high = static_cast<unsigned char>(in[i]) >= 0x80;
+        if (high ? static_cast<unsigned char>(out[i]) < 0x80 : out[i] != in[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const DecoderSwitches switches = SwitchesFromBits(TakeByte(data, size));
@@ -33,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* out = static_cast<char*>(std::malloc(bound));
     std::memset(out, 0xA5, bound);
 
+    const unsigned rawChoice = (mode >> 3) & 7;
     HeaderDecoder decoder = MakeHeaderDecoder(switches, raw);
+    SetRaw(decoder, rawChoice, headers);
     const ScanResult scan =
         DecodeEncodedWords(decoder, {translateNow, html}, src, source.size(), out);
     const DecodeResult r = scan.result;
@@ -48,13 +104,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first "=?" is always reached as plain text, so it is tried as a word.
     const bool hasWordStart = source.find("=?") != std::string::npos;
     FUZZ_CHECK((r == NothingEncoded) == !hasWordStart);
-    // Nothing decoded: plain text and undecodable words are copied through unchanged.
+    // Nothing decoded: plain text and undecodable words are copied through unchanged,
+    // but for their raw 8-bit text, read through the raw charset.
     if (r == NothingEncoded || r == NothingDecodable) {
-        FUZZ_CHECK(decoded == source);
+        FUZZ_CHECK(RawReadingOf(source, decoded, decoder.raw));
+        FUZZ_CHECK(scan.rawChanged == (decoded != source));
     }
-    // Whatever precedes the first word is copied as it is.
+    // Whatever precedes the first word is copied as it is, raw text read so too.
     const std::size_t first = std::min(source.find("=?"), source.size());
-    FUZZ_CHECK(decoded.compare(0, first, source, 0, first) == 0);
+    if (!decoder.raw.utf8 && decoder.raw.table == nullptr) {
+        FUZZ_CHECK(decoded.compare(0, first, source, 0, first) == 0);
+        FUZZ_CHECK(!scan.rawChanged);
+    } else if (!decoder.raw.utf8) {
+        FUZZ_CHECK(RawReadingOf(source.substr(0, first), decoded.substr(0, first), decoder.raw));
+    }
+    // The same text gives the same answer again.
+    HeaderDecoder again = MakeHeaderDecoder(switches, raw);
+    SetRaw(again, rawChoice, headers);
+    std::string second(bound, '\0');
+    const ScanResult scanAgain =
+        DecodeEncodedWords(again, {translateNow, html}, src, source.size(), second.data());
+    FUZZ_CHECK(scanAgain.result == r && scanAgain.rawChanged == scan.rawChanged &&
+               second.compare(0, scanAgain.length, decoded) == 0 &&
+               scanAgain.length == decoded.size());
     if (!html) {
         FUZZ_CHECK(decoded.size() <= source.size());
     }

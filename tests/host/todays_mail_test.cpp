@@ -1,7 +1,7 @@
 // Today's Russian and Ukrainian mail through the DLL with the settings as installed:
-// subjects a standard encoder folded over several encoded words (Python's
-// email.header.Header(text, charset).encode() wrote them), KOI8-U letters, and a
-// charset declared on the second line of the Content-Type header.
+// raw 8-bit KOI8-R and UTF-8 headers, subjects a standard encoder folded over several
+// encoded words (Python's email.header.Header(text, charset).encode() wrote them),
+// KOI8-U letters, and a charset declared on the second line of the Content-Type header.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +34,32 @@ const char kReminderUk[] =
     "\xE2\xE8\xEF\xF3\xF1\xEA\xED\xE8\xEA\xB3\xE2 \xED\xE0\xF8\xEE\xBF \xF8\xEA\xEE\xEB\xE8 "
     "\xE2 \xF1\xF3\xE1\xEE\xF2\xF3";
 
+// «Иван Петров» and «Встреча выпускников» in KOI8-R, in UTF-8 and in Windows-1251.
+const char kIvanKoi[] = "\xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7";
+const char kIvanUtf8[] =
+    "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2";
+const char kIvan1251[] = "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2";
+const char kMeetingKoi[] =
+    "\xF7\xD3\xD4\xD2\xC5\xDE\xC1 \xD7\xD9\xD0\xD5\xD3\xCB\xCE\xC9\xCB\xCF\xD7";
+const char kMeetingUtf8[] =
+    "\xD0\x92\xD1\x81\xD1\x82\xD1\x80\xD0\xB5\xD1\x87\xD0\xB0 \xD0\xB2\xD1\x8B\xD0\xBF\xD1\x83"
+    "\xD1\x81\xD0\xBA\xD0\xBD\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xB2";
+const char kMeeting1251[] =
+    "\xC2\xF1\xF2\xF0\xE5\xF7\xE0 \xE2\xFB\xEF\xF3\xF1\xEA\xED\xE8\xEA\xEE\xE2";
+
+std::string RawHead(const char* from, const char* subject, const char* contentType) {
+    return std::string("From: ") + from + " <ivan@example.ru>\r\nSubject: " + subject + "\r\n" +
+           contentType;
+}
+
+const char kMultipart[] = "Content-Type: multipart/mixed; boundary=\"b\"\r\n";
+
 const Message kMessages[] = {
+    {"raw KOI8-R headers of a multipart message, found by their letters",
+     RawHead(kIvanKoi, kMeetingKoi, kMultipart), RawHead(kIvan1251, kMeeting1251, kMultipart),
+     Extracted(kMeeting1251)},
+    {"raw UTF-8 headers", RawHead(kIvanUtf8, kMeetingUtf8, kMultipart),
+     RawHead(kIvan1251, kMeeting1251, kMultipart), Extracted(kMeeting1251)},
     {"a KOI8-R subject folded inside a word",
      "From: a@example.ru\r\n"
      "Subject: =?koi8-r?b?7sHQz83JzsHOycUgzyDX09TSxd7FINfZ0NXTy87Jy8/XIM7B28XKINvL?=\r\n"
@@ -58,7 +83,7 @@ const Message kMessages[] = {
      "\tcharset=\"koi8-r\"\r\n"
      "X-Note: =?UNKNOWN?B?98/Q0s/T?=\r\n",  // «Вопрос», read by the declared charset
      "From: a@example.ru\r\n"
-     "Subject: \xF7\xD3\xD4\xD2\xC5\xDE\xC1\r\n"
+     "Subject: \xC2\xF1\xF2\xF0\xE5\xF7\xE0\r\n"
      "Content-Type: text/plain;\r\n"
      "\tcharset=\"koi8-r\"\r\n"
      "X-Note: \xC2\xEE\xEF\xF0\xEE\xF1\r\n",

@@ -20,6 +20,7 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"CopyPlainToSubjectWindow", 1, 1, 107},
         {"AppendPluginVersion", 1, 0, -1},  // no check box, never written
         {"TranslateUtf8", 1, 0, -1},        // likewise; 0 keeps utf-8 words as they are
+        {"TranslateRawHeaders", 1, 0, -1},  // likewise
     };
     static_assert(std::size(expected) == kOptionCount);
     ResetOptionsToDefaults();

@@ -1,0 +1,131 @@
+// Raw 8-bit header text, written without encoded words, through the incoming translator:
+// the message's raw charset found once from all its raw text, the header lines and the
+// subject box translated by it. The bytes are Python's codecs' (koi8_r, koi8_u, utf-8,
+// cp1251, latin-1) of the texts named in the comments.
+#include <string>
+
+#include "tests/unit/translate_files.h"
+
+namespace {
+
+// «Иван Петров» and «Встреча выпускников в субботу».
+const std::string kIvanKoi = "\xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7";
+const std::string kIvanUtf8 =
+    "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2";
+const std::string kIvan1251 = "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2";
+const std::string kMeetingKoi =
+    "\xF7\xD3\xD4\xD2\xC5\xDE\xC1 \xD7\xD9\xD0\xD5\xD3\xCB\xCE\xC9\xCB\xCF\xD7 \xD7 "
+    "\xD3\xD5\xC2\xC2\xCF\xD4\xD5";
+const std::string kMeetingUtf8 =
+    "\xD0\x92\xD1\x81\xD1\x82\xD1\x80\xD0\xB5\xD1\x87\xD0\xB0 \xD0\xB2\xD1\x8B\xD0\xBF\xD1\x83"
+    "\xD1\x81\xD0\xBA\xD0\xBD\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xB2 \xD0\xB2 \xD1\x81\xD1\x83\xD0\xB1"
+    "\xD0\xB1\xD0\xBE\xD1\x82\xD1\x83";
+const std::string kMeeting1251 =
+    "\xC2\xF1\xF2\xF0\xE5\xF7\xE0 \xE2\xFB\xEF\xF3\xF1\xEA\xED\xE8\xEA\xEE\xE2 \xE2 "
+    "\xF1\xF3\xE1\xE1\xEE\xF2\xF3";
+// «Київ і Львів» in KOI8-U and in Windows-1251; «Grüße aus München» in Latin-1.
+const std::string kKyivKoiU = "\xEB\xC9\xA7\xD7 \xA6 \xEC\xD8\xD7\xA6\xD7";
+const std::string kKyiv1251 = "\xCA\xE8\xBF\xE2 \xB3 \xCB\xFC\xE2\xB3\xE2";
+const std::string kGruesse =
+    "Gr\xFC\xDF"
+    "e aus M\xFCnchen";
+
+struct Row {
+    const char* why;
+    std::string head;     // the header block, each line with its CR LF
+    std::string outHead;  // the translated header block
+    ResultCode result;
+    std::string box;  // the subject box, from the host's raw header block
+};
+
+std::string Head(const std::string& from, const std::string& subject,
+                 const std::string& contentType) {
+    return "From: " + from + " <ivan@example.ru>\r\nSubject: " + subject + "\r\n" + contentType;
+}
+
+class RawHeadersTest : public MessageFileTest {
+protected:
+    // Runs the incoming translator on the message, the host giving its raw header block
+    // (or none), and checks the file and the subject box.
+    void Check(const Row& row, bool hostGivesRawHeaders = true) {
+        SCOPED_TRACE(row.why);
+        Input(row.head + "\r\nbody \xF0\xD2\xC9\r\n");
+        ResetSubjectWindow();
+        std::string raw = row.head;
+        HeaderFields headers{28,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             hostGivesRawHeaders ? raw.c_str() : nullptr};
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
+        EXPECT_EQ(t.result, row.result);
+        EXPECT_EQ(t.output, row.outHead + "\r\nbody \xF0\xD2\xC9\r\n");
+        if (hostGivesRawHeaders) {
+            EXPECT_EQ(SubjectWindow().text, row.box);
+        }
+        ExpectInputUnchanged();
+    }
+};
+
+const char kPlainKoi[] = "Content-Type: text/plain; charset=koi8-r\r\n";
+const char kFoldedKoi[] = "Content-Type: text/plain;\r\n\tcharset=\"koi8-r\"\r\n";
+const char kMultipart[] = "Content-Type: multipart/mixed; boundary=\"b\"\r\n";
+
+}  // namespace
+
+TEST_F(RawHeadersTest, TheRawCharsetOfEachKindOfMessage) {
+    const Row rows[] = {
+        {"raw KOI8-R, declared", Head(kIvanKoi, kMeetingKoi, kPlainKoi),
+         Head(kIvan1251, kMeeting1251, kPlainKoi), Ok, kMeeting1251 + " "},
+        {"raw KOI8-R, declared on the Content-Type's second line",
+         Head(kIvanKoi, kMeetingKoi, kFoldedKoi), Head(kIvan1251, kMeeting1251, kFoldedKoi), Ok,
+         kMeeting1251 + " "},
+        {"raw KOI8-R in a multipart message: found by its letters",
+         Head(kIvanKoi, kMeetingKoi, kMultipart), Head(kIvan1251, kMeeting1251, kMultipart), Ok,
+         kMeeting1251 + " "},
+        {"raw UTF-8, whatever is declared", Head(kIvanUtf8, kMeetingUtf8, kPlainKoi),
+         Head(kIvan1251, kMeeting1251, kPlainKoi), Ok, kMeeting1251 + " "},
+        {"raw KOI8-U: Ukrainian letters", Head(kIvanKoi, kKyivKoiU, kMultipart),
+         Head(kIvan1251, kKyiv1251, kMultipart), Ok, kKyiv1251 + " "},
+        {"raw Windows-1251 is left as it is", Head(kIvan1251, kMeeting1251, kMultipart),
+         Head(kIvan1251, kMeeting1251, kMultipart), NotTranslated, kMeeting1251 + " "},
+        {"a declared windows-1251 leaves it too",
+         Head(kIvanKoi, kMeetingKoi, "Content-Type: text/plain; charset=windows-1251\r\n"),
+         Head(kIvanKoi, kMeetingKoi, "Content-Type: text/plain; charset=windows-1251\r\n"),
+         NotTranslated, kMeetingKoi + " "},
+        {"Latin-1 is left as it is", Head("Hans", kGruesse, kMultipart),
+         Head("Hans", kGruesse, kMultipart), NotTranslated, kGruesse + " "},
+        {"a declared us-ascii says nothing of 8-bit text: found by its letters",
+         Head(kIvanKoi, kMeetingKoi, "Content-Type: text/plain; charset=us-ascii\r\n"),
+         Head(kIvan1251, kMeeting1251, "Content-Type: text/plain; charset=us-ascii\r\n"), Ok,
+         kMeeting1251 + " "},
+        {"raw text beside encoded words",
+         Head(kIvanKoi + " =?koi8-r?B?8tXT?=", kMeetingKoi, kMultipart),
+         Head(kIvan1251 + " \xD0\xF3\xF1", kMeeting1251, kMultipart), Ok, kMeeting1251 + " "},
+    };
+    for (const Row& row : rows) {
+        Check(row);
+    }
+}
+
+TEST_F(RawHeadersTest, WithoutTheHostsRawHeadersTheFilesHeaderLinesCount) {
+    Check({"raw KOI8-R from the file", Head(kIvanKoi, kMeetingKoi, kMultipart),
+           Head(kIvan1251, kMeeting1251, kMultipart), Ok, ""},
+          false);
+}
+
+TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {
+    const Row off{"", Head(kIvanKoi, kMeetingKoi, kPlainKoi),
+                  Head(kIvanKoi, kMeetingKoi, kPlainKoi), NotTranslated, kMeeting1251 + " "};
+    SetOption(kTranslateRawHeaders, 0);
+    Row row = off;
+    row.why = "TranslateRawHeaders off: the subject box by the declared charset, as before";
+    Check(row);
+    SetOption(kTranslateRawHeaders, 1);
+    SetOption(kTranslateHeaders, 0);
+    row.why = "TranslateHeaders off";
+    Check(row);
+}
