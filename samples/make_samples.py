@@ -4,10 +4,15 @@
 As mailers do, a space between two encoded words is encoded inside the first: the
 blanks between adjacent encoded words are dropped when they are decoded (RFC 2047).
 
-Run from anywhere: python3 samples/make_samples.py. The .msg files are committed;
-this script is how they were made, so their bytes can be reviewed and remade.
+Beside them it writes expected.json: for each sample, written out by hand from the texts
+its sender wrote, the header lines a reader should see once the plug-in has run and what
+the subject box should show (the demo's check compares the demo's report with them).
+
+Run from anywhere: python3 samples/make_samples.py. The .msg files and expected.json are
+committed; this script is how they were made, so their bytes can be reviewed and remade.
 """
 import base64
+import json
 import os
 import quopri
 from email.header import Header
@@ -191,10 +196,85 @@ SAMPLES = {
 }
 
 
+# What each message reads as with the plug-in: its header lines (the sender's text, the
+# folded lines of one encoded text joined, the others as they are) and the subject box
+# (the subject taken from the header block: a line end after it becomes a space).
+# The outgoing message is sent as it was, with the stamp line before the empty line.
+STAMP = "X-Larkspindle-Plugin-Info: v2.03.00"
+READS = {
+    "01-koi8r-base64.msg": (
+        ["From: Иван Петров <ivan@example.ru>", "To: olga@example.ru",
+         "Subject: Встреча в пятницу", "Date: Mon, 14 Mar 2005 10:12:00 +0300",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r",
+         "Content-Transfer-Encoding: 8bit"],
+        "Встреча в пятницу "),
+    "02-koi8r-quoted.msg": (
+        ["From: Бухгалтерия <buh@example.ru>", "To: director@example.ru",
+         "Subject: Отчёт за март", "Date: Fri, 01 Apr 2005 09:00:00 +0400", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=\"KOI8-R\""],
+        "Отчёт за март "),
+    "03-cp866-iso8859-5.msg": (
+        ["From: Сергей Кузнецов <sk@example.ru>", "To: Отдел кадров <hr@example.ru>",
+         "Subject: Заявление на отпуск", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=iso-8859-5"],
+        "Заявление на отпуск "),
+    "04-unknown-declared.msg": (
+        ["From: office@example.ru", "To: all@example.ru", "Subject: Собрание в среду",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=cp866"],
+        "Собрание в среду "),
+    "05-folded.msg": (
+        ["From: Мария Соколова <maria@example.ru>", "To: Коллеги <team@example.ru>,",
+         "\tРуководство <boss@example.ru>", "Subject: Итоги квартала: план выполнен на 112%",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r"],
+        "Итоги квартала: план выполнен на 112% "),
+    "06-plain-koi8r.msg": (
+        ["From: petr@example.ru", "To: anna@example.ru", "Subject: Привет из Москвы",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r"],
+        "Привет из Москвы "),
+    "07-outgoing.msg": (
+        ["From: user@example.ru", "To: friend@example.ru",
+         "Subject: =?windows-1251?B?1O7y7uPw4PTo6CDxIOTg9+g=?=", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=windows-1251", STAMP],
+        None),
+    "08-utf8.msg": (
+        ["From: Алексей Смирнов <alex@example.ru>", "To: Отдел продаж <sales@example.ru>",
+         "Subject: Счёт № 42 — к оплате", "Date: Tue, 03 Sep 2024 11:20:00 +0300",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=utf-8",
+         "Content-Transfer-Encoding: 8bit"],
+        "Счёт № 42 — к оплате "),
+    "09-long-subject.msg": (
+        ["From: news@example.ru", "To: reader@example.ru",
+         "Subject: Приглашение на конференцию «Почта и кодировки» в Новосибирске, "
+         "12–14 сентября", "MIME-Version: 1.0", "Content-Type: text/plain; charset=utf-8"],
+        "Приглашение на конференцию «Почта и кодировки» в Новосибирске, 12–14 сентября "),
+    "10-koi8u.msg": (
+        ["From: Олена Коваленко <olena@example.com.ua>", "To: Євген Ґудзь <yevhen@example.com.ua>",
+         "Subject: Єдиний звіт: ґрунти і їхня якість", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=koi8-u"],
+        "Єдиний звіт: ґрунти і їхня якість "),
+    "11-raw-koi8r.msg": (
+        ["From: Пётр Иванов <petr@example.ru>", "To: Анна Сидорова <anna@example.ru>",
+         "Subject: Счёт на оплату за май", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=koi8-r", "Content-Transfer-Encoding: 8bit"],
+        "Счёт на оплату за май "),
+    "12-raw-utf8.msg": (
+        ["From: Дмитрий Орлов <dima@example.ru>", "To: team@example.ru",
+         "Subject: Планёрка переносится на среду", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=utf-8", "Content-Transfer-Encoding: 8bit"],
+        "Планёрка переносится на среду "),
+}
+
+
 def main():
     for name, data in SAMPLES.items():
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)
+    assert sorted(READS) == sorted(SAMPLES), "every sample needs what it should read as"
+    expected = {name: {"header": lines, "subject box": box}
+                for name, (lines, box) in sorted(READS.items())}
+    with open(os.path.join(HERE, "expected.json"), "w", encoding="utf-8", newline="\n") as f:
+        json.dump(expected, f, ensure_ascii=False, indent=1)
+        f.write("\n")
 
 
 if __name__ == "__main__":

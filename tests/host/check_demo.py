@@ -9,9 +9,12 @@ with --verbose, and checks the shape of what a reader gets.
   shows them without the plug-in (the file's raw header bytes read as Windows-1251, as
   Python's codec reads them), then the lines with the plug-in, then the subject box;
 - no interface detail (export names, result codes, flags, icon slots) unless --verbose,
-  which adds them in front of the same sections.
-What the plug-in makes of each header is not checked here: the translation tests do that.
+  which adds them in front of the same sections;
+- for the samples of the repository, the header lines with the plug-in and the subject
+  box as samples/expected.json says a reader should see them (written from the texts the
+  senders wrote), and every message translated or stamped.
 """
+import json
 import os
 import re
 import subprocess
@@ -22,7 +25,7 @@ JARGON = re.compile(r"ems_|0x[0-9A-Fa-f]{2}|\bslot\b|\btype \d|\bflags\b|\btrans
 SECTION = re.compile(r"^== (?P<name>\S+): a message (?:you read|being sent)\n"
                      r"  Without Larkspindle:\n(?P<before>(?:    .*\n)+)"
                      r"  With Larkspindle \([^)\n]+\):\n(?P<after>(?:    .*\n)+)"
-                     r"  Subject box: .+\n", re.M)
+                     r"  Subject box: (?P<box>.+)\n", re.M)
 
 
 def fail(message):
@@ -65,6 +68,30 @@ def check_sections(report, samples, label):
                  % (label, m.group("name"), shown, as_the_client_shows(raw)))
     if not re.search(r"^%d messages: .* 0 failed$" % len(wanted), report, re.M):
         fail("%s report: no closing count of %d messages with 0 failed" % (label, len(wanted)))
+    expected_path = os.path.join(samples, "expected.json")
+    if not os.path.exists(expected_path):
+        return
+    with open(expected_path, encoding="utf-8") as f:
+        expected = json.load(f)
+    if sorted(expected) != wanted:
+        fail("%s lists %s, the folder holds %s" % (expected_path, sorted(expected), wanted))
+    for m in sections:
+        want = expected[m.group("name")]
+        shown = [line[4:] for line in m.group("after").rstrip("\n").split("\n")]
+        if shown != want["header"]:
+            fail("%s report, %s: with the plug-in the header reads\n%s\nwhere it should read\n%s"
+                 % (label, m.group("name"), "\n".join(shown), "\n".join(want["header"])))
+        box = m.group("box")
+        want_box = ("not used for mail being sent" if want["subject box"] is None
+                    else json.dumps(want["subject box"], ensure_ascii=False))
+        if box != want_box:
+            fail("%s report, %s: the subject box shows %s where it should show %s"
+                 % (label, m.group("name"), box, want_box))
+    outgoing = sum(1 for n in wanted if expected[n]["subject box"] is None)
+    if not re.search(r"^%d messages: %d translated, 0 with nothing to translate, %d sent with "
+                     r"the stamp, 0 failed$" % (len(wanted), len(wanted) - outgoing, outgoing),
+                     report, re.M):
+        fail("%s report: not every sample translated or stamped" % label)
 
 
 def main(argv):
