@@ -11,7 +11,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-DEFAULTS = 0x7D  # every option at its default: all on but CombineMultiLines, TranslateUtf8
+DEFAULTS = 0x7D  # the options byte with every option on but CombineMultiLines, TranslateUtf8
+RAW = 0x10  # translate_incoming's mode bit for TranslateRawHeaders
 UTF8 = 0x80  # TranslateUtf8
 
 RUSSIAN = "Привет, отчёт за квартал"
@@ -133,7 +134,7 @@ def add_message(tag, message):
     write("declared_charset", tag, bytes([DEFAULTS | UTF8]) + head)
     content_type = b"1.0" + b"text" + b"plain"
     for opts in (DEFAULTS, DEFAULTS | 2 | UTF8, 0xFF & ~1):
-        for mode in (0, 1, 3, 5):
+        for mode in (0, 1, 3, 5, 1 | RAW):
             write("translate_incoming", "%s-o%02x-m%d" % (tag, opts, mode),
                   bytes([opts, mode, 3, 4, 5]) + content_type + message)
         write("stamp_outgoing", "%s-o%02x" % (tag, opts), bytes([opts]) + message)

@@ -1,8 +1,9 @@
 // The incoming translator over a message file. Input: an options byte (bit i switches
 // option i), a mode byte (bit 0: the host gives a header record, its raw headers being
 // the file's header block; bit 1: it also gives that block as the Subject; bit 2: the
-// subject buffer cannot be allocated; bit 3: no status record), three length bytes and
-// that many bytes for the content type's version, type and subtype, then the file.
+// subject buffer cannot be allocated; bit 3: no status record; bit 4: TranslateRawHeaders,
+// the ninth option), three length bytes and that many bytes for the content type's
+// version, type and subtype, then the file.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,11 @@ bool HasWordStartOrNul(const std::string& line) {
     return line.find("=?") != std::string::npos || line.find('\0') != std::string::npos;
 }
 
+bool HasHighByte(const std::string& line) {
+    return std::any_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // A line that may carry a word folded from the line before: blanks, then "=?".
 bool MayContinueAWord(const std::string& line) {
     const std::size_t text = line.find_first_not_of(" \t");
@@ -43,6 +49,7 @@ bool MayContinueAWord(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SetOptionsFromBits(TakeByte(data, size));
     const std::uint8_t mode = TakeByte(data, size);
+    OptionTable[kTranslateRawHeaders].value = (mode >> 4) & 1;
     const std::size_t lengths[3] = {TakeByte(data, size) % 121u, TakeByte(data, size) % 121u,
                                     TakeByte(data, size) % 121u};
     const std::string version = TakeText(data, size, lengths[0]);
@@ -112,14 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // Every header line keeps its line end, but for a word folded onto the next
         // line, which joins the two; a line without an encoded word (or one holding a
-        // NUL) comes out unchanged, in its place.
+        // NUL) comes out unchanged, in its place, unless raw 8-bit text in it may be
+        // translated.
+        const bool raw = OptionOn(kTranslateRawHeaders) && OptionOn(kTranslateHeaders);
         const std::vector<std::string> after = HeaderLines(head);
         const auto folds = std::count_if(lines.begin(), lines.end(), MayContinueAWord);
         FUZZ_CHECK(after.size() <= lines.size());
         FUZZ_CHECK(after.size() + static_cast<std::size_t>(folds) >= lines.size());
         std::size_t j = 0;
         for (const std::string& line : lines) {
-            if (!HasWordStartOrNul(line)) {
+            if (!HasWordStartOrNul(line) && !(raw && HasHighByte(line))) {
                 while (j < after.size() && after[j] != line) {
                     ++j;
                 }
