@@ -2,7 +2,9 @@
 // the scanner as the header pass and the subject update call it, both decoders,
 // byte translation, and the incoming and outgoing file passes.
 //
-//   engine_bench CORPUS HEADERS_MESSAGE BODY_MESSAGE [--workdir=DIR] [benchmark flags]
+//   engine_bench CORPUS HEADERS_MESSAGE BODY_MESSAGE [RAW_MESSAGE WORDS_MESSAGE]
+//                [--workdir=DIR] [benchmark flags]
+// RAW_MESSAGE and WORDS_MESSAGE hold the same text, raw in KOI8-R and as encoded words.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -154,9 +156,10 @@ int main(int argc, char** argv) {
             files.push_back(argv[i]);
         }
     }
-    if (files.size() != 3) {
+    if (files.size() != 3 && files.size() != 5) {
         std::fprintf(stderr,
-                     "usage: engine_bench CORPUS HEADERS_MESSAGE BODY_MESSAGE [--workdir=DIR]\n");
+                     "usage: engine_bench CORPUS HEADERS_MESSAGE BODY_MESSAGE"
+                     " [RAW_MESSAGE WORDS_MESSAGE] [--workdir=DIR]\n");
         return 2;
     }
     std::string workdir = OptionValue(argc, argv, "--workdir");
@@ -185,17 +188,29 @@ int main(int argc, char** argv) {
     static bench::Translation headersIn;
     static bench::Translation bodyIn;
     static bench::Translation bodyOut;
+    static bench::Translation rawIn;
+    static bench::Translation wordsIn;
+    const bool rawPair = files.size() == 5;
     if (!bench::PrepareTranslation(headersIn, files[1], workdir + "/headers.in.out",
                                    kIncomingTranslator) ||
         !bench::PrepareTranslation(bodyIn, files[2], workdir + "/body.in.out",
                                    kIncomingTranslator) ||
         !bench::PrepareTranslation(bodyOut, files[2], workdir + "/body.out.out",
-                                   kOutgoingTranslator)) {
+                                   kOutgoingTranslator) ||
+        (rawPair && (!bench::PrepareTranslation(rawIn, files[3], workdir + "/raw.in.out",
+                                                kIncomingTranslator) ||
+                     !bench::PrepareTranslation(wordsIn, files[4], workdir + "/words.in.out",
+                                                kIncomingTranslator)))) {
         std::fprintf(stderr, "engine_bench: cannot read the message files\n");
         return 1;
     }
+    std::vector<bench::Translation*> passes = {&headersIn, &bodyIn, &bodyOut};
+    if (rawPair) {
+        passes.push_back(&rawIn);
+        passes.push_back(&wordsIn);
+    }
     // A pass that does not translate would time a failure: check each once.
-    for (bench::Translation* t : {&headersIn, &bodyIn, &bodyOut}) {
+    for (bench::Translation* t : passes) {
         if (ems_translate_file(nullptr, &t->translator, &t->input, 0, &t->output, &t->status) !=
             Ok) {
             std::fprintf(stderr, "engine_bench: %s was not translated\n", t->inputPath.c_str());
@@ -209,6 +224,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("StampOutgoing/body_message", TranslateFile, std::ref(bodyOut))
         ->Unit(benchmark::kMillisecond);
+    if (rawPair) {
+        benchmark::RegisterBenchmark("TranslateIncoming/raw_koi8r_message", TranslateFile,
+                                     std::ref(rawIn))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("TranslateIncoming/koi8r_words_message", TranslateFile,
+                                     std::ref(wordsIn))
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

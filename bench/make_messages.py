@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the two message files the file-pass benchmarks translate (CR LF lines):
+"""Writes the message files the file-pass benchmarks translate (CR LF lines):
   OUTDIR/headers.msg  every corpus line as one header line, the empty line, a short body;
   OUTDIR/body.msg     a few header lines with encoded words, the empty line, then
-                      BODY_BYTES pseudo-random bytes (deterministic).
+                      BODY_BYTES pseudo-random bytes (deterministic);
+  OUTDIR/raw-koi8r.msg and OUTDIR/words-koi8r.msg
+                      the corpus lines again, each line's encoded text written raw in
+                      KOI8-R in the first, and as KOI8-R encoded words in the second: the
+                      same text, either way, for the cost of raw text against words.
 Usage: make_messages.py CORPUS OUTDIR BODY_BYTES"""
+import email.header
 import os
 import random
 import sys
@@ -17,6 +22,28 @@ if lines and lines[-1] == b"":
 
 with open(os.path.join(outdir, "headers.msg"), "wb") as f:
     f.write(b"\r\n".join(lines) + b"\r\n\r\nThe body of a message with a large header block.\r\n")
+
+def koi8r_lines(lines):
+    """Each line's text (its words decoded), in raw KOI8-R and in KOI8-R words."""
+    raw, words = [], []
+    for line in lines:
+        name, sep, value = line.partition(b": ")
+        if b"=?" not in value:
+            raw.append(line)
+            words.append(line)
+            continue
+        text = str(email.header.make_header(email.header.decode_header(value.decode("ascii"))))
+        raw.append(name + sep + text.encode("koi8_r", "replace"))
+        encoded = email.header.Header(text.encode("koi8_r", "replace").decode("koi8_r"),
+                                      "koi8-r", maxlinelen=100000).encode()
+        words.append(name + sep + encoded.encode("ascii"))
+    return raw, words
+
+
+raw, words = koi8r_lines(lines)
+for name, block in (("raw-koi8r.msg", raw), ("words-koi8r.msg", words)):
+    with open(os.path.join(outdir, name), "wb") as f:
+        f.write(b"\r\n".join(block) + b"\r\n\r\nBody.\r\n")
 
 head = [b"From: =?koi8-r?B?6dfBziDwxdTSz9c=?= <ivanov@mail.ru>",
         b"To: <petrov@company.ru>",

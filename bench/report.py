@@ -119,6 +119,11 @@ for f in ("body.msg", "headers.msg"):
     if a and b:
         target("DLL under Wine against native, " + f, "%.2fx" % ratio(a, b), "<= 2x",
                ratio(a, b) <= 2, "%.4f s against %.4f s" % (a, b))
+raw = engine.get("TranslateIncoming/raw_koi8r_message", {}).get("real_time")
+words = engine.get("TranslateIncoming/koi8r_words_message", {}).get("real_time")
+if raw and words:
+    target("raw KOI8-R headers against the same as words", "%.2fx" % ratio(raw, words), "<= 1.5x",
+           ratio(raw, words) <= 1.5, "%.2f ms against %.2f ms" % (raw, words))
 lines = int(decoders.get("larkspindle heap allocations", {}).get("lines", 0))
 allocs = decoders.get("larkspindle heap allocations", {}).get("allocations")
 big = native.get("native headers.msg", {}).get("allocations")

@@ -68,7 +68,8 @@ done
 python3 bench/peers/bench_python.py "$corpus" --only manual | tee "$results/python.txt"
 
 echo "== engine benchmarks"
-"$build/bench/engine_bench" "$corpus" "$data/headers.msg" "$data/body.msg" --workdir="$data" \
+"$build/bench/engine_bench" "$corpus" "$data/headers.msg" "$data/body.msg" \
+    "$data/raw-koi8r.msg" "$data/words-koi8r.msg" --workdir="$data" \
     --benchmark_out="$results/engine.json" --benchmark_out_format=json | tee "$results/engine.txt"
 
 echo "== raw charset detector: the detection table (100,000 random inputs of each kind and length), its speed"
