@@ -9,7 +9,8 @@
 #   -c CPUS    pin everything (Xvfb, Wine, the program, the busy loops) to these cores,
 #              as taskset -c takes them (default: no pinning)
 #   -l BUSY    this many busy loops on the same cores while the runs go on (default 0)
-#   -b BINDIR  the folder with the programs and Larkspindle.dll (default build/win32/bin)
+#   -b BINDIR  the folder with the programs and Larkspindle.dll (default: build/win32/bin,
+#              built first)
 #   -o OUTDIR  where the copies, the logs of failed runs and summary.txt go
 #              (default build/stress/<time>)
 #   -x DISPLAY the first X display number to try (default 99); loops run side by side
@@ -17,8 +18,9 @@
 #   PROGRAM    relative to BINDIR (default host_tests.exe --gtest_brief=1)
 #
 # Each loop has its own copy of the build's Wine prefix and of BINDIR (the tests write
-# files beside the DLL), so several loops can run at once. A run that times out (300 s, as ctest allows) or exits nonzero without naming a
-# failed test is counted under "(program)".
+# files beside the DLL), so several loops can run at once. A run that times out (300 s,
+# as ctest allows) or exits nonzero without naming a failed test is counted under
+# "(program)".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,7 +28,7 @@ root=$PWD
 runs=100
 cpus=""
 busy=0
-bindir=build/win32/bin
+bindir=""
 outdir=build/stress/$(date +%Y%m%d-%H%M%S)-$$
 display=99
 while getopts "n:c:l:b:o:x:" opt; do
@@ -43,20 +45,25 @@ done
 shift $((OPTIND - 1))
 [ $# -gt 0 ] || set -- host_tests.exe --gtest_brief=1
 
+if [ -z "$bindir" ]; then
+    bash scripts/setup.sh
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32 -j"$(nproc)" >/dev/null
+    bindir=build/win32/bin
+fi
+if [ ! -f build/win32/wineprefix/.larkspindle-ready ]; then
+    # The build's own prefix, made as the test command makes it; each loop copies it.
+    (cd build/win32/bin && ../wine-run.sh ./host_tests.exe --gtest_list_tests >/dev/null)
+fi
+
 mkdir -p "$outdir"
 outdir=$(cd "$outdir" && pwd)
 rm -rf "$outdir/bin"
 cp -a "$bindir" "$outdir/bin"
 bindir=$outdir/bin
 prefix=$outdir/wineprefix
-if [ ! -f "$prefix/.larkspindle-ready" ]; then
-    [ -f "$root/build/win32/wineprefix/.larkspindle-ready" ] || {
-        echo "wine-stress: run the Wine tests once first (ctest --preset win32)" >&2
-        exit 1
-    }
-    rm -rf "$prefix"
-    cp -a "$root/build/win32/wineprefix" "$prefix"
-fi
+rm -rf "$prefix"
+cp -a "$root/build/win32/wineprefix" "$prefix"
 
 pin=()
 [ -z "$cpus" ] || pin=(taskset -c "$cpus")
