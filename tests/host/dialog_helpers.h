@@ -1,12 +1,13 @@
 // Driving the settings dialog from the test host. The host thread sits in the modal
 // loop of ems_plugin_config while a second thread, the robot, works the dialog: reads its
 // controls, clicks them, presses its buttons. Whatever the plug-in shows is found by the
-// host thread itself, in hooks the window system calls there: the dialog when it is shown,
-// and the windows open whenever the host thread takes a marker the robot posts behind a
-// step from its queue, that is, once it has handled the step and come back to a message
-// loop. The robot waits for those signals, never for a time, and every wait ends with the
-// host's call at the latest. The settings dialog is the "Larkspindle" dialog holding check
-// box 101, a message box the one holding its text control 0xFFFF.
+// host thread itself, in a hook the window system calls there as it takes each message
+// from its queue: the dialog when its first paint is taken (it has been shown), and the
+// windows open whenever it takes a marker the robot posts behind a step, that is, once it
+// has handled the step and come back to a message loop. The robot waits for those signals, never
+// for a time, and every wait ends with the host's call at the latest. The settings dialog is the
+// "Larkspindle" dialog holding check box 101, a message box the one holding its text control
+// 0xFFFF.
 #pragma once
 
 #include <windows.h>
@@ -89,11 +90,20 @@ inline BOOL CALLBACK TakeWindow(HWND window, LPARAM into) {
     return TRUE;
 }
 
-// On the host thread, as each message leaves its queue.
+// On the host thread, as each message leaves its queue: the settings dialog's first
+// paint (it has been shown), or the marker the robot waits for.
 inline LRESULT CALLBACK OnTaken(int code, WPARAM removal, LPARAM message) {
     const auto* msg = reinterpret_cast<const MSG*>(message);  // NOLINT(performance-no-int-to-ptr)
-    if (code == HC_ACTION && removal == PM_REMOVE && msg->message == markerMessage &&
-        msg->wParam == awaited) {
+    if (code != HC_ACTION) {
+        return CallNextHookEx(nullptr, code, removal, message);
+    }
+    HWND painted = PaintedWindow(*msg);
+    if (painted != nullptr && shownDialog == nullptr &&
+        IsDialogWith(painted, kPluginCaption, IDC_ACTIVE)) {
+        shownDialog = painted;
+        SetEvent(wake);
+    }
+    if (removal == PM_REMOVE && msg->message == markerMessage && msg->wParam == awaited) {
         HostView now;
         EnumThreadWindows(GetCurrentThreadId(), TakeWindow, reinterpret_cast<LPARAM>(&now));
         view = now;
@@ -101,19 +111,6 @@ inline LRESULT CALLBACK OnTaken(int code, WPARAM removal, LPARAM message) {
         SetEvent(wake);
     }
     return CallNextHookEx(nullptr, code, removal, message);
-}
-
-// On the host thread, for each message sent there: the settings dialog being shown (its
-// initialisation is over by then).
-inline LRESULT CALLBACK OnSent(int code, WPARAM fromOther, LPARAM message) {
-    const auto* sent =
-        reinterpret_cast<const CWPSTRUCT*>(message);  // NOLINT(performance-no-int-to-ptr)
-    if (code == HC_ACTION && sent->message == WM_SHOWWINDOW && sent->wParam == TRUE &&
-        IsDialogWith(sent->hwnd, kPluginCaption, IDC_ACTIVE)) {
-        shownDialog = sent->hwnd;
-        SetEvent(wake);
-    }
-    return CallNextHookEx(nullptr, code, fromOther, message);
 }
 
 template <typename Ready>
@@ -188,15 +185,14 @@ inline DialogRun RunSettingsDialog(const Plugin& plugin, const DialogScript& scr
     d::hostThread = GetCurrentThreadId();
     d::hostReturned = false;
     d::shownDialog = nullptr;
-    HHOOK taken = SetWindowsHookExA(WH_GETMESSAGE, d::OnTaken, nullptr, d::hostThread);
-    HHOOK sent = SetWindowsHookExA(WH_CALLWNDPROC, d::OnSent, nullptr, d::hostThread);
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, d::OnTaken, nullptr, d::hostThread);
     std::thread robot([&] {
         d::WaitUntil([] { return d::shownDialog != nullptr; });
         HWND dialog = d::shownDialog;
         if (dialog == nullptr) {
             return;
         }
-        // Once the marker is taken, showing is over and the dialog's own loop runs.
+        // Once the marker is taken, the paint has been handled and the dialog's loop runs.
         d::HostView v = d::Step();
         if (v.returned) {
             return;
@@ -224,8 +220,7 @@ inline DialogRun RunSettingsDialog(const Plugin& plugin, const DialogScript& scr
     d::hostReturned = true;
     SetEvent(d::wake);
     robot.join();
-    UnhookWindowsHookEx(sent);
-    UnhookWindowsHookEx(taken);
+    UnhookWindowsHookEx(hook);
     // Markers posted after the host's last message loop must not reach a later run.
     MSG left;
     while (PeekMessageA(&left, nullptr, d::markerMessage, d::markerMessage, PM_REMOVE)) {

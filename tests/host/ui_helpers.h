@@ -1,9 +1,9 @@
 // Helpers for tests that meet the plug-in's dialogs and message boxes. A modal dialog
 // or message box blocks the thread that opened it, so it is read and answered from that
-// thread's own hooks: the window system calls them on that thread at a defined step (the
-// box being shown, a message taken from the queue), when nothing else is changing the
-// thread's windows. Another thread's look at a box the host thread has just shown can miss
-// it under Wine, so no test reads a new window from a second thread.
+// thread's own hooks: the window system calls them on that thread as it takes a message
+// from its queue (the first paint of a box, a marker posted behind a step), when nothing
+// else is changing the thread's windows. Another thread's look at a box the host thread has just
+// shown can miss it under Wine, so no test reads a new window from a second thread.
 #pragma once
 
 #include <windows.h>
@@ -84,6 +84,14 @@ inline SeenBox ReadMessageBox(HWND box) {
     return seen;
 }
 
+// The top-level window whose painting this message asks for, or null: the first paint
+// taken from a thread's queue is the sign that a window there has been shown (its
+// initialisation is over by then).
+inline HWND PaintedWindow(const MSG& msg) {
+    return msg.message == WM_PAINT && msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT)
+                                                          : nullptr;
+}
+
 namespace answer_detail {
 
 inline const char* caption = nullptr;
@@ -91,25 +99,24 @@ inline int button = 0;
 inline HWND last = nullptr;  // the box answered last: showing it again asks nothing new
 inline std::vector<SeenBox> seen;
 
-// Called on the answering thread for each message sent there: a message box of ours being
-// shown (its text, icon and buttons are set by then) is read and answered.
-inline LRESULT CALLBACK OnSent(int code, WPARAM fromOther, LPARAM message) {
-    const auto* sent =
-        reinterpret_cast<const CWPSTRUCT*>(message);  // NOLINT(performance-no-int-to-ptr)
-    if (code == HC_ACTION && sent->message == WM_SHOWWINDOW && sent->wParam == TRUE &&
-        sent->hwnd != last && IsDialogWith(sent->hwnd, caption, kMessageBoxTextId)) {
-        last = sent->hwnd;
-        seen.push_back(ReadMessageBox(sent->hwnd));
-        PressButton(sent->hwnd, button);
+// Called on the answering thread as each message leaves its queue: a message box of ours
+// about to be painted is read and answered.
+inline LRESULT CALLBACK OnTaken(int code, WPARAM removal, LPARAM message) {
+    const auto* msg = reinterpret_cast<const MSG*>(message);  // NOLINT(performance-no-int-to-ptr)
+    HWND box = code == HC_ACTION ? PaintedWindow(*msg) : nullptr;
+    if (box != nullptr && box != last && IsDialogWith(box, caption, kMessageBoxTextId)) {
+        last = box;
+        seen.push_back(ReadMessageBox(box));
+        PressButton(box, button);
     }
-    return CallNextHookEx(nullptr, code, fromOther, message);
+    return CallNextHookEx(nullptr, code, removal, message);
 }
 
 }  // namespace answer_detail
 
 // Answers every message box with this caption that this thread shows until Finish() (or
 // the destructor, so that a failed assertion cannot leave the hook in place): records each
-// box's text, owner, icon and buttons as it is shown, then presses `button`. One at a time.
+// box's text, owner, icon and buttons as it is first painted, then presses `button`.
 class MessageBoxAnswerer {
 public:
     MessageBoxAnswerer(const char* caption, int button) {
@@ -118,7 +125,7 @@ public:
         answer_detail::last = nullptr;
         answer_detail::seen.clear();
         hook_ =
-            SetWindowsHookExA(WH_CALLWNDPROC, answer_detail::OnSent, nullptr, GetCurrentThreadId());
+            SetWindowsHookExA(WH_GETMESSAGE, answer_detail::OnTaken, nullptr, GetCurrentThreadId());
     }
     ~MessageBoxAnswerer() { Finish(); }
     MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
