@@ -2,8 +2,9 @@
 // or message box blocks the thread that opened it, so it is read and answered from that
 // thread's own hooks: the window system calls them on that thread as it takes a message
 // from its queue (the first paint of a box, a marker posted behind a step), when nothing
-// else is changing the thread's windows. Another thread's look at a box the host thread has just
-// shown can miss it under Wine, so no test reads a new window from a second thread.
+// else is changing the thread's windows. Under Wine another thread's look at a box the
+// host thread has just shown can miss it, so no test looks for a new window from a
+// second thread.
 #pragma once
 
 #include <windows.h>
