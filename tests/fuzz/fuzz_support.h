@@ -33,6 +33,18 @@ inline std::uint8_t TakeByte(const std::uint8_t*& data, std::size_t& size) {
     return b;
 }
 
+// The ASCII bytes of `s` other than `skipped`, in order: what a conversion of the
+// bytes above 0x7F must leave as it was.
+inline std::string AsciiBut(const std::string& s, char skipped) {
+    std::string kept;
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) < 0x80 && c != skipped) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
 // Bit i of `bits` switches option i; the table is reset first so runs stay independent.
 inline void SetOptionsFromBits(unsigned bits) {
     ResetOptionsToDefaults();

@@ -37,16 +37,6 @@ std::size_t WordBoundary(const std::string& text, std::size_t from) {
     return 0;
 }
 
-std::string AsciiBut(const std::string& s, char skipped) {
-    std::string kept;
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) < 0x80 && c != skipped) {
-            kept += c;
-        }
-    }
-    return kept;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -41,16 +41,6 @@ char Cp1251Of(char32_t c) {
     return iconv(encoder, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ? '?' : byte;
 }
 
-std::string AsciiBut(const std::string& s, char skipped) {
-    std::string kept;
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) < 0x80 && c != skipped) {
-            kept += c;
-        }
-    }
-    return kept;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
