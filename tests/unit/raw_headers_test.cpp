@@ -105,6 +105,11 @@ TEST_F(RawHeadersTest, TheRawCharsetOfEachKindOfMessage) {
         {"raw text beside encoded words",
          Head(kIvanKoi + " =?koi8-r?B?8tXT?=", kMeetingKoi, kMultipart),
          Head(kIvan1251 + " \xD0\xF3\xF1", kMeeting1251, kMultipart), Ok, kMeeting1251 + " "},
+        // The one changed line holds a word that does not decode: the raw text alone
+        // makes the translation.
+        {"raw text beside a word that does not decode",
+         Head(kIvanKoi + " =?koi8-r?X?abc?=", "Hello", kPlainKoi),
+         Head(kIvan1251 + " =?koi8-r?X?abc?=", "Hello", kPlainKoi), Ok, "Hello "},
     };
     for (const Row& row : rows) {
         Check(row);
