@@ -133,4 +133,9 @@ TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {
     SetOption(kTranslateHeaders, 0);
     row.why = "TranslateHeaders off";
     Check(row);
+    // TranslateUtf8=0 keeps UTF-8 as the bytes it was sent in, raw text too.
+    SetOption(kTranslateHeaders, 1);
+    SetOption(kTranslateUtf8, 0);
+    Check({"TranslateUtf8 off: raw UTF-8 stays", Head(kIvanUtf8, kMeetingUtf8, kMultipart),
+           Head(kIvanUtf8, kMeetingUtf8, kMultipart), NotTranslated, kMeetingUtf8 + " "});
 }
