@@ -50,8 +50,8 @@ const RawLookup& SetRawCharset(HeaderDecoder& decoder, const RawTextStats& stats
     return decoder.raw;
 }
 
-std::size_t TranslateRawText(const RawLookup& raw, char* text, std::size_t length, bool* changed) {
-    if ((!raw.utf8 && raw.table == nullptr) || !byte_runs::HasHighByte(text, text + length)) {
+std::size_t TranslateRawBytes(const RawLookup& raw, char* text, std::size_t length, bool* changed) {
+    if (!ReadsRawText(raw) || !byte_runs::HasHighByte(text, text + length)) {
         return length;
     }
     auto* bytes = reinterpret_cast<unsigned char*>(text);

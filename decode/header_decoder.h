@@ -46,10 +46,20 @@ constexpr bool TranslatesRawText(const HeaderDecoder& decoder) {
 // else the reading the detector finds clearly ahead, if any. Later calls change nothing.
 const RawLookup& SetRawCharset(HeaderDecoder& decoder, const RawTextStats& stats);
 
+// Whether raw text is translated at all: its charset is UTF-8 or has a table.
+constexpr bool ReadsRawText(const RawLookup& raw) {
+    return raw.utf8 || raw.table != nullptr;
+}
+
+std::size_t TranslateRawBytes(const RawLookup& raw, char* text, std::size_t length, bool* changed);
+
 // Translates raw 8-bit text in place through the raw charset, when it is set and the
 // text holds a byte of 0x80 or above; returns the new length (UTF-8 shrinks, a table
-// keeps it) and sets *changed when a byte changed.
-std::size_t TranslateRawText(const RawLookup& raw, char* text, std::size_t length, bool* changed);
+// keeps it) and sets *changed when a byte changed. Inline: every plain run asks.
+inline std::size_t TranslateRawText(const RawLookup& raw, char* text, std::size_t length,
+                                    bool* changed) {
+    return ReadsRawText(raw) ? TranslateRawBytes(raw, text, length, changed) : length;
+}
 
 // How the scanner decodes a piece of header text.
 struct DecodeMode {

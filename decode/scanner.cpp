@@ -121,15 +121,18 @@ struct Scan {
     const char* wordEnd;
     // Decoded UTF-8 words waiting to be converted, together with any adjacent to them.
     Utf8Run utf8;
-    // The last decoded word ended with its "?=" (at wordEnd).
-    bool closedWord;
+    // Where the last decoded word's encoded text began (it ended at wordEnd).
+    const char* wordText;
+    const bool raw;  // raw 8-bit text is translated
     bool rawChanged;
 };
 
 // Translates raw 8-bit text just copied to the output at `run` (`n` bytes) through the
 // raw charset, if one is set; UTF-8 shrinks, so the output position moves back.
 void TranslateRaw(Scan& s, char* run, std::size_t n) {
-    s.o = run + TranslateRawText(s.decoder.raw, run, n, &s.rawChanged);
+    if (s.raw) {
+        s.o = run + TranslateRawBytes(s.decoder.raw, run, n, &s.rawChanged);
+    }
 }
 
 // Copies the plain text up to the next '=' or the end.
@@ -198,7 +201,7 @@ bool DecodeWord(Scan& s) {
     if (utf8 || s.utf8.start != nullptr) {
         e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8);
     }
-    s.closedWord = Closed(head.text, e.in);
+    s.wordText = head.text;
     s.p = e.in;
     s.o = e.out;
     s.wordEnd = s.p;
@@ -262,7 +265,7 @@ bool OnlyBlanksAfterLastWord(const Scan& s) {
 void NoteFoldEdge(Scan& s, const char* destination, FoldEdge* fold) {
     fold->wordEnd = kNoFold;
     fold->openRun = kNoFold;
-    if (s.decoded == 0 || !s.closedWord || !OnlyBlanksAfterLastWord(s)) {
+    if (s.decoded == 0 || !Closed(s.wordText, s.wordEnd) || !OnlyBlanksAfterLastWord(s)) {
         return;
     }
     const auto tail = static_cast<std::size_t>(s.end - s.wordEnd);
@@ -276,8 +279,8 @@ void NoteFoldEdge(Scan& s, const char* destination, FoldEdge* fold) {
 
 ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, FoldEdge* fold) {
-    Scan s{decoder, mode,   source, source + length, destination, 0, 0,
-           false,   source, {},     false,           false};
+    Scan s{decoder, mode, source,  source + length,           destination, 0, 0, false,
+           source,  {},   nullptr, ReadsRawText(decoder.raw), false};
     if (fold != nullptr && fold->carriedRun > 0) {
         s.utf8 = {destination, destination + fold->carriedRun};
         s.o = s.utf8.end;
@@ -315,6 +318,7 @@ bool StartsWithClosedWord(HeaderDecoder& decoder, DecodeMode mode, const char* t
     if (length < 2 || text[0] != '=' || text[1] != '?') {
         return false;
     }
-    Scan s{decoder, mode, text, text + length, scratch, 0, 0, false, text, {}, false, false};
-    return DecodeWord(s) && s.closedWord;
+    Scan s{decoder, mode, text, text + length, scratch, 0,    0,
+           false,   text, {},   nullptr,       false,   false};
+    return DecodeWord(s) && Closed(s.wordText, s.wordEnd);
 }

@@ -153,7 +153,7 @@ constexpr ReverseChart kReverse = BuildReverse();
 static_assert(kReverse.pairs[0].codePoint == 0x00A0 && kReverse.pairs[126].codePoint == 0x2122);
 
 // The byte of a code point of 0x80 or above, or "?" when Windows-1251 has none.
-unsigned char Cp1251Byte(std::uint32_t codePoint) {
+constexpr unsigned char Cp1251Byte(std::uint32_t codePoint) {
     if (codePoint >= kFirstLetter && codePoint <= kLastLetter) {
         return static_cast<unsigned char>(0xC0 + (codePoint - kFirstLetter));
     }
@@ -163,6 +163,26 @@ unsigned char Cp1251Byte(std::uint32_t codePoint) {
                          [](const Pair& p, std::uint32_t c) { return p.codePoint < c; });
     return at != end && at->codePoint == codePoint ? at->byte : '?';
 }
+
+// The Cyrillic block's first 128 code points, U+0400-U+047F, written D0 80 to D1 BF: their
+// bytes by the second byte of the pair (the lead's low bit selects the half), "?" for
+// those Windows-1251 lacks. Nearly all of Russian and Ukrainian text: one lookup a letter.
+struct CyrillicPairs {
+    unsigned char byte[2][64];
+};
+
+constexpr CyrillicPairs BuildCyrillicPairs() {
+    CyrillicPairs m{};
+    for (std::uint32_t c = 0x0400; c < 0x0480; ++c) {
+        const std::uint32_t lead = 0xC0 | (c >> 6);
+        m.byte[lead & 1][c & 0x3F] = Cp1251Byte(c);
+    }
+    return m;
+}
+
+constexpr CyrillicPairs kCyrillicPairs = BuildCyrillicPairs();
+static_assert(kCyrillicPairs.byte[0][0x10] == 0xC0 && kCyrillicPairs.byte[1][0x0F] == 0xFF &&
+              kCyrillicPairs.byte[1][0x11] == 0xB8 && kCyrillicPairs.byte[0][0x00] == '?');
 
 }  // namespace
 
@@ -178,6 +198,10 @@ std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count) {
         const unsigned char lead = buffer[in++];
         if (lead < 0x80) {
             buffer[out++] = lead;
+            continue;
+        }
+        if ((lead == 0xD0 || lead == 0xD1) && in < count && (buffer[in] & 0xC0) == 0x80) {
+            buffer[out++] = kCyrillicPairs.byte[lead & 1][buffer[in++] & 0x3F];
             continue;
         }
         // The continuation bytes a lead byte needs, and the range of the first, which

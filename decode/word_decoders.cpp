@@ -81,6 +81,31 @@ constexpr HexMap BuildHex() {
 
 constexpr HexMap kHex = BuildHex();
 
+// Classes of Q text, from the ASCII classes, so that the hot loop asks one table which
+// case it is in.
+enum QClass : unsigned char { kQLiteral, kQEquals, kQQuestion, kQUnderscore, kQControl };
+
+struct QClassMap {
+    unsigned char of[256];
+};
+
+constexpr QClassMap BuildQClasses() {
+    QClassMap m{};
+    for (int c = 0; c < 256; ++c) {
+        // The terminating NUL included.
+        m.of[c] = IsAsciiControl(static_cast<char>(c)) ? kQControl : kQLiteral;
+    }
+    m.of[static_cast<unsigned char>('=')] = kQEquals;
+    m.of[static_cast<unsigned char>('?')] = kQQuestion;
+    m.of[static_cast<unsigned char>('_')] = kQUnderscore;
+    return m;
+}
+
+constexpr QClassMap kQClasses = BuildQClasses();
+static_assert(kQClasses.of[0] == kQControl && kQClasses.of[0x7F] == kQControl &&
+              kQClasses.of[0x80] == kQLiteral &&
+              kQClasses.of[static_cast<unsigned char>('A')] == kQLiteral);
+
 // The bytes EmitDecodedByte may change; any other decoded byte is stored as it is.
 struct ByteFlags {
     bool of[256];
@@ -200,7 +225,7 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, W
     char* o = out;
     for (;;) {
         const unsigned char c = *p;
-        // Q text is mostly "=XX": that case first.
+        // Q text is mostly "=XX": that case before any table lookup.
         if (c == '=') {
             // Each look-ahead only after the byte before it proved not to be the end.
             const unsigned char hi = kHex.value[p[1]];
@@ -218,20 +243,22 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, W
                 p += 1;
                 continue;
             }
-        } else if (c == '_') {
-            *o++ = ' ';
-            ++p;
-            continue;
-        } else if (c == '?' && p[1] == '=') {
-            p += 2;
-            break;
-        } else if (IsAsciiControl(static_cast<char>(c))) {
+        }
+        const unsigned char cls = kQClasses.of[c];
+        if (cls == kQControl) {
             if (c == '\0') {
                 *o = '\0';  // a word cut off by the end of the text still counts
                 break;
             }
             *end = {in, out};
             return false;
+        } else if (cls == kQQuestion && p[1] == '=') {
+            p += 2;
+            break;
+        } else if (cls == kQUnderscore) {
+            *o++ = ' ';
+            ++p;
+            continue;
         }
         // Literal characters are neither translated nor escaped.
         *o++ = static_cast<char>(c);

@@ -40,6 +40,4 @@ cat build/fuzz32-short.log
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
-# A test program that fails is run once more: the dialog tests drive real windows from a
-# second thread under Wine and Xvfb, where a rare timing miss has been seen.
-ctest --preset win32 -j"$jobs" --repeat until-pass:2
+ctest --preset win32 -j"$jobs"

@@ -138,10 +138,9 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
     pass.held.run = 0;
     pass.held.blanks = 0;
     // A NUL inside the piece would end the text the scanner sees: written as it is.
-    const bool nul = HoldsNul(start, length);
-    const bool plain = !MayHoldEncodedWord(start, length) || nul;
+    const bool plain = !MayHoldEncodedWord(start, length) || HoldsNul(start, length);
     // The raw charset is looked for at the first raw 8-bit text, in the whole header block.
-    if (!nul && TranslatesRawText(pass.decoder) && !pass.decoder.raw.looked &&
+    if (TranslatesRawText(pass.decoder) && !pass.decoder.raw.looked &&
         byte_runs::HasHighByte(start, start + length)) {
         ResolveRawCharset(pass.decoder, pass.inputPath, nullptr);
     }
@@ -154,8 +153,7 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
     if (plain) {
         byte_runs::Copy(decoded, start, text);
         bool changed = false;
-        const std::size_t written =
-            nul ? text : TranslateRawText(pass.decoder.raw, decoded, text, &changed);
+        const std::size_t written = TranslateRawText(pass.decoder.raw, decoded, text, &changed);
         CommitBytes(out, lead.length + written);
         return changed;
     }
@@ -213,9 +211,13 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const Lin
     Lead lead{"", 0, 0};
     HeldTail& held = pass.held;
     if (held.lineEnd) {
-        // Only a piece that starts a physical line can continue the last one.
-        const bool nul = HoldsNul(line, piece.length);
-        const char* rest = piece.startsLine && !nul ? ContinuationText(pass, line) : line;
+        // Only a piece that starts a physical line can continue the last one: joined by
+        // CombineMultiLines, or folding the word that ended it; never one holding a NUL.
+        const char* rest = line;
+        if (piece.startsLine && (held.word || pass.combine)) {
+            rest = ContinuationText(pass, line);
+            rest = rest != line && HoldsNul(line, piece.length) ? line : rest;
+        }
         const auto restLength = piece.length - static_cast<std::size_t>(rest - line);
         if (rest != line && held.word &&
             StartsWithClosedWord(pass.decoder, kHeaderLineMode, rest, restLength, pass.scratch)) {
@@ -229,6 +231,8 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const Lin
             // has no line end to give the joined line: it is not joined.
             lead = ResolvedTail(held, " ", 1);
             start = rest;
+        } else if (held.run == 0 && held.blanks == 0) {
+            lead = {kLineEnd, 2, 0};  // the common case: only the line end was held
         } else {
             lead = ResolvedTail(held, kLineEnd, 2);
         }
@@ -291,6 +295,11 @@ ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* 
                              StatusReport* status) {
     const char* rawHeaders = input->headers != nullptr ? input->headers->rawHeaders : nullptr;
     HeaderDecoder decoder = DecoderForMessage(rawHeaders);
+    // With the host's raw header block, its raw text is all there is: the raw charset is
+    // settled now, and lines without it need no look for 8-bit bytes.
+    if (TranslatesRawText(decoder) && rawHeaders != nullptr) {
+        ResolveRawCharset(decoder, input->path, input->headers->subject);
+    }
     if (UpdateSubjectWindow(input, decoder, status) == OutOfResources) {
         return OutOfResources;
     }

@@ -1,9 +1,13 @@
 // Driving the settings dialog from the test host. The host thread sits in the modal
-// loop of ems_plugin_config while a second thread finds the settings dialog and the
-// message boxes over it (all captioned "Larkspindle"), reads their controls and presses
-// their buttons, without a time limit: every wait ends with the host's call at the
-// latest. The settings dialog is the one holding check box 101, a message box the one
-// holding its text control 0xFFFF.
+// loop of ems_plugin_config while a second thread, the robot, works the dialog: reads its
+// controls, clicks them, presses its buttons. Whatever the plug-in shows is found by the
+// host thread itself, in a hook the window system calls there as it takes each message
+// from its queue: the dialog when its first paint is taken (it has been shown), and the
+// windows open whenever it takes a marker the robot posts behind a step, that is, once it
+// has handled the step and come back to a message loop. The robot waits for those signals, never
+// for a time, and every wait ends with the host's call at the latest. The settings dialog is the
+// "Larkspindle" dialog holding check box 101, a message box the one holding its text control
+// 0xFFFF.
 #pragma once
 
 #include <windows.h>
@@ -27,18 +31,6 @@ inline constexpr std::array<int, 6> kOptionBoxes = {
     IDC_COPY_TO_SUBJECT, IDC_COPY_PLAIN_TO_SUBJECT,
 };
 using BoxStates = std::array<bool, kOptionBoxes.size()>;
-
-// A shown top-level "Larkspindle" dialog holding `control`, or null. Visibility comes
-// after the dialog's initialisation, so a shown dialog is ready to be read.
-inline HWND FindShownDialog(int control) {
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "#32770", kPluginCaption)) != nullptr) {
-        if (IsWindowVisible(window) && GetDlgItem(window, control) != nullptr) {
-            return window;
-        }
-    }
-    return nullptr;
-}
 
 inline bool Checked(HWND dialog, int control) {
     return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
@@ -65,69 +57,114 @@ struct DialogRun {
 
 namespace dialog_detail {
 
-inline std::atomic<bool> hostReturned{false};  // ems_plugin_config has returned
-inline std::atomic<bool> markerTaken{false};
-inline UINT markerMessage = 0;
+// The host thread's windows as it saw them on taking a marker.
+struct HostView {
+    bool returned = false;  // ems_plugin_config returned first: no marker was taken
+    HWND dialog = nullptr;  // the settings dialog
+    bool dialogShown = false;
+    HWND box = nullptr;  // the plug-in's message box, read there
+    SeenBox seen;
+    HWND boxOk = nullptr;
+};
 
-// Watches the host thread's queue for the marker posted behind a click.
-inline LRESULT CALLBACK WatchQueue(int code, WPARAM removal, LPARAM message) {
-    if (code == HC_ACTION && removal == PM_REMOVE &&
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): the hook gets the message by address
-        reinterpret_cast<const MSG*>(message)->message == markerMessage) {
-        markerTaken = true;
+inline UINT markerMessage = 0;
+inline DWORD hostThread = 0;
+inline HANDLE wake = nullptr;  // set by the hooks and when the host's call returns
+inline std::atomic<bool> hostReturned{false};
+inline std::atomic<HWND> shownDialog{nullptr};
+inline std::atomic<WPARAM> awaited{0};  // the marker the robot waits for
+inline std::atomic<WPARAM> taken{0};    // the last marker taken; `view` is from then
+inline WPARAM lastMarker = 0;
+inline HostView view;
+
+inline BOOL CALLBACK TakeWindow(HWND window, LPARAM into) {
+    auto& v = *reinterpret_cast<HostView*>(into);  // NOLINT(performance-no-int-to-ptr)
+    if (v.box == nullptr && IsDialogWith(window, kPluginCaption, kMessageBoxTextId)) {
+        v.box = window;
+        v.seen = ReadMessageBox(window);
+        v.boxOk = GetDlgItem(window, IDOK);
+    } else if (IsDialogWith(window, kPluginCaption, IDC_ACTIVE)) {
+        v.dialog = window;
+        v.dialogShown = IsWindowVisible(window) != FALSE;
+    }
+    return TRUE;
+}
+
+// On the host thread, as each message leaves its queue: the settings dialog's first
+// paint (it has been shown), or the marker the robot waits for.
+inline LRESULT CALLBACK OnTaken(int code, WPARAM removal, LPARAM message) {
+    const auto* msg = reinterpret_cast<const MSG*>(message);  // NOLINT(performance-no-int-to-ptr)
+    if (code != HC_ACTION) {
+        return CallNextHookEx(nullptr, code, removal, message);
+    }
+    HWND painted = PaintedWindow(*msg);
+    if (painted != nullptr && shownDialog == nullptr &&
+        IsDialogWith(painted, kPluginCaption, IDC_ACTIVE)) {
+        shownDialog = painted;
+        SetEvent(wake);
+    }
+    if (removal == PM_REMOVE && msg->message == markerMessage && msg->wParam == awaited) {
+        HostView now;
+        EnumThreadWindows(GetCurrentThreadId(), TakeWindow, reinterpret_cast<LPARAM>(&now));
+        view = now;
+        taken = msg->wParam;
+        SetEvent(wake);
     }
     return CallNextHookEx(nullptr, code, removal, message);
 }
 
-inline void Pause() {
-    Sleep(10);
+template <typename Ready>
+void WaitUntil(const Ready& ready) {
+    while (!ready() && !hostReturned) {
+        WaitForSingleObject(wake, INFINITE);
+    }
 }
 
-// A message box of the plug-in, shown or still being set up, or null.
-inline HWND FindMessageBox() {
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "#32770", kPluginCaption)) != nullptr) {
-        if (GetDlgItem(window, kMessageBoxTextId) != nullptr) {
-            return window;
-        }
+// Posts `message` to `target` (none when target is null), then a marker behind it, and
+// returns what the host thread saw when it took the marker.
+inline HostView Step(HWND target = nullptr, UINT message = 0, WPARAM w = 0, LPARAM l = 0) {
+    const WPARAM marker = ++lastMarker;
+    awaited = marker;
+    if (target != nullptr) {
+        PostMessageA(target, message, w, l);
     }
-    return nullptr;
+    // A thread message: it outlives a window that the step destroys.
+    PostThreadMessageA(hostThread, markerMessage, marker, 0);
+    WaitUntil([&] { return taken == marker; });
+    if (taken != marker) {
+        HostView none;
+        none.returned = true;
+        return none;
+    }
+    return view;
 }
 
-// Reads and closes a message box once it is shown (its text is set by then).
-inline void TakeMessageBox(HWND box, DialogRun& run) {
-    while (IsWindow(box) && !IsWindowVisible(box)) {
-        Pause();
+inline HostView Press(HWND dialog, int button, HWND control) {
+    return Step(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                reinterpret_cast<LPARAM>(control));
+}
+
+// Reads and closes by OK every message box the host thread shows, one after the other,
+// until it shows none.
+inline HostView TakeMessageBoxes(HostView v, DialogRun& run) {
+    while (!v.returned && v.box != nullptr) {
+        run.boxes.push_back(v.seen);
+        v = Press(v.box, IDOK, v.boxOk);
     }
-    if (!IsWindow(box)) {
-        return;
-    }
-    run.boxes.push_back({MessageBoxText(box), GetWindow(box, GW_OWNER), MessageBoxIcon(box)});
-    PressButton(box, IDOK);
-    while (IsWindow(box)) {
-        Pause();
-    }
+    return v;
 }
 
 }  // namespace dialog_detail
 
 // Clicks a control that may open a message box, and returns once the host thread has
-// handled the click: the box it opened (read and closed, in run.boxes) or none. A
-// marker posted behind the click shows when the host thread has come back to a message
-// loop: the dialog's own, or that of the box the click opened.
+// handled the click: true when it opened a box (read and closed, with any that followed
+// it, in run.boxes).
 inline bool PressForMessageBox(HWND dialog, int control, DialogRun& run) {
-    dialog_detail::markerTaken = false;
-    PressButton(dialog, control);
-    PostMessageA(dialog, dialog_detail::markerMessage, 0, 0);
-    while (!dialog_detail::markerTaken && !dialog_detail::hostReturned) {
-        dialog_detail::Pause();
-    }
-    HWND box = dialog_detail::FindMessageBox();
-    if (box == nullptr) {
-        return false;
-    }
-    dialog_detail::TakeMessageBox(box, run);
-    return true;
+    const dialog_detail::HostView v =
+        dialog_detail::Press(dialog, control, GetDlgItem(dialog, control));
+    const bool opened = !v.returned && v.box != nullptr;
+    dialog_detail::TakeMessageBoxes(v, run);
+    return opened;
 }
 
 // Runs on the second thread: works the shown dialog and returns the button that ends
@@ -136,41 +173,58 @@ using DialogScript = std::function<int(HWND dialog, DialogRun& run)>;
 
 // Calls ems_plugin_config on this thread while `script` works the dialog from a second
 // one. Message boxes that appear after the script has returned are read and closed too,
-// so nothing the plug-in shows can hold the test.
+// and a dialog the script left open is cancelled, so nothing the plug-in shows can hold
+// the test.
 inline DialogRun RunSettingsDialog(const Plugin& plugin, const DialogScript& script) {
+    namespace d = dialog_detail;
     DialogRun run;
-    if (dialog_detail::markerMessage == 0) {
-        dialog_detail::markerMessage = RegisterWindowMessageA("Larkspindle test host marker");
+    if (d::markerMessage == 0) {
+        d::markerMessage = RegisterWindowMessageA("Larkspindle test host marker");
+        d::wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     }
-    dialog_detail::hostReturned = false;
-    const DWORD hostThread = GetCurrentThreadId();
-    std::thread driver([&] {
-        HHOOK hook =
-            SetWindowsHookExA(WH_GETMESSAGE, dialog_detail::WatchQueue, nullptr, hostThread);
-        HWND dialog = nullptr;
-        while (!dialog_detail::hostReturned && (dialog = FindShownDialog(IDC_ACTIVE)) == nullptr) {
-            dialog_detail::Pause();
+    d::hostThread = GetCurrentThreadId();
+    d::hostReturned = false;
+    d::shownDialog = nullptr;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, d::OnTaken, nullptr, d::hostThread);
+    std::thread robot([&] {
+        d::WaitUntil([] { return d::shownDialog != nullptr; });
+        HWND dialog = d::shownDialog;
+        if (dialog == nullptr) {
+            return;
         }
-        if (dialog != nullptr) {
-            run.shown = true;
-            const int close = script(dialog, run);
-            if (close != 0) {
-                PressButton(dialog, close);
+        // Once the marker is taken, the paint has been handled and the dialog's loop runs.
+        d::HostView v = d::Step();
+        if (v.returned) {
+            return;
+        }
+        run.shown = v.dialogShown;
+        const int close = script(dialog, run);
+        v = close != 0 ? d::Press(dialog, close, GetDlgItem(dialog, close)) : d::Step();
+        bool cancelled = false;
+        for (;;) {
+            v = d::TakeMessageBoxes(v, run);
+            if (v.returned) {
+                break;
             }
-        }
-        while (!dialog_detail::hostReturned) {
-            HWND box = dialog_detail::FindMessageBox();
-            if (box != nullptr) {
-                dialog_detail::TakeMessageBox(box, run);
-            } else {
-                dialog_detail::Pause();
+            // Taken outside the plug-in's loops, or Cancel did not end the dialog: only
+            // the host's call can end this now.
+            if (v.dialog == nullptr || cancelled) {
+                d::WaitUntil([] { return d::hostReturned.load(); });
+                break;
             }
+            cancelled = true;
+            v = d::Press(v.dialog, IDCANCEL, GetDlgItem(v.dialog, IDCANCEL));
         }
-        UnhookWindowsHookEx(hook);
     });
     run.result = plugin.config(nullptr, 0);
-    dialog_detail::hostReturned = true;
-    driver.join();
+    d::hostReturned = true;
+    SetEvent(d::wake);
+    robot.join();
+    UnhookWindowsHookEx(hook);
+    // Markers posted after the host's last message loop must not reach a later run.
+    MSG left;
+    while (PeekMessageA(&left, nullptr, d::markerMessage, d::markerMessage, PM_REMOVE)) {
+    }
     return run;
 }
 

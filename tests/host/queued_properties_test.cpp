@@ -55,18 +55,11 @@ TEST_F(QueuedPropertiesTest, TheAnswerSetsTheFlag) {
 TEST_F(QueuedPropertiesTest, TheBoxOffersYesNoAndCancel) {
     TranslatorRef two{8, kOutgoingTranslator};
     std::int32_t selected = 1;
-    bool yesNoCancel = false;
-    std::thread answer([&yesNoCancel] {
-        HWND box = WaitForDialog("Larkspindle", DialogKind::kMessageBox);
-        if (box != nullptr) {
-            yesNoCancel = GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr &&
-                          GetDlgItem(box, IDCANCEL) != nullptr && GetDlgItem(box, IDOK) == nullptr;
-            PressButton(box, IDNO);
-        }
-    });
+    MessageBoxAnswerer answerer("Larkspindle", IDNO);
     EXPECT_EQ(plugin_.queuedProperties(nullptr, &two, &selected), Ok);
-    answer.join();
-    EXPECT_TRUE(yesNoCancel);
+    const std::vector<SeenBox> seen = answerer.Finish();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].buttons, (std::vector<int>{IDCANCEL, IDYES, IDNO}));
 }
 
 TEST_F(QueuedPropertiesTest, RefusedWithoutAsking) {

@@ -1,58 +1,19 @@
 // Helpers for tests that meet the plug-in's dialogs and message boxes. A modal dialog
-// or message box blocks the thread that opened it, so the test answers it from a
-// second thread: find it by caption, read its texts, press a button.
+// or message box blocks the thread that opened it, so it is read and answered from that
+// thread's own hooks: the window system calls them on that thread as it takes a message
+// from its queue (the first paint of a box, a marker posted behind a step), when nothing
+// else is changing the thread's windows. Under Wine another thread's look at a box the
+// host thread has just shown can miss it, so no test looks for a new window from a
+// second thread.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Control id of a message box's text.
 inline constexpr int kMessageBoxTextId = 0xFFFF;
-
-enum class DialogKind {
-    kAny,
-    kMessageBox,  // has a text control 0xFFFF
-    kDialog,      // any other dialog, e.g. the settings dialog
-};
-
-inline bool IsKind(HWND window, DialogKind kind) {
-    const bool box = GetDlgItem(window, kMessageBoxTextId) != nullptr;
-    return kind == DialogKind::kAny || (kind == DialogKind::kMessageBox) == box;
-}
-
-// Waits up to timeoutMs for a visible top-level dialog with this caption (dialogs become
-// visible only after their initialisation, when their controls are complete). Returns
-// null on timeout.
-inline HWND WaitForDialog(const char* caption, DialogKind kind = DialogKind::kAny,
-                          DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
-        for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", caption); w != nullptr;
-             w = FindWindowExA(nullptr, w, "#32770", caption)) {
-            if (IsWindowVisible(w) && IsKind(w, kind)) {
-                return w;
-            }
-        }
-        Sleep(10);
-    }
-    return nullptr;
-}
-
-// Waits up to timeoutMs until the window is destroyed; false on timeout.
-inline bool WaitUntilGone(HWND window, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (IsWindow(window)) {
-        if (GetTickCount() - start >= timeoutMs) {
-            return false;
-        }
-        Sleep(10);
-    }
-    return true;
-}
 
 inline std::string ControlText(HWND dialog, int id) {
     char text[2048] = "";
@@ -75,6 +36,16 @@ inline HICON MessageBoxIcon(HWND box) {
         }
     }
     return nullptr;
+}
+
+// A top-level dialog ("#32770") with this caption holding this control.
+inline bool IsDialogWith(HWND window, const char* caption, int control) {
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    char title[64] = "";
+    GetWindowTextA(window, title, sizeof title);
+    return lstrcmpA(name, "#32770") == 0 && lstrcmpA(title, caption) == 0 &&
+           GetDlgItem(window, control) != nullptr;
 }
 
 // Presses a button as the keyboard does: the dialog gets WM_COMMAND for it, whether the
@@ -100,44 +71,76 @@ struct SeenBox {
     std::string text;
     HWND owner = nullptr;
     HICON icon = nullptr;
+    std::vector<int> buttons;  // the answers it offers, in the order IDOK .. IDNO
 };
 
-// Answers, on its own thread, every message box with this caption that appears until
-// Finish() (or the destructor, so that a failed assertion cannot leave the thread
-// running): records each box's text, owner and icon, then presses `button`.
+// Reads a message box on the thread that shows it.
+inline SeenBox ReadMessageBox(HWND box) {
+    SeenBox seen{MessageBoxText(box), GetWindow(box, GW_OWNER), MessageBoxIcon(box), {}};
+    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        if (GetDlgItem(box, id) != nullptr) {
+            seen.buttons.push_back(id);
+        }
+    }
+    return seen;
+}
+
+// The top-level window whose painting this message asks for, or null: the first paint
+// taken from a thread's queue is the sign that a window there has been shown (its
+// initialisation is over by then).
+inline HWND PaintedWindow(const MSG& msg) {
+    return msg.message == WM_PAINT && msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT)
+                                                          : nullptr;
+}
+
+namespace answer_detail {
+
+inline const char* caption = nullptr;
+inline int button = 0;
+inline HWND last = nullptr;  // the box answered last: showing it again asks nothing new
+inline std::vector<SeenBox> seen;
+
+// Called on the answering thread as each message leaves its queue: a message box of ours
+// about to be painted is read and answered.
+inline LRESULT CALLBACK OnTaken(int code, WPARAM removal, LPARAM message) {
+    const auto* msg = reinterpret_cast<const MSG*>(message);  // NOLINT(performance-no-int-to-ptr)
+    HWND box = code == HC_ACTION ? PaintedWindow(*msg) : nullptr;
+    if (box != nullptr && box != last && IsDialogWith(box, caption, kMessageBoxTextId)) {
+        last = box;
+        seen.push_back(ReadMessageBox(box));
+        PressButton(box, button);
+    }
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+}  // namespace answer_detail
+
+// Answers every message box with this caption that this thread shows until Finish() (or
+// the destructor, so that a failed assertion cannot leave the hook in place): records each
+// box's text, owner, icon and buttons as it is first painted, then presses `button`.
 class MessageBoxAnswerer {
 public:
-    MessageBoxAnswerer(const char* caption, int button)
-        : caption_(caption), button_(button), thread_([this] { Run(); }) {}
+    MessageBoxAnswerer(const char* caption, int button) {
+        answer_detail::caption = caption;
+        answer_detail::button = button;
+        answer_detail::last = nullptr;
+        answer_detail::seen.clear();
+        hook_ =
+            SetWindowsHookExA(WH_GETMESSAGE, answer_detail::OnTaken, nullptr, GetCurrentThreadId());
+    }
     ~MessageBoxAnswerer() { Finish(); }
     MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
     MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
 
     // Stops answering and returns the boxes seen, in order.
     std::vector<SeenBox> Finish() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+        if (hook_ != nullptr) {
+            UnhookWindowsHookEx(hook_);
+            hook_ = nullptr;
         }
-        return seen_;
+        return answer_detail::seen;
     }
 
 private:
-    void Run() {
-        while (!stop_) {
-            HWND box = WaitForDialog(caption_.c_str(), DialogKind::kMessageBox, 50);
-            if (box == nullptr) {
-                continue;
-            }
-            seen_.push_back({MessageBoxText(box), GetWindow(box, GW_OWNER), MessageBoxIcon(box)});
-            PressButton(box, button_);
-            WaitUntilGone(box);
-        }
-    }
-
-    std::string caption_;
-    int button_;
-    std::atomic<bool> stop_{false};
-    std::vector<SeenBox> seen_;
-    std::thread thread_;  // last: starts after the members it reads
+    HHOOK hook_ = nullptr;
 };
