@@ -23,6 +23,10 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"TranslateRawHeaders", 1, 0, -1},  // likewise
     };
     static_assert(std::size(expected) == kOptionCount);
+    // Every value away from its default first: the reset must put each one back.
+    for (int i = 0; i < kOptionCount; ++i) {
+        OptionTable[i].value = expected[i].value == 0 ? 5 : 0;
+    }
     ResetOptionsToDefaults();
     for (int i = 0; i < kOptionCount; ++i) {
         SCOPED_TRACE(expected[i].key);

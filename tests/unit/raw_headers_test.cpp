@@ -47,9 +47,10 @@ class RawHeadersTest : public MessageFileTest {
 protected:
     // Runs the incoming translator on the message, the host giving its raw header block
     // (or none), and checks the file and the subject box.
-    void Check(const Row& row, bool hostGivesRawHeaders = true) {
+    void Check(const Row& row, bool hostGivesRawHeaders = true,
+               const std::string& body = "body \xF0\xD2\xC9\r\n") {
         SCOPED_TRACE(row.why);
-        Input(row.head + "\r\nbody \xF0\xD2\xC9\r\n");
+        Input(row.head + "\r\n" + body);
         ResetSubjectWindow();
         std::string raw = row.head;
         HeaderFields headers{28,
@@ -62,7 +63,7 @@ protected:
         const Translation t =
             Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
         EXPECT_EQ(t.result, row.result);
-        EXPECT_EQ(t.output, row.outHead + "\r\nbody \xF0\xD2\xC9\r\n");
+        EXPECT_EQ(t.output, row.outHead + "\r\n" + body);
         if (hostGivesRawHeaders) {
             EXPECT_EQ(SubjectWindow().text, row.box);
         }
@@ -105,6 +106,11 @@ TEST_F(RawHeadersTest, TheRawCharsetOfEachKindOfMessage) {
         {"raw text beside encoded words",
          Head(kIvanKoi + " =?koi8-r?B?8tXT?=", kMeetingKoi, kMultipart),
          Head(kIvan1251 + " \xD0\xF3\xF1", kMeeting1251, kMultipart), Ok, kMeeting1251 + " "},
+        // The one changed line holds a word that does not decode: the raw text alone
+        // makes the translation.
+        {"raw text beside a word that does not decode",
+         Head(kIvanKoi + " =?koi8-r?X?abc?=", "Hello", kPlainKoi),
+         Head(kIvan1251 + " =?koi8-r?X?abc?=", "Hello", kPlainKoi), Ok, "Hello "},
     };
     for (const Row& row : rows) {
         Check(row);
@@ -115,6 +121,15 @@ TEST_F(RawHeadersTest, WithoutTheHostsRawHeadersTheFilesHeaderLinesCount) {
     Check({"raw KOI8-R from the file", Head(kIvanKoi, kMeetingKoi, kMultipart),
            Head(kIvan1251, kMeeting1251, kMultipart), Ok, ""},
           false);
+    // Only the header lines: a long body in Windows-1251 after the CR LF empty line,
+    // which would outweigh them, is not read.
+    std::string body;
+    for (int i = 0; i < 20; ++i) {
+        body += kMeeting1251 + "\r\n";
+    }
+    Check({"a Windows-1251 body after CR LF lines", Head(kIvanKoi, kMeetingKoi, kMultipart),
+           Head(kIvan1251, kMeeting1251, kMultipart), Ok, ""},
+          false, body);
 }
 
 TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {
@@ -128,4 +143,9 @@ TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {
     SetOption(kTranslateHeaders, 0);
     row.why = "TranslateHeaders off";
     Check(row);
+    // TranslateUtf8=0 keeps UTF-8 as the bytes it was sent in, raw text too.
+    SetOption(kTranslateHeaders, 1);
+    SetOption(kTranslateUtf8, 0);
+    Check({"TranslateUtf8 off: raw UTF-8 stays", Head(kIvanUtf8, kMeetingUtf8, kMultipart),
+           Head(kIvanUtf8, kMeetingUtf8, kMultipart), NotTranslated, kMeetingUtf8 + " "});
 }

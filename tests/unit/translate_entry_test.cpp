@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <iterator>
 
 #include "tests/unit/translate_files.h"
 #include "translate/translators.h"
@@ -9,6 +10,12 @@
 namespace {
 
 constexpr char kFileError[] = "Can't work with one or more intermediate files";
+
+// The process's open file descriptors: a pass that fails must leave none of its own.
+std::ptrdiff_t OpenDescriptors() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+}
 
 class EntryTest : public MessageFileTest {};
 
@@ -113,9 +120,12 @@ TEST_P(FileFaultTest, FilesThatCannotBeOpenedGiveNoMessage) {
     EXPECT_EQ(noInput.result, InputFileError);
     EXPECT_EQ(noInput.message, nullptr);
     EXPECT_FALSE(std::filesystem::exists(Path("o")));  // the output is not even created
+    const std::ptrdiff_t before = OpenDescriptors();
     const Translation noOutput = Translate(GetParam(), Context(), input_, Path("none/out.msg"));
     EXPECT_EQ(noOutput.result, OutputFileError);
     EXPECT_EQ(noOutput.message, nullptr);
+    // The input, opened first, is closed again: the host may move or delete it.
+    EXPECT_EQ(OpenDescriptors(), before);
     ExpectInputUnchanged();
 }
 

@@ -122,6 +122,9 @@ TEST_F(IncomingTest, WordsFoldedAcrossLinesAreOneText) {
             {"not a continuation: the next header", combine,
              "Subject: " + first + "\r\nX-Next: " + second + "\r\n\r\n",
              "Subject: " + vstre + "\r\nX-Next: " + che + "\r\n\r\n", Ok},
+            {"not a continuation: a word at the start of the next line", combine,
+             "Subject: " + first + "\r\n" + second + "\r\n\r\n",
+             "Subject: " + vstre + "\r\n" + che + "\r\n\r\n", Ok},
             {"the body is never joined", combine, "Subject: " + first + "\r\n\r\n " + second,
              "Subject: " + vstre + "\r\n\r\n " + second, Ok},
         };
