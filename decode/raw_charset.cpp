@@ -6,6 +6,7 @@
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
 #include "decode/letter_model.h"
+#include "decode/utf8.h"
 
 namespace {
 
@@ -141,30 +142,6 @@ inline unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) 
     return agrees ? code : static_cast<unsigned char>(lm::kOther);
 }
 
-// UTF-8: the continuation bytes a lead byte of 0x80 and above asks for (0: none, it
-// is no lead byte) and the range of the first one (RFC 3629: no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-struct Utf8Lead {
-    unsigned follow;
-    unsigned char low;
-    unsigned char high;
-};
-
-constexpr Utf8Lead LeadOf(unsigned char b) {
-    if (b >= 0xC2 && b <= 0xDF) {
-        return {1, 0x80, 0xBF};
-    }
-    if (b >= 0xE0 && b <= 0xEF) {
-        return {2, static_cast<unsigned char>(b == 0xE0 ? 0xA0 : 0x80),
-                static_cast<unsigned char>(b == 0xED ? 0x9F : 0xBF)};
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        return {3, static_cast<unsigned char>(b == 0xF0 ? 0x90 : 0x80),
-                static_cast<unsigned char>(b == 0xF4 ? 0x8F : 0xBF)};
-    }
-    return {0, 0, 0};
-}
-
 // The open UTF-8 sequence of a run: continuation bytes still to come, and the range of
 // the next.
 using Utf8State = Utf8Lead;
@@ -180,7 +157,7 @@ void CheckUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
         state.high = 0xBF;
         return;
     }
-    const Utf8Lead lead = LeadOf(b);
+    const Utf8Lead lead = Utf8LeadOf(b);
     if (lead.follow == 0) {
         stats.utf8Broken = true;
         return;

@@ -204,26 +204,12 @@ std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count) {
             buffer[out++] = kCyrillicPairs.byte[lead & 1][buffer[in++] & 0x3F];
             continue;
         }
-        // The continuation bytes a lead byte needs, and the range of the first, which
-        // rules out overlong forms, surrogates and code points past U+10FFFF.
-        int needed = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        std::uint32_t codePoint = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            codePoint = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            codePoint = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
+        const Utf8Lead expected = Utf8LeadOf(lead);
+        unsigned char low = expected.low;
+        unsigned char high = expected.high;
+        // The lead's payload: 5, 4 or 3 bits for one, two or three continuation bytes.
+        const int needed = static_cast<int>(expected.follow);
+        std::uint32_t codePoint = lead & (0x3Fu >> needed);
         bool whole = needed > 0;
         for (int i = 0; i < needed; ++i) {
             // A byte out of range ends the malformed part unread: it may start the next.

@@ -7,6 +7,30 @@
 // True when the `length` characters at `name` are "utf-8", ignoring ASCII case.
 bool IsUtf8Name(const char* name, std::size_t length);
 
+// What a UTF-8 lead byte asks for: the continuation bytes that follow it (0: it is no
+// lead byte) and the range of the first of them, which rules out overlong forms,
+// surrogates and code points past U+10FFFF (RFC 3629); every later one is 0x80-0xBF.
+struct Utf8Lead {
+    unsigned follow;
+    unsigned char low;
+    unsigned char high;
+};
+
+constexpr Utf8Lead Utf8LeadOf(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) {
+        return {1, 0x80, 0xBF};
+    }
+    if (b >= 0xE0 && b <= 0xEF) {
+        return {2, static_cast<unsigned char>(b == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(b == 0xED ? 0x9F : 0xBF)};
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        return {3, static_cast<unsigned char>(b == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(b == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return {0, 0, 0};
+}
+
 // Converts `count` bytes of UTF-8 at `buffer` to Windows-1251 in place and returns the
 // new length, never more than `count`. A character Windows-1251 has becomes its byte,
 // any other character "?", and a malformed sequence one "?" per maximal subpart (the
