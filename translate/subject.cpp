@@ -105,9 +105,11 @@ ResultCode UpdateSubjectWindow(const MessageFileRecord* input, HeaderDecoder& de
         // A plain subject: translated by the raw charset as the scanner read it, or,
         // without raw translation, in the charset the message declares, if any,
         // whether TranslateHeaders is on or not.
-        const DeclaredLookup& declared = DeclaredCharsetOf(decoder);
-        if (!raw && declared.status == DeclaredStatus::Found) {
-            TranslateBytes(reinterpret_cast<unsigned char*>(buffer), declared.charset, length);
+        if (!raw) {
+            const DeclaredLookup& declared = DeclaredCharsetOf(decoder);
+            if (declared.status == DeclaredStatus::Found) {
+                TranslateBytes(reinterpret_cast<unsigned char*>(buffer), declared.charset, length);
+            }
         }
         SetSubjectWindowText(buffer);
     }
