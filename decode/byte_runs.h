@@ -165,21 +165,25 @@ inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigne
     return CopyUntil(d + (near - s), near, end, c);
 }
 
-// Whether a byte of 0x80 or above lies in [p, end): raw 8-bit text, or a word's.
-inline bool HasHighByte(const char* p, const char* end) {
+// The first byte of 0x80 or above in [p, end), or end.
+inline const char* FindHighByte(const char* p, const char* end) {
     if constexpr (kWordSteps) {
         for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
-            if ((Load(p) & kHigh) != 0) {
-                return true;
+            const Word high = Load(p) & kHigh;
+            if (high != 0) {
+                return p + FirstFlagged(high);
             }
         }
     }
-    for (; p < end; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80) {
-            return true;
-        }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) {
+        ++p;
     }
-    return false;
+    return p;
+}
+
+// Whether a byte of 0x80 or above lies in [p, end): raw 8-bit text, or a word's.
+inline bool HasHighByte(const char* p, const char* end) {
+    return FindHighByte(p, end) != end;
 }
 
 // The stops of a charset or encoding name among a word's bytes: '?', DEL or a byte

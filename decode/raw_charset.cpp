@@ -166,23 +166,6 @@ void CheckUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
     state = lead;
 }
 
-// The first byte of 0x80 and above in [p, end), or end; a word a step.
-const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
-    using namespace byte_runs;
-    if constexpr (kWordSteps) {
-        for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
-            const Word high = Load(reinterpret_cast<const char*>(p)) & kHigh;
-            if (high != 0) {
-                return p + FirstFlagged(high);
-            }
-        }
-    }
-    while (p < end && *p < 0x80) {
-        ++p;
-    }
-    return p;
-}
-
 // Each reading's code of the previous character and the case of the one before, and
 // whether the pair of the previous character and the next still counts.
 struct Neighbours {
@@ -220,7 +203,8 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
             }
             // Pairs of ASCII characters weigh alike in every reading: only the one
             // before the next high byte matters.
-            p = SkipAscii(p + 1, end);
+            p = reinterpret_cast<const unsigned char*>(byte_runs::FindHighByte(
+                reinterpret_cast<const char*>(p + 1), reinterpret_cast<const char*>(end)));
             if (p == end) {
                 break;
             }

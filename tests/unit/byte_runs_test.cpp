@@ -66,6 +66,12 @@ TEST(ByteRuns, SearchesAndCopiesMatchAByteAtATimeReading) {
             ++stop;
         }
         EXPECT_EQ(byte_runs::FindNameStop(t.begin, t.end), stop);
+        const char* high = t.begin;
+        while (high < t.end && static_cast<unsigned char>(*high) < 0x80) {
+            ++high;
+        }
+        EXPECT_EQ(byte_runs::FindHighByte(t.begin, t.end), high);
+        EXPECT_EQ(byte_runs::HasHighByte(t.begin, t.end), high != t.end);
     }
 }
 
