@@ -51,16 +51,23 @@ const RawLookup& SetRawCharset(HeaderDecoder& decoder, const RawTextStats& stats
 }
 
 std::size_t TranslateRawBytes(const RawLookup& raw, char* text, std::size_t length, bool* changed) {
-    if (!ReadsRawText(raw) || !byte_runs::HasHighByte(text, text + length)) {
+    if (!ReadsRawText(raw)) {
         return length;
     }
-    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    // The ASCII text before the first 8-bit byte reads the same in every charset.
+    const char* const first = byte_runs::FindHighByte(text, text + length);
+    const auto skipped = static_cast<std::size_t>(first - text);
+    if (skipped == length) {
+        return length;
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(text) + skipped;
+    const std::size_t rest = length - skipped;
     if (raw.utf8) {
         *changed = true;
-        return Utf8ToCp1251(bytes, length);
+        return skipped + Utf8ToCp1251(bytes, rest);
     }
     const unsigned char* table = raw.table;
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < rest; ++i) {
         *changed |= table[bytes[i]] != bytes[i];
         bytes[i] = table[bytes[i]];
     }
