@@ -18,6 +18,7 @@
 #include "decode/charsets.h"
 #include "decode/word_decoders.h"
 #include "decode/scanner.h"
+#include "translate/translators.h"
 #include "host/exports.h"
 #include "settings/options.h"
 
@@ -41,9 +42,8 @@ void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word
             if (q1 == nullptr || q1[1] == '\0' || q1[2] != '?') {
                 continue;
             }
-            const CharsetIndex entry = MatchCharsetName(name, static_cast<std::size_t>(q1 - name));
-            const unsigned char* table =
-                entry == kNoEntry ? nullptr : TableFor(ListedCharset(entry));
+            const Charset* charset = FindCharset(name, static_cast<std::size_t>(q1 - name));
+            const unsigned char* table = charset != nullptr ? charset->table : nullptr;
             const char* body = q1 + 3;
             const char* end = std::strstr(body, "?=");
             const std::size_t length =
@@ -61,13 +61,13 @@ void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word
 // As the header pass calls the scanner: the line's length known, translate-now and
 // HTML on; UTF-8 known as given.
 void HeaderPassLines(benchmark::State& state, const bench::Lines& lines, bool utf8) {
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, utf8}, nullptr);
+    const DecodeContext context = ReadMessage({true, true, utf8}, nullptr, {});
     std::vector<char> out(3 * lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {
         for (std::size_t i = 0; i < lines.start.size(); ++i) {
             benchmark::DoNotOptimize(DecodeEncodedWords(
-                decoder, kHeaderLineMode, text + lines.start[i], lines.length[i], out.data()));
+                context, kHeaderLineMode, text + lines.start[i], lines.length[i], out.data()));
         }
         benchmark::ClobberMemory();
     }
@@ -77,13 +77,13 @@ void HeaderPassLines(benchmark::State& state, const bench::Lines& lines, bool ut
 
 // As the subject update calls it: translated afterwards, no HTML escaping.
 void SubjectLines(benchmark::State& state, const bench::Lines& lines) {
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, false}, nullptr);
+    const DecodeContext context = ReadMessage({true, true, false}, nullptr, {});
     std::vector<char> out(lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {
         for (std::size_t i = 0; i < lines.start.size(); ++i) {
             benchmark::DoNotOptimize(DecodeEncodedWords(
-                decoder, kSubjectMode, text + lines.start[i], lines.length[i], out.data()));
+                context, kSubjectMode, text + lines.start[i], lines.length[i], out.data()));
         }
         benchmark::ClobberMemory();
     }
@@ -98,11 +98,11 @@ void DecodeWords(benchmark::State& state, const std::vector<Word>& words, WordDe
         bytes += w.length;
         longest = w.length > longest ? w.length : longest;
     }
-    std::vector<char> out(3 * longest + 1);
+    std::vector<char> out(longest + 1);
     for (auto _ : state) {
         for (const Word& w : words) {
             WordEnd end{};
-            benchmark::DoNotOptimize(decode(w.text, out.data(), w.table, true, &end));
+            benchmark::DoNotOptimize(decode(w.text, out.data(), w.table, &end));
             benchmark::DoNotOptimize(end.out);
         }
         benchmark::ClobberMemory();
@@ -111,10 +111,10 @@ void DecodeWords(benchmark::State& state, const std::vector<Word>& words, WordDe
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
 }
 
-void Translate(benchmark::State& state, std::string text, Charset charset) {
+void Translate(benchmark::State& state, std::string text, const Charset* charset) {
     auto* bytes = reinterpret_cast<unsigned char*>(text.data());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(TranslateBytes(bytes, charset, text.size()));
+        benchmark::DoNotOptimize(TranslateBytes(bytes, *charset, text.size()));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("DecodeEncodedWords/subject", SubjectLines, lines);
     benchmark::RegisterBenchmark("DecodeQ/corpus_words", DecodeWords, qWords, DecodeQ);
     benchmark::RegisterBenchmark("DecodeB/corpus_words", DecodeWords, bWords, DecodeB);
-    benchmark::RegisterBenchmark("TranslateBytes/koi8-r", Translate, corpus, ListedCharset(1));
-    benchmark::RegisterBenchmark("TranslateBytes/cp866", Translate, corpus, ListedCharset(3));
+    benchmark::RegisterBenchmark("TranslateBytes/koi8-r", Translate, corpus, &kKoi8r);
+    benchmark::RegisterBenchmark("TranslateBytes/cp866", Translate, corpus, &kCp866);
 
     static bench::Translation headersIn;
     static bench::Translation bodyIn;

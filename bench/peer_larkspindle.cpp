@@ -16,11 +16,11 @@ namespace {
 // The header pass's call: each line with its line feed and its length, translate-now
 // and HTML on. Out: the total output length, which the pass needs to write the line.
 std::size_t HeaderPass(const bench::Lines& lines, char* out, bool utf8) {
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, utf8}, nullptr);
+    const DecodeContext context = ReadMessage({true, true, utf8}, nullptr, {});
     std::size_t total = 0;
     const char* text = lines.text.c_str();
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
-        total += DecodeEncodedWords(decoder, kHeaderLineMode, text + lines.start[i],
+        total += DecodeEncodedWords(context, kHeaderLineMode, text + lines.start[i],
                                     lines.length[i], out)
                      .length;
     }
@@ -29,12 +29,12 @@ std::size_t HeaderPass(const bench::Lines& lines, char* out, bool utf8) {
 
 // The subject update's call: translated afterwards, no HTML escaping.
 std::size_t SubjectMode(const bench::Lines& lines, char* out) {
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, false}, nullptr);
+    const DecodeContext context = ReadMessage({true, true, false}, nullptr, {});
     std::size_t total = 0;
     const char* text = lines.text.c_str();
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
         total +=
-            DecodeEncodedWords(decoder, kSubjectMode, text + lines.start[i], lines.length[i], out)
+            DecodeEncodedWords(context, kSubjectMode, text + lines.start[i], lines.length[i], out)
                 .length;
     }
     return total;
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
     // Every output line and its result, as the corpus hash test takes them.
     std::uint64_t hash = bench::kFnvStart;
     const std::size_t before = AllocationCount();
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, false}, nullptr);
+    const DecodeContext context = ReadMessage({true, true, false}, nullptr, {});
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
         const ScanResult r = DecodeEncodedWords(
-            decoder, kHeaderLineMode, lines.text.c_str() + lines.start[i], lines.length[i], buf);
+            context, kHeaderLineMode, lines.text.c_str() + lines.start[i], lines.length[i], buf);
         hash = bench::Fnv1a(hash, buf, r.length);
         const auto code = static_cast<unsigned char>(r.result);
         hash = bench::Fnv1a(hash, &code, 1);

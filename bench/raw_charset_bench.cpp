@@ -57,7 +57,8 @@ struct Record {
 };
 
 std::string Converted(const std::string& input, RawCharset charset) {
-    const unsigned char* table = RawCharsetTable(charset);
+    const Charset* row = CharsetOf(charset);
+    const unsigned char* table = row != nullptr ? row->table : nullptr;
     std::string out = input;
     if (table != nullptr) {
         for (char& c : out) {

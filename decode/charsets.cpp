@@ -1,11 +1,10 @@
 #include "decode/charsets.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
+#include <numeric>
 
 #include "decode/ascii.h"
-#include "decode/header_text.h"
 #include "decode/utf8.h"
 
 namespace {
@@ -174,11 +173,11 @@ constexpr Run kIsoRuns[] = {
 
 constexpr ByteMap kIdentity = BuildIdentity();
 constexpr ByteMap kKoi = BuildKoi();
-constexpr ByteMap kKoi8u = BuildKoi8u();
+constexpr ByteMap kKoi8uBytes = BuildKoi8u();
 constexpr ByteMap kDos = BuildMap(kDosRuns);
 constexpr ByteMap kIso = BuildMap(kIsoRuns);
 
-static_assert(AsciiUnchanged(kKoi) && AsciiUnchanged(kKoi8u) && AsciiUnchanged(kDos) &&
+static_assert(AsciiUnchanged(kKoi) && AsciiUnchanged(kKoi8uBytes) && AsciiUnchanged(kDos) &&
               AsciiUnchanged(kIso));
 static_assert(IsPermutation(kIdentity) && IsPermutation(kKoi));
 // The capital runs as the KOI8-R chart gives them.
@@ -187,180 +186,158 @@ static_assert(kKoi.to[0xE0] == 0xDE && kKoi.to[0xE1] == 0xC0 && kKoi.to[0xFF] ==
 }  // namespace
 
 const unsigned char (&KoiTable)[256] = kKoi.to;
-const unsigned char (&Koi8uTable)[256] = kKoi8u.to;
+const unsigned char (&Koi8uTable)[256] = kKoi8uBytes.to;
 const unsigned char (&IdentityTable)[256] = kIdentity.to;
 const unsigned char (&DosTable)[256] = kDos.to;
 const unsigned char (&IsoTable)[256] = kIso.to;
 
 namespace {
 
-constexpr const char* kCharsetNames[kCharsetCount] = {
-    "windows-1251", "koi8-r", "koi8-u",  "dos-866",  "iso-8859-5",
-    "ibm866",       "cp866",  "UNKNOWN", "us-ascii", "+7",
-};
-
-// Only a name of the candidate's length can match it: the lookup compares no other.
-struct NameLengths {
-    std::size_t of[kCharsetCount];
-};
-
-constexpr NameLengths BuildNameLengths() {
-    NameLengths m{};
-    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
-        while (kCharsetNames[i][m.of[i]] != '\0') {
-            ++m.of[i];
-        }
-    }
-    return m;
-}
-
-constexpr NameLengths kNameLengths = BuildNameLengths();
-
-struct LowerNames {
-    char of[kCharsetCount][16];
-};
-
-constexpr LowerNames BuildLowerNames() {
-    LowerNames m{};
-    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
-        for (std::size_t k = 0; k < kNameLengths.of[i]; ++k) {
-            m.of[i][k] = AsciiLower(kCharsetNames[i][k]);
-        }
-    }
-    return m;
-}
-
-constexpr LowerNames kLowerNames = BuildLowerNames();
-
-// The entries of each name length, in index order: a lookup tries only those.
-constexpr std::size_t kLongestName = 16;
-
-struct LengthChains {
-    CharsetIndex first[kLongestName];  // kNoEntry: no entry of that length
-    CharsetIndex next[kCharsetCount];  // the next entry of the same length, or kNoEntry
-};
-
-constexpr LengthChains BuildLengthChains() {
-    LengthChains m{};
-    std::fill(std::begin(m.first), std::end(m.first), kNoEntry);
-    for (CharsetIndex i = kCharsetCount - 1; i >= 0; --i) {
-        m.next[i] = m.first[kNameLengths.of[i]];
-        m.first[kNameLengths.of[i]] = i;
-    }
-    return m;
-}
-
-constexpr LengthChains kSameLength = BuildLengthChains();
-static_assert(kSameLength.first[6] == 1 && kSameLength.next[1] == 2 && kSameLength.next[2] == 5 &&
-              kSameLength.next[5] == kNoEntry && kSameLength.first[3] == kNoEntry);
-static_assert(kLowerNames.of[7][0] == 'u' && kLowerNames.of[0][11] == '1');
-static_assert(kNameLengths.of[0] == 12 && kNameLengths.of[9] == 2);
+// The registry's rows. The names are compared ignoring ASCII case.
+constexpr const char* kWindows1251Names[] = {"windows-1251"};
+constexpr const char* kKoi8rNames[] = {"koi8-r"};
+constexpr const char* kKoi8uNames[] = {"koi8-u"};
+constexpr const char* kCp866Names[] = {"cp866", "dos-866", "ibm866"};
+constexpr const char* kIso88595Names[] = {"iso-8859-5"};
+constexpr const char* kUtf8Names[] = {"utf-8"};
+constexpr const char* kUnknownNames[] = {"UNKNOWN"};
+// DOS mail programs and FidoNet gateways labelled their CP866 text so.
+constexpr const char* kAsciiNames[] = {"us-ascii", "+7"};
 
 }  // namespace
 
-const CharsetEntry CharsetTable[kCharsetCount] = {
-    {kCharsetNames[0], 0, kIdentity.to}, {kCharsetNames[1], 0, kKoi.to},
-    {kCharsetNames[2], 0, kKoi8u.to},    {kCharsetNames[3], 0, kDos.to},
-    {kCharsetNames[4], 0, kIso.to},      {kCharsetNames[5], 0, kDos.to},
-    {kCharsetNames[6], 0, kDos.to},      {kCharsetNames[7], 1, kKoi.to},
-    {kCharsetNames[8], 0, kDos.to},      {kCharsetNames[9], 0, kDos.to},
+constexpr Charset kWindows1251{CharsetKind::Windows1251, nullptr, true, kWindows1251Names};
+constexpr Charset kKoi8r{CharsetKind::Table, kKoi.to, true, kKoi8rNames};
+constexpr Charset kKoi8u{CharsetKind::Table, kKoi8uBytes.to, true, kKoi8uNames};
+constexpr Charset kCp866{CharsetKind::Table, kDos.to, true, kCp866Names};
+constexpr Charset kIso88595{CharsetKind::Table, kIso.to, true, kIso88595Names};
+constexpr Charset kUtf8{CharsetKind::Utf8, nullptr, true, kUtf8Names};
+// "UNKNOWN" without a declared charset reads as KOI8-R.
+constexpr Charset kUnknown{CharsetKind::Declared, kKoi.to, true, kUnknownNames};
+constexpr Charset kUnlisted{CharsetKind::Unlisted, nullptr, false, {}};
+
+namespace {
+
+constexpr Charset kAscii{CharsetKind::Table, kDos.to, false, kAsciiNames};
+
+constexpr const Charset* kRegistry[] = {&kWindows1251, &kKoi8r,   &kKoi8u, &kCp866,
+                                        &kIso88595,    &kUnknown, &kAscii, &kUtf8};
+
+// Every name of every row, in lower case, chained by length: a lookup compares only the
+// names of the candidate's length, one lookup a character.
+constexpr std::size_t kLongestName = 16;
+
+constexpr std::size_t kNameCount =
+    std::accumulate(std::begin(kRegistry), std::end(kRegistry), std::size_t{0},
+                    [](std::size_t n, const Charset* row) { return n + row->names.size(); });
+constexpr int kNoName = -1;
+
+struct NameIndex {
+    char lower[kNameCount][kLongestName];
+    const Charset* row[kNameCount];
+    int first[kLongestName];  // the first name of each length, or kNoName
+    int next[kNameCount];     // the next name of the same length, or kNoName
 };
 
-CharsetIndex MatchCharsetName(const char* name, std::size_t length) {
-    if (length >= kLongestName) {
-        return kNoEntry;
+constexpr std::size_t LengthOf(const char* name) {
+    std::size_t n = 0;
+    while (name[n] != '\0') {
+        ++n;
     }
-    for (CharsetIndex i = kSameLength.first[length]; i != kNoEntry; i = kSameLength.next[i]) {
-        // Against the entry's name in lower case: one lookup a character.
-        const char* entry = kLowerNames.of[i];
+    return n;
+}
+
+constexpr NameIndex BuildNameIndex() {
+    NameIndex m{};
+    std::fill(std::begin(m.first), std::end(m.first), kNoName);
+    int i = 0;
+    for (const Charset* row : kRegistry) {
+        for (const char* name : row->names) {
+            const std::size_t length = LengthOf(name);
+            for (std::size_t k = 0; k < length; ++k) {
+                m.lower[i][k] = AsciiLower(name[k]);
+            }
+            m.row[i] = row;
+            m.next[i] = m.first[length];
+            m.first[length] = i;
+            ++i;
+        }
+    }
+    return m;
+}
+
+constexpr NameIndex kNames = BuildNameIndex();
+
+// No two names are equal, and every one fits the index.
+constexpr bool NamesDistinct() {
+    for (std::size_t i = 0; i < kNameCount; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            bool same = true;
+            for (std::size_t k = 0; k < kLongestName; ++k) {
+                same = same && kNames.lower[i][k] == kNames.lower[j][k];
+            }
+            if (same) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr bool NamesFit() {
+    return std::all_of(std::begin(kRegistry), std::end(kRegistry), [](const Charset* row) {
+        return std::all_of(row->names.begin(), row->names.end(), [](const char* name) {
+            return LengthOf(name) > 0 && LengthOf(name) < kLongestName;
+        });
+    });
+}
+
+static_assert(NamesFit() && NamesDistinct());
+static_assert(kNameCount == 11);
+
+}  // namespace
+
+std::span<const Charset* const> KnownCharsets() {
+    return kRegistry;
+}
+
+const Charset* FindCharset(const char* name, std::size_t length) {
+    if (length >= kLongestName) {
+        return nullptr;
+    }
+    for (int i = kNames.first[length]; i != kNoName; i = kNames.next[i]) {
+        const char* entry = kNames.lower[i];
         std::size_t k = 0;
         while (k < length && AsciiLower(name[k]) == entry[k]) {
             ++k;
         }
         if (k == length) {
-            return i;
+            return kNames.row[i];
         }
     }
-    return kNoEntry;
+    return nullptr;
 }
 
-TranslateOutcome TranslateBytes(unsigned char* buffer, Charset charset, std::size_t count) {
-    if (charset.kind == CharsetKind::Utf8) {
-        const std::size_t length = Utf8ToCp1251(buffer, count);
-        if (length < count) {
-            buffer[length] = 0;  // the run is read as a text from here on
+TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, std::size_t count) {
+    switch (charset.kind) {
+        case CharsetKind::Utf8: {
+            const std::size_t length = Utf8ToCp1251(buffer, count);
+            if (length < count) {
+                buffer[length] = 0;  // the run is read as a text from here on
+            }
+            return TranslateOutcome::Translated;
         }
-        return TranslateOutcome::Translated;
+        case CharsetKind::Unlisted:
+            return TranslateOutcome::NoTable;
+        case CharsetKind::Windows1251:
+            return TranslateOutcome::AlreadyWindows1251;
+        case CharsetKind::Table:
+        case CharsetKind::Declared:
+            break;
     }
-    if (charset.kind == CharsetKind::Unlisted) {
-        return TranslateOutcome::NoTable;
-    }
-    const unsigned char* table = TableFor(charset);
-    if (table == nullptr) {
-        return TranslateOutcome::AlreadyWindows1251;
-    }
+    const unsigned char* table = charset.table;
     for (std::size_t i = 0; i < count; ++i) {
         buffer[i] = table[buffer[i]];
     }
     return TranslateOutcome::Translated;
-}
-
-namespace {
-
-constexpr char kContentType[] = "content-type";
-constexpr char kCharsetParameter[] = "charset";
-constexpr char kHtml[] = "html";
-
-// The charset parameter's value in [line, end): after "charset", any spaces and
-// equals signs, then a token between double quotes and semicolons.
-DeclaredLookup CharsetValue(const char* line, const char* end, bool utf8) {
-    const char* p =
-        FindIgnoringAsciiCase(line, end, kCharsetParameter, sizeof kCharsetParameter - 1);
-    if (p == nullptr) {
-        return {DeclaredStatus::NoCharsetParameter, {}};
-    }
-    p += sizeof kCharsetParameter - 1;
-    while (p < end && (*p == ' ' || *p == '=')) {
-        ++p;
-    }
-    while (p < end && (*p == '"' || *p == ';')) {
-        ++p;
-    }
-    const char* token = p;
-    while (p < end && *p != '"' && *p != ';' && *p != '\r' && *p != '\n') {
-        ++p;
-    }
-    const auto length = static_cast<std::size_t>(p - token);
-    if (length == 0) {
-        return {DeclaredStatus::NoValue, {}};
-    }
-    const CharsetIndex entry = MatchCharsetName(token, length);
-    if (entry != kNoEntry) {
-        return {DeclaredStatus::Found, ListedCharset(entry)};
-    }
-    if (utf8 && IsUtf8Name(token, length)) {
-        return {DeclaredStatus::Found, kUtf8Charset};
-    }
-    return {DeclaredStatus::UnknownValue, {}};
-}
-
-}  // namespace
-
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
-    if (rawHeaders == nullptr) {
-        return {DeclaredStatus::NoHeaderText, {}};
-    }
-    const HeaderName header =
-        FindHeaderName(rawHeaders, kContentType, sizeof kContentType - 1, true);
-    if (header.at == nullptr) {
-        return {header.elsewhere ? DeclaredStatus::NotAtLineStart : DeclaredStatus::NoContentType,
-                {}};
-    }
-    // The type is on the first physical line; the charset may be on any line of the
-    // field (Outlook Express and many others fold it onto the next).
-    const char* const firstLineEnd = header.at + std::strcspn(header.at, "\r\n");
-    if (FindIgnoringAsciiCase(header.at, firstLineEnd, kHtml, sizeof kHtml - 1) != nullptr) {
-        return {DeclaredStatus::HtmlType, {}};
-    }
-    return CharsetValue(header.at, HeaderFieldEnd(header.at), utf8);
 }

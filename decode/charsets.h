@@ -1,61 +1,56 @@
-// The charsets the decoder knows, their tables into Windows-1251, in-place
-// translation, and the charset a message declares in its Content-Type header.
+// The charset registry: one row for each charset the plug-in knows, with the names that
+// select it, what kind it is and its table into Windows-1251; and the in-place
+// translation of a byte run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-// An entry of CharsetTable, 0-9.
-using CharsetIndex = int;
-inline constexpr CharsetIndex kCharsetCount = 10;
-inline constexpr CharsetIndex kNoEntry = -1;  // a name the table lacks
+#include <span>
 
 enum class CharsetKind : std::uint8_t {
-    Listed,    // an entry of CharsetTable
-    Unlisted,  // a name the table lacks, accepted while IgnoreCharSet is on: not translated
-    Utf8,      // UTF-8, converted to Windows-1251 (decode/utf8.h) while TranslateUtf8 is on
+    Windows1251,  // the plug-in's own charset: left as it is
+    Table,        // translated through its table
+    Utf8,         // converted from UTF-8 (decode/utf8.h), while TranslateUtf8 is on
+    Declared,     // "UNKNOWN": read in the message's declared charset, else through its table
+    Unlisted,     // a name the registry lacks, accepted while IgnoreCharSet is on: untranslated
 };
 
 struct Charset {
     CharsetKind kind;
-    CharsetIndex entry;  // the table entry, for a listed charset
+    const unsigned char* table;  // byte -> Windows-1251 byte (Table and Declared), else null
+    // A Cyrillic charset: a message declaring it says what its raw 8-bit header text is in.
+    // us-ascii is not, though 8-bit bytes in words so labelled are read as CP866.
+    bool cyrillic;
+    std::span<const char* const> names;  // the labels that select it; the first is its own
 };
 
-constexpr Charset ListedCharset(CharsetIndex entry) {
-    return {CharsetKind::Listed, entry};
-}
-inline constexpr Charset kUnlistedCharset{CharsetKind::Unlisted, 0};
-inline constexpr Charset kUtf8Charset{CharsetKind::Utf8, 0};
+// The rows code asks for by what they are: the charsets raw header text is read in, and
+// the stand-in for a name the registry lacks.
+extern const Charset kWindows1251;
+extern const Charset kKoi8r;
+extern const Charset kKoi8u;
+extern const Charset kCp866;
+extern const Charset kIso88595;
+extern const Charset kUtf8;
+extern const Charset kUnknown;  // "UNKNOWN", the declared-charset marker
+extern const Charset kUnlisted;
 
-struct CharsetEntry {
-    const char* name;
-    std::int32_t useDeclared;  // nonzero: replaced by the message's declared charset
-    const unsigned char* table;
-};
+// Every row of the registry, for tests and oracles.
+std::span<const Charset* const> KnownCharsets();
 
-extern const CharsetEntry CharsetTable[kCharsetCount];
+// The charset one of whose names is exactly the `length` characters at `name`, ignoring
+// ASCII case, or null. UTF-8 is found too: whether it counts is the caller's switch.
+const Charset* FindCharset(const char* name, std::size_t length);
 
-// Each maps every byte, as an unsigned value, to its Windows-1251 byte; 0x00-0x7F
-// map to themselves. KoiTable (KOI8-R) is a permutation; Koi8uTable is KoiTable with
-// KOI8-U's eight Ukrainian letters. IdentityTable serves windows-1251, and the
-// decoders when nothing is to be translated.
+// Each maps every byte, as an unsigned value, to its Windows-1251 byte; 0x00-0x7F map
+// to themselves. KoiTable (KOI8-R) is a permutation; Koi8uTable is KoiTable with
+// KOI8-U's eight Ukrainian letters. IdentityTable serves the decoders when nothing is
+// to be translated.
 extern const unsigned char (&KoiTable)[256];
 extern const unsigned char (&Koi8uTable)[256];
 extern const unsigned char (&DosTable)[256];
 extern const unsigned char (&IsoTable)[256];
 extern const unsigned char (&IdentityTable)[256];
-
-// The entry whose name is exactly `length` characters and equal to `name` ignoring
-// ASCII case, or kNoEntry. Entries are tried in index order.
-CharsetIndex MatchCharsetName(const char* name, std::size_t length);
-
-// The table a listed charset translates through: its entry's when 0 < entry < 10,
-// else none (windows-1251, unlisted charsets and UTF-8 have none).
-inline const unsigned char* TableFor(Charset charset) {
-    return charset.kind == CharsetKind::Listed && charset.entry > 0 && charset.entry < kCharsetCount
-               ? CharsetTable[charset.entry].table
-               : nullptr;
-}
 
 enum class TranslateOutcome : std::uint8_t {
     Translated,          // the bytes were replaced through the table, or converted from UTF-8
@@ -65,24 +60,4 @@ enum class TranslateOutcome : std::uint8_t {
 
 // Translates `count` bytes in place. UTF-8 is converted; when that shortens the bytes,
 // a NUL follows the converted ones (a whole text stays a text).
-TranslateOutcome TranslateBytes(unsigned char* buffer, Charset charset, std::size_t count);
-
-enum class DeclaredStatus : std::uint8_t {
-    Found,               // a table entry, or UTF-8 while UTF-8 is known
-    NoHeaderText,        // no raw header block
-    NoContentType,       // no "content-type" anywhere
-    NotAtLineStart,      // "content-type" only inside lines (such as "X-Content-Type:")
-    HtmlType,            // its first line mentions "html": never a declared charset
-    NoCharsetParameter,  // no "charset" in the field (its first line and continuations)
-    NoValue,             // "charset" with nothing after it
-    UnknownValue,        // a value the table lacks
-};
-
-struct DeclaredLookup {
-    DeclaredStatus status;
-    Charset charset;  // when found
-};
-
-// The charset named by the Content-Type header of `rawHeaders` (may be null), on any
-// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set.
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8);
+TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, std::size_t count);

@@ -187,7 +187,8 @@ void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) 
 }  // namespace
 
 void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
-    const unsigned char* const tables[kReadCp1251] = {KoiTable, Koi8uTable, DosTable, IsoTable};
+    const unsigned char* const tables[kReadCp1251] = {kKoi8r.table, kKoi8u.table, kCp866.table,
+                                                      kIso88595.table};
     const unsigned char* p = text;
     const unsigned char* const end = text + length;
     Neighbours last{};  // a run starts after a space
@@ -275,16 +276,16 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
     }
 }
 
-const unsigned char* RawCharsetTable(RawCharset charset) {
+const Charset* CharsetOf(RawCharset charset) {
     switch (charset) {
         case RawCharset::Koi8r:
-            return KoiTable;
+            return &kKoi8r;
         case RawCharset::Koi8u:
-            return Koi8uTable;
+            return &kKoi8u;
         case RawCharset::Cp866:
-            return DosTable;
+            return &kCp866;
         case RawCharset::Iso88595:
-            return IsoTable;
+            return &kIso88595;
         case RawCharset::Unchanged:
             break;
     }

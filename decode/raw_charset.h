@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decode/charsets.h"
+
 // The readings weighed, in the order of RawTextStats' arrays: each maps a byte to
-// Windows-1251 through its table of decode/charsets.h (Windows-1251 maps it to itself).
+// Windows-1251 through its charset's table (Windows-1251 maps it to itself).
 enum RawReading : std::uint8_t {
     kReadKoi8r,
     kReadKoi8u,
@@ -70,6 +72,5 @@ inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
 // KOI8-R.
 RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule = kRawDetectRule);
 
-// The table of decode/charsets.h that translates text in `charset` to Windows-1251, or
-// null for Unchanged.
-const unsigned char* RawCharsetTable(RawCharset charset);
+// The registry's row of `charset`, or null for Unchanged.
+const Charset* CharsetOf(RawCharset charset);

@@ -49,39 +49,33 @@ WordDecoder MatchEncoding(const char* name, long length) {
 
 struct WordHead {
     WordDecoder decode;
-    Charset charset;
+    const Charset* charset;
     const char* text;  // the first character of the encoded text
 };
 
-// The charset a word's name stands for; false when the word is not to be decoded.
-bool CharsetOfName(HeaderDecoder& decoder, const char* name, std::size_t length, Charset* charset) {
-    const CharsetIndex entry = MatchCharsetName(name, length);
-    const DecoderSwitches& on = decoder.switches;
-    if (entry == kNoEntry) {
-        // A word labelled "utf-8" is known while UTF-8 is, whatever IgnoreCharSet says.
-        if (on.translate && on.utf8 && IsUtf8Name(name, length)) {
-            *charset = kUtf8Charset;
-            return true;
-        }
-        *charset = kUnlistedCharset;
-        return on.ignoreCharset;
+// The charset a word's name stands for, or null when the word is not to be decoded.
+const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
+    const DecoderSwitches& on = context.switches;
+    const Charset* charset = FindCharset(name, length);
+    // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says.
+    if (charset != nullptr && charset->kind == CharsetKind::Utf8 && !(on.translate && on.utf8)) {
+        charset = nullptr;
     }
-    *charset = ListedCharset(entry);
-    if (CharsetTable[entry].useDeclared != 0) {
-        // "UNKNOWN": the message's declared charset, else the entry's own table.
-        const DeclaredLookup& declared = DeclaredCharsetOf(decoder);
-        if (declared.status == DeclaredStatus::Found) {
-            *charset = declared.charset;
-        }
+    if (charset == nullptr) {
+        return on.ignoreCharset ? &kUnlisted : nullptr;
     }
-    return true;
+    return charset->kind == CharsetKind::Declared ? context.message.unknownWords : charset;
 }
 
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
-bool ReadWordHead(HeaderDecoder& decoder, const char* word, const char* end, WordHead* head) {
+bool ReadWordHead(const DecodeContext& context, const char* word, const char* end, WordHead* head) {
     const char* name = word + 2;
     const long k = NameLength(name, end);
-    if (k < 0 || !CharsetOfName(decoder, name, static_cast<std::size_t>(k), &head->charset)) {
+    if (k < 0) {
+        return false;
+    }
+    head->charset = CharsetOfName(context, name, static_cast<std::size_t>(k));
+    if (head->charset == nullptr) {
         return false;
     }
     const char* encoding = name + k + 1;
@@ -107,7 +101,7 @@ bool OnlyBlanks(const char* p, std::size_t n) {
 
 // One scan: where it is in the source and the output, and what it has counted.
 struct Scan {
-    HeaderDecoder& decoder;
+    const DecodeContext& context;
     const DecodeMode mode;
     const char* p;
     const char* const end;
@@ -119,19 +113,22 @@ struct Scan {
     // decoded word is written over them.
     bool joinable;
     const char* wordEnd;
+    // The first word of a continuation line may join the last word of the line before
+    // (Fold): then it takes the place of everything from foldStart on, if it is closed.
+    char* foldStart;  // null when no fold is pending
     // Decoded UTF-8 words waiting to be converted, together with any adjacent to them.
     Utf8Run utf8;
     // Where the last decoded word's encoded text began (it ended at wordEnd).
     const char* wordText;
-    const bool raw;  // raw 8-bit text is translated
+    const Charset* const rawText;  // raw 8-bit text is read in this charset, if not null
     bool rawChanged;
 };
 
 // Translates raw 8-bit text just copied to the output at `run` (`n` bytes) through the
-// raw charset, if one is set; UTF-8 shrinks, so the output position moves back.
-void TranslateRaw(Scan& s, char* run, std::size_t n) {
-    if (s.raw) {
-        s.o = run + TranslateRawBytes(s.decoder.raw, run, n, &s.rawChanged);
+// message's raw charset, if it has one; UTF-8 shrinks, so the output position moves back.
+void TranslateCopiedRawText(Scan& s, char* run, std::size_t n) {
+    if (s.rawText != nullptr) {
+        s.o = run + TranslateRawText(*s.rawText, run, n, &s.rawChanged);
     }
 }
 
@@ -141,15 +138,16 @@ void CopyPlainText(Scan& s) {
     const auto n = static_cast<std::size_t>(q - s.p);
     if (s.joinable && !OnlyBlanks(s.p, n)) {
         s.joinable = false;
+        s.foldStart = nullptr;
     }
     char* const run = s.o;
     s.p = q;
     s.o += n;
-    TranslateRaw(s, run, n);
+    TranslateCopiedRawText(s, run, n);
 }
 
 // Counts a decoded word's translation afterwards, when the mode asks for one.
-void TranslateAfterwards(Scan& s, Charset charset, char* start, const char* stop) {
+void TranslateWholeWord(Scan& s, const Charset& charset, char* start, const char* stop) {
     switch (TranslateBytes(reinterpret_cast<unsigned char*>(start), charset,
                            static_cast<std::size_t>(stop - start))) {
         case TranslateOutcome::Translated:
@@ -168,35 +166,67 @@ bool Closed(const char* text, const char* next) {
     return next - text >= 2 && next[-2] == '?' && next[-1] == '=';
 }
 
+// Decodes the encoded text at `text` into `out`; a Q word's literal '<' is copied as it
+// stands between the runs the decoder makes, and each run that holds a decoded '<' goes
+// through the writer's escape. False when the word cannot be decoded.
+bool DecodeText(const Scan& s, const WordHead& head, const char* text, char* out,
+                const unsigned char* table, WordEnd* e) {
+    for (;;) {
+        // A direct call for B, the commonest: no indirect jump to mispredict.
+        const bool decoded = head.decode == DecodeB ? DecodeB(text, out, table, e)
+                                                    : head.decode(text, out, table, e);
+        if (!decoded) {
+            return false;
+        }
+        if (e->decodedLessThan && s.mode.escape != nullptr) {
+            e->out = s.mode.escape(out, e->out);
+        }
+        if (!e->atLiteralLessThan) {
+            return true;
+        }
+        *e->out = '<';
+        out = e->out + 1;
+        text = e->in + 1;
+    }
+}
+
 // Decodes the word at s.p; false, with nothing written, when it cannot be decoded.
 bool DecodeWord(Scan& s) {
     WordHead head{};
-    if (!ReadWordHead(s.decoder, s.p, s.end, &head)) {
+    if (!ReadWordHead(s.context, s.p, s.end, &head)) {
         return false;
     }
-    const bool translate = s.decoder.switches.translate;
-    // Blanks are copied one for one, so the source holds them too.
-    const std::size_t blanks = s.joinable ? static_cast<std::size_t>(s.p - s.wordEnd) : 0;
-    char* const start = s.o - blanks;
-    const unsigned char* const table =
-        translate && s.mode.translateNow ? TableFor(head.charset) : nullptr;
+    const bool translate = s.context.switches.translate;
+    // Blanks are copied one for one, so the source holds them too. A word that may fold
+    // onto the last line is written after them and moved down once it proves closed.
+    const bool folding = s.foldStart != nullptr;
+    const std::size_t blanks =
+        s.joinable && !folding ? static_cast<std::size_t>(s.p - s.wordEnd) : 0;
+    char* start = s.o - blanks;
+    const bool byDecoder = s.mode.translation == WordTranslation::DecodedBytes;
+    const unsigned char* const table = translate && byDecoder ? head.charset->table : nullptr;
     WordEnd e{};
-    // A direct call for B, the commonest: no indirect jump to mispredict.
-    const bool decoded = head.decode == DecodeB
-                             ? DecodeB(head.text, start, table, s.mode.html, &e)
-                             : head.decode(head.text, start, table, s.mode.html, &e);
-    if (!decoded) {
+    if (!DecodeText(s, head, head.text, start, table, &e)) {
         // The blanks stay before a word copied through; the decoder may have
         // written over them.
         std::memcpy(start, s.wordEnd, blanks);
         return false;
     }
     ++s.decoded;
+    if (folding) {
+        if (Closed(head.text, e.in)) {
+            const auto n = static_cast<std::size_t>(e.out - start);
+            std::memmove(s.foldStart, start, n);
+            start = s.foldStart;
+            e.out = start + n;
+        }
+        s.foldStart = nullptr;
+    }
     // A UTF-8 word (also "UNKNOWN" in a message declaring utf-8) is decoded without a
     // table and converted with its run; it counts once.
-    const bool utf8 = translate && head.charset.kind == CharsetKind::Utf8;
-    if (translate && !s.mode.translateNow && !utf8) {
-        TranslateAfterwards(s, head.charset, start, e.out);
+    const bool utf8 = translate && head.charset->kind == CharsetKind::Utf8;
+    if (translate && !byDecoder && !utf8) {
+        TranslateWholeWord(s, *head.charset, start, e.out);
     }
     if (utf8 || s.utf8.start != nullptr) {
         e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8);
@@ -215,7 +245,8 @@ void CopyWordThrough(Scan& s) {
     CopyUndecodable(s.p, s.o, &s.p, &s.o);
     ++s.failed;
     s.joinable = false;
-    TranslateRaw(s, run, static_cast<std::size_t>(s.o - run));
+    s.foldStart = nullptr;
+    TranslateCopiedRawText(s, run, static_cast<std::size_t>(s.o - run));
 }
 
 DecodeResult ResultOf(const Scan& s) {
@@ -223,6 +254,32 @@ DecodeResult ResultOf(const Scan& s) {
         return s.failed > 0 ? DecodeResult::PartlyDecoded : DecodeResult::AllDecoded;
     }
     return s.failed > 0 ? DecodeResult::NothingDecodable : DecodeResult::NothingEncoded;
+}
+
+// The source after the last decoded word holds nothing but blanks and its line feed.
+bool OnlyBlanksAfterLastWord(const Scan& s) {
+    const char* stop = s.end;
+    if (stop > s.wordEnd && stop[-1] == '\n') {
+        --stop;
+    }
+    return OnlyBlanks(s.wordEnd, static_cast<std::size_t>(stop - s.wordEnd));
+}
+
+// Notes where the line may meet the next one, and leaves a UTF-8 run that ends at its
+// last word open for the caller.
+void NoteFoldEdge(Scan& s, const char* destination, Fold* fold) {
+    fold->wordEnd = kNoFold;
+    fold->openRun = kNoFold;
+    if (s.decoded == 0 || !Closed(s.wordText, s.wordEnd) || !OnlyBlanksAfterLastWord(s)) {
+        return;
+    }
+    const auto tail = static_cast<std::size_t>(s.end - s.wordEnd);
+    if (s.utf8.start != nullptr) {
+        // Nothing but blanks and a line feed after the run: it ends with the last word.
+        fold->openRun = static_cast<std::size_t>(s.utf8.start - destination);
+        s.utf8.start = nullptr;
+    }
+    fold->wordEnd = static_cast<std::size_t>(s.o - destination) - tail;
 }
 
 }  // namespace
@@ -251,39 +308,19 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
     *nextDestination = d;
 }
 
-// The source after the last decoded word holds nothing but blanks and its line feed.
-bool OnlyBlanksAfterLastWord(const Scan& s) {
-    const char* stop = s.end;
-    if (stop > s.wordEnd && stop[-1] == '\n') {
-        --stop;
-    }
-    return OnlyBlanks(s.wordEnd, static_cast<std::size_t>(stop - s.wordEnd));
-}
-
-// Notes where the line may meet the next one, and leaves a UTF-8 run that ends at its
-// last word open for the caller.
-void NoteFoldEdge(Scan& s, const char* destination, FoldEdge* fold) {
-    fold->wordEnd = kNoFold;
-    fold->openRun = kNoFold;
-    if (s.decoded == 0 || !Closed(s.wordText, s.wordEnd) || !OnlyBlanksAfterLastWord(s)) {
-        return;
-    }
-    const auto tail = static_cast<std::size_t>(s.end - s.wordEnd);
-    if (s.utf8.start != nullptr) {
-        // Nothing but blanks and a line feed after the run: it ends with the last word.
-        fold->openRun = static_cast<std::size_t>(s.utf8.start - destination);
-        s.utf8.start = nullptr;
-    }
-    fold->wordEnd = static_cast<std::size_t>(s.o - destination) - tail;
-}
-
-ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
-                              std::size_t length, char* destination, FoldEdge* fold) {
-    Scan s{decoder, mode, source,  source + length,           destination, 0, 0, false,
-           source,  {},   nullptr, ReadsRawText(decoder.raw), false};
-    if (fold != nullptr && fold->carriedRun > 0) {
-        s.utf8 = {destination, destination + fold->carriedRun};
-        s.o = s.utf8.end;
+ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
+                              std::size_t length, char* destination, Fold* fold) {
+    Scan s{context, mode, source,  source + length,         destination, 0, 0, false, source,
+           nullptr, {},   nullptr, context.message.rawText, false};
+    if (fold != nullptr && fold->carriedRun + fold->heldText > 0) {
+        char* const runEnd = destination + fold->carriedRun;
+        if (fold->carriedRun > 0) {
+            s.utf8 = {destination, runEnd};
+        }
+        s.o = runEnd + fold->heldText;
+        // Only blanks may stand between the held text and the word that folds.
+        s.joinable = true;
+        s.foldStart = runEnd;
     }
     for (;;) {
         CopyPlainText(s);
@@ -294,11 +331,12 @@ ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const cha
         if (s.p[1] != '?') {
             *s.o++ = *s.p++;
             s.joinable = false;
+            s.foldStart = nullptr;
         } else if (!DecodeWord(s)) {
             CopyWordThrough(s);
         }
     }
-    if (fold != nullptr) {
+    if (fold != nullptr && fold->endsLine) {
         NoteFoldEdge(s, destination, fold);
     }
     if (s.utf8.start != nullptr) {
@@ -306,19 +344,4 @@ ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const cha
     }
     *s.o = '\0';
     return {ResultOf(s), static_cast<std::size_t>(s.o - destination), s.rawChanged};
-}
-
-ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
-                              std::size_t length, char* destination) {
-    return DecodeEncodedWords(decoder, mode, source, length, destination, nullptr);
-}
-
-bool StartsWithClosedWord(HeaderDecoder& decoder, DecodeMode mode, const char* text,
-                          std::size_t length, char* scratch) {
-    if (length < 2 || text[0] != '=' || text[1] != '?') {
-        return false;
-    }
-    Scan s{decoder, mode, text, text + length, scratch, 0,    0,
-           false,   text, {},   nullptr,       false,   false};
-    return DecodeWord(s) && Closed(s.wordText, s.wordEnd);
 }

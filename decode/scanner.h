@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "decode/header_decoder.h"
+#include "decode/message.h"
 
 enum class DecodeResult : int {
     AllDecoded = 0,         // at least one word decoded, nothing failed
@@ -22,34 +23,50 @@ struct ScanResult {
     bool rawChanged;     // raw 8-bit text outside the words was translated
 };
 
-// The destination size the scanner needs for a source of `length` characters: with
-// `html` on a decoded byte may become "&LT;", so a Base64 group of four characters
-// can give twelve bytes; without it no word's output is longer than the word. Bytes
-// after the terminator, within this size, may be overwritten when an escaped Q word
-// turns out undecodable, or when UTF-8 is converted behind its decoded bytes.
-constexpr std::size_t DecodedSizeFor(std::size_t length, bool html) {
-    return (html ? 3 * length : length) + 1;
-}
+// When a decoded word is translated to Windows-1251 (while the switches translate at all).
+enum class WordTranslation : std::uint8_t {
+    // The decoders translate each byte they decode; a Q word's literal bytes stay as sent.
+    DecodedBytes,
+    // Each word's whole output is translated once it is decoded, literal bytes too, and
+    // the translation counts as a second decoded step (a windows-1251 word counts once,
+    // a word in an unlisted charset also counts a failure).
+    WholeWord,
+};
 
-// Copies the `length` characters at `source` (a NUL at source[length], none before)
-// into `destination` (sized by DecodedSizeFor), replacing each encoded word
-// "=?charset?encoding?text?=" by its decoded bytes and copying undecodable ones
-// through; the output is NUL-terminated. Decoded bytes are translated to Windows-1251
-// when the decoder's switches say so, by the word decoder or afterwards as `mode`
-// says; spaces and TABs between two decoded words are dropped. Once the decoder's raw
-// charset is set (SetRawCharset), raw 8-bit text outside decoded words is translated
-// through it too.
-ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
-                              std::size_t length, char* destination);
+// The writer's escape of the bytes a decoder made: called with each run of them that
+// holds a '<', it rewrites the run in place (the destination has room for the scanner's
+// own bound, DecodedSizeFor with escaping) and returns the run's new end.
+using DecodedEscape = char* (*)(char* start, char* end);
+
+struct DecodeMode {
+    WordTranslation translation;
+    DecodedEscape escape;  // null: decoded bytes are written as they are
+};
+
+// The destination size the scanner needs for a source of `length` characters: an
+// escape may make four bytes of a decoded '<', so a Base64 group of four characters can
+// give twelve bytes; without one no word's output is longer than the word. Bytes after
+// the terminator, within this size, may be overwritten when an escaped Q word turns out
+// undecodable, or when UTF-8 is converted behind its decoded bytes.
+constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped) {
+    return (escaped ? 3 * length : length) + 1;
+}
 
 // Where a header line may meet the next one across a fold: two adjacent encoded words
 // are one text even when a line end and the next line's indentation stand between them
 // (RFC 2047, 6.2).
 inline constexpr std::size_t kNoFold = static_cast<std::size_t>(-1);
-struct FoldEdge {
-    // In: the destination starts with this many bytes of a UTF-8 run the previous line
-    // left open; the first word, if UTF-8 too, joins it.
+struct Fold {
+    // In: the destination starts with `carriedRun` bytes of a UTF-8 run that the last
+    // line left open, then `heldText` bytes already written after it (the blanks after
+    // that line's last word, its line end or a joining space). When the source's first
+    // token, after blanks, is a word that decodes and is closed by its "?=", the word
+    // takes the place of the held text and of the blanks, and a UTF-8 word goes on with
+    // the run; else they all stay as they are.
     std::size_t carriedRun;
+    std::size_t heldText;
+    // In: the piece ends its line, so it may meet the next one: the two below are noted.
+    bool endsLine;
     // Out: the output offset just after the last decoded word, closed by its "?=", when
     // nothing but blanks and the line feed follows it in the source; else kNoFold.
     std::size_t wordEnd;
@@ -58,14 +75,16 @@ struct FoldEdge {
     std::size_t openRun;
 };
 
-// DecodeEncodedWords for a header line, telling where it may meet the next.
-ScanResult DecodeEncodedWords(HeaderDecoder& decoder, DecodeMode mode, const char* source,
-                              std::size_t length, char* destination, FoldEdge* fold);
-
-// Whether the `length` characters at `text` (NUL-terminated) start with an encoded word
-// that decodes and is closed by its "?=". `scratch` takes its output (DecodedSizeFor).
-bool StartsWithClosedWord(HeaderDecoder& decoder, DecodeMode mode, const char* text,
-                          std::size_t length, char* scratch);
+// Copies the `length` characters at `source` (a NUL at source[length], none before)
+// into `destination` (sized by DecodedSizeFor), replacing each encoded word
+// "=?charset?encoding?text?=" by its decoded bytes and copying undecodable ones
+// through; the output is NUL-terminated. Decoded bytes are translated to Windows-1251
+// when the context's switches say so, as `mode` says; spaces and TABs between two
+// decoded words are dropped. Raw 8-bit text outside decoded words is translated through
+// the message's raw charset, if it has one. With `fold`, the piece is a header line that
+// may continue the last one and meet the next (see Fold).
+ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
+                              std::size_t length, char* destination, Fold* fold = nullptr);
 
 // Copies an undecodable word through from its opening "=?": up to the end of the
 // text (a NUL is stored, the destination position stays on it), a CR (copied) or

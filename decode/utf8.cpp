@@ -186,11 +186,6 @@ static_assert(kCyrillicPairs.byte[0][0x10] == 0xC0 && kCyrillicPairs.byte[1][0x0
 
 }  // namespace
 
-bool IsUtf8Name(const char* name, std::size_t length) {
-    static constexpr char kName[] = "utf-8";
-    return length == sizeof kName - 1 && EqualIgnoringAsciiCase(name, kName, length);
-}
-
 std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count) {
     std::size_t in = 0;
     std::size_t out = 0;  // never past `in`: each output byte stands for one or more read

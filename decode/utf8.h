@@ -4,9 +4,6 @@
 
 #include <cstddef>
 
-// True when the `length` characters at `name` are "utf-8", ignoring ASCII case.
-bool IsUtf8Name(const char* name, std::size_t length);
-
 // What a UTF-8 lead byte asks for: the continuation bytes that follow it (0: it is no
 // lead byte) and the range of the first of them, which rules out overlong forms,
 // surrogates and code points past U+10FFFF (RFC 3629); every later one is 0x80-0xBF.

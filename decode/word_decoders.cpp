@@ -83,7 +83,14 @@ constexpr HexMap kHex = BuildHex();
 
 // Classes of Q text, from the ASCII classes, so that the hot loop asks one table which
 // case it is in.
-enum QClass : unsigned char { kQLiteral, kQEquals, kQQuestion, kQUnderscore, kQControl };
+enum QClass : unsigned char {
+    kQLiteral,
+    kQEquals,
+    kQQuestion,
+    kQUnderscore,
+    kQLessThan,
+    kQControl
+};
 
 struct QClassMap {
     unsigned char of[256];
@@ -98,6 +105,7 @@ constexpr QClassMap BuildQClasses() {
     m.of[static_cast<unsigned char>('=')] = kQEquals;
     m.of[static_cast<unsigned char>('?')] = kQQuestion;
     m.of[static_cast<unsigned char>('_')] = kQUnderscore;
+    m.of[static_cast<unsigned char>('<')] = kQLessThan;
     return m;
 }
 
@@ -126,14 +134,18 @@ inline const unsigned char* MapFor(const unsigned char* table) {
     return table != nullptr ? table : IdentityTable;
 }
 
-// Stores one decoded byte, already translated.
-inline char* PutTranslated(char* o, unsigned char b, bool html) {
+// Stores one decoded byte, already translated, noting a '<'.
+inline char* PutTranslated(char* o, unsigned char b, bool& lessThan) {
     *o = static_cast<char>(b);
-    return kEmitSpecial.of[b] ? EmitDecodedByte(o, html) : o + 1;
+    if (!kEmitSpecial.of[b]) {
+        return o + 1;
+    }
+    lessThan |= b == '<';
+    return EmitDecodedByte(o);
 }
 
 // Stores the three bytes of a whole Base64 group, 24 bits.
-inline char* PutGroup(char* o, std::uint32_t bits, const unsigned char* map, bool html) {
+inline char* PutGroup(char* o, std::uint32_t bits, const unsigned char* map, bool& lessThan) {
     const unsigned char b0 = map[(bits >> 16) & 0xFF];
     const unsigned char b1 = map[(bits >> 8) & 0xFF];
     const unsigned char b2 = map[bits & 0xFF];
@@ -143,9 +155,9 @@ inline char* PutGroup(char* o, std::uint32_t bits, const unsigned char* map, boo
         o[2] = static_cast<char>(b2);
         return o + 3;
     }
-    o = PutTranslated(o, b0, html);
-    o = PutTranslated(o, b1, html);
-    return PutTranslated(o, b2, html);
+    o = PutTranslated(o, b0, lessThan);
+    o = PutTranslated(o, b1, lessThan);
+    return PutTranslated(o, b2, lessThan);
 }
 
 // Each character's sextet already in its place among a group's 24 bits, by its
@@ -199,15 +211,8 @@ inline bool WholeGroup(const unsigned char* p, std::uint32_t* bits) {
 
 const std::uint16_t (&Base64Classes)[256] = kBase64.of;
 
-char* EmitDecodedByte(char* out, bool html) {
+char* EmitDecodedByte(char* out) {
     switch (*out) {
-        case '<':
-            if (html) {
-                static constexpr char kEscaped[] = {'&', 'L', 'T', ';'};
-                std::memcpy(out, kEscaped, sizeof kEscaped);
-                return out + sizeof kEscaped;
-            }
-            break;
         case '\0':
         case '\r':
         case '\n':
@@ -219,10 +224,12 @@ char* EmitDecodedByte(char* out, bool html) {
     return out + 1;
 }
 
-bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, WordEnd* end) {
+bool DecodeQ(const char* in, char* out, const unsigned char* table, WordEnd* end) {
     const unsigned char* map = MapFor(table);
     const auto* p = reinterpret_cast<const unsigned char*>(in);
     char* o = out;
+    bool lessThan = false;
+    bool literalLessThan = false;
     for (;;) {
         const unsigned char c = *p;
         // Q text is mostly "=XX": that case before any table lookup.
@@ -230,7 +237,7 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, W
             // Each look-ahead only after the byte before it proved not to be the end.
             const unsigned char hi = kHex.value[p[1]];
             if (hi != kNotHex && kHex.value[p[2]] != kNotHex) {
-                o = PutTranslated(o, map[hi * 16u + kHex.value[p[2]]], html);
+                o = PutTranslated(o, map[hi * 16u + kHex.value[p[2]]], lessThan);
                 p += 3;
                 continue;
             }
@@ -250,7 +257,7 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, W
                 *o = '\0';  // a word cut off by the end of the text still counts
                 break;
             }
-            *end = {in, out};
+            *end = {in, out, false, false};
             return false;
         } else if (cls == kQQuestion && p[1] == '=') {
             p += 2;
@@ -259,25 +266,29 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, W
             *o++ = ' ';
             ++p;
             continue;
+        } else if (cls == kQLessThan) {
+            literalLessThan = true;
+            break;
         }
-        // Literal characters are neither translated nor escaped.
+        // Literal characters are not translated.
         *o++ = static_cast<char>(c);
         ++p;
     }
-    *end = {reinterpret_cast<const char*>(p), o};
+    *end = {reinterpret_cast<const char*>(p), o, lessThan, literalLessThan};
     return true;
 }
 
-bool DecodeB(const char* in, char* out, const unsigned char* table, bool html, WordEnd* end) {
+bool DecodeB(const char* in, char* out, const unsigned char* table, WordEnd* end) {
     const unsigned char* map = MapFor(table);
     const auto* p = reinterpret_cast<const unsigned char*>(in);
     char* o = out;
+    bool lessThan = false;
     unsigned char ender = 0;
     for (;;) {
         std::uint32_t bits = 0;
         // The run of whole groups in a loop of its own, then one group the long way.
         while (WholeGroup(p, &bits)) {
-            o = PutGroup(o, bits, map, html);
+            o = PutGroup(o, bits, map, lessThan);
             p += 4;
         }
         {
@@ -301,16 +312,16 @@ bool DecodeB(const char* in, char* out, const unsigned char* table, bool html, W
             }
             if (count < 4) {
                 if (count >= 2) {
-                    o = PutTranslated(o, map[(s[0] << 2 | s[1] >> 4) & 0xFF], html);
+                    o = PutTranslated(o, map[(s[0] << 2 | s[1] >> 4) & 0xFF], lessThan);
                 }
                 if (count == 3) {
-                    o = PutTranslated(o, map[(s[1] << 4 | s[2] >> 2) & 0xFF], html);
+                    o = PutTranslated(o, map[(s[1] << 4 | s[2] >> 2) & 0xFF], lessThan);
                 }
                 break;
             }
             bits = s[0] << 18 | s[1] << 12 | s[2] << 6 | s[3];
         }
-        o = PutGroup(o, bits, map, html);
+        o = PutGroup(o, bits, map, lessThan);
     }
     if (ender == '?' && *p == '=') {
         // The closing "?=" of an unpadded word; an encoded word right after it
@@ -324,7 +335,7 @@ bool DecodeB(const char* in, char* out, const unsigned char* table, bool html, W
             p += 2;
         }
     }
-    *end = {reinterpret_cast<const char*>(p), o};
+    *end = {reinterpret_cast<const char*>(p), o, lessThan, false};
     return true;
 }
 

@@ -3,30 +3,33 @@
 
 #include <cstdint>
 
-// Finishes the decoded byte just stored at `out`: with `html` on a '<' there
-// becomes "&LT;"; a NUL, CR or LF becomes a space, so that decoding never cuts a
-// header line short or starts a new one. Returns the next output position.
-char* EmitDecodedByte(char* out, bool html);
+// Finishes the decoded byte just stored at `out`: a NUL, CR or LF becomes a space, so
+// that decoding never cuts a header line short or starts a new one. Returns the next
+// output position.
+char* EmitDecodedByte(char* out);
 
 // Where a decoder stopped: just after the word's encoded text, and after its output.
 struct WordEnd {
     const char* in;
     char* out;
+    bool decodedLessThan;  // a decoded byte is a '<' (for the writer's escape)
+    // A Q word's literal '<' is next, at `in`: it is text as sent, never escaped, so the
+    // decoder stops before it and the caller copies it and decodes on after it.
+    bool atLiteralLessThan;
 };
 
 // Decoder signature shared by both encodings. `in` is the first character of the
 // encoded text. Decoded bytes go through `table` unless it is null. The output holds
-// at most one byte per input character, three with `html` on. False: the word cannot
-// be decoded, and `end` holds the starting positions.
-using WordDecoder = bool (*)(const char* in, char* out, const unsigned char* table, bool html,
-                             WordEnd* end);
+// at most one byte per input character. False: the word cannot be decoded, and `end`
+// holds the starting positions.
+using WordDecoder = bool (*)(const char* in, char* out, const unsigned char* table, WordEnd* end);
 
 // False on an ASCII control character other than a soft line break ("=" CR LF) or the
 // end of the text. Stores a NUL without advancing when the text ends before "?=".
-bool DecodeQ(const char* in, char* out, const unsigned char* table, bool html, WordEnd* end);
+bool DecodeQ(const char* in, char* out, const unsigned char* table, WordEnd* end);
 // Always true: characters outside the alphabet are skipped; an "=", "?" or the end of
 // the text ends the word. Stores no terminator.
-bool DecodeB(const char* in, char* out, const unsigned char* table, bool html, WordEnd* end);
+bool DecodeB(const char* in, char* out, const unsigned char* table, WordEnd* end);
 
 struct EncodingEntry {
     char letter;

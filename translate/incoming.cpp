@@ -1,9 +1,9 @@
-#include <algorithm>
+// The incoming translator: the message read once, the subject update, then the header
+// pass, which writes each decoded header line straight into the output block.
 #include <cstring>
-#include <iterator>
 
-#include "decode/ascii.h"
 #include "decode/byte_runs.h"
+#include "decode/header_block.h"
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
@@ -23,23 +23,6 @@ void CopyTruncated(char* destination, std::size_t size, const char* source) {
         ++n;
     }
     destination[n] = '\0';
-}
-
-struct Prefix {
-    const char* text;
-    std::size_t length;
-};
-constexpr Prefix kContinuationPrefixes[] = {
-    {"<BR>&nbsp;", 10},
-    {"&nbsp;", 6},
-    {" ", 1},
-    {"\t", 1},
-};
-
-bool StartsWith(const char* text, const Prefix& prefix) {
-    // The text is NUL-terminated: a shorter text differs at its terminator.
-    return strnlen(text, prefix.length) == prefix.length &&
-           EqualIgnoringAsciiCase(text, prefix.text, prefix.length);
 }
 
 // Without an "=?" the scanner would copy the text unchanged: no need to call it.
@@ -64,7 +47,6 @@ bool HoldsNul(const char* text, std::size_t length) {
     return byte_runs::FindByte(text, text + length, '\0') != text + length;
 }
 
-// A decoded line, and the scratch room of the fold test.
 constexpr std::size_t kDecodedLineSize = DecodedSizeFor(kLineBufferSize - 1, true);
 
 // What the last line left unwritten: its line end, and, when it ended with a decoded
@@ -81,21 +63,23 @@ struct HeldTail {
 
 // The header pass's state between pieces.
 struct HeaderPass {
-    HeaderDecoder& decoder;
-    const char* inputPath;  // for the raw charset, when the host gave no raw headers
-    const bool combine;     // CombineMultiLines
+    const DecodeContext& context;
+    const bool combine;  // CombineMultiLines
     int changedLines;
     HeldTail held;
-    char scratch[kDecodedLineSize];
 };
 
-// What goes before a piece's decoded text: the previous line's tail and its end, a
-// joining space, or a UTF-8 run carried over a fold (the last `carried` bytes).
+// What goes before a piece's decoded text: the previous line's tail and its end, or a
+// joining space. When the piece may fold onto the last line's word, the lead is the held
+// tail as it is (its UTF-8 run unconverted) and the scanner decides (Fold).
 struct Lead {
     const char* text;
     std::size_t length;
-    std::size_t carried;
+    std::size_t carriedRun;  // with a fold: the run's bytes at the lead's start
+    bool fold;
 };
+
+constexpr char kLineEnd[] = "\r\n";
 
 // Room for the lead and `length` bytes after it, the lead written; null after a write
 // error (the block always has room for a line once flushed).
@@ -110,11 +94,9 @@ char* ReserveAfter(MessageOutput& out, const Lead& lead, std::size_t length) {
 // Keeps what a decoded line ending at a line feed leaves unwritten (see HeldTail) and
 // returns how much of its `decodedText` bytes to write now.
 std::size_t HoldTail(HeldTail& held, const char* decoded, std::size_t decodedText,
-                     const FoldEdge& fold) {
+                     const Fold& fold) {
     held.lineEnd = true;
     held.word = fold.wordEnd != kNoFold;
-    held.run = 0;
-    held.blanks = 0;
     if (!held.word) {
         return decodedText;
     }
@@ -125,57 +107,61 @@ std::size_t HoldTail(HeldTail& held, const char* decoded, std::size_t decodedTex
     return keep;
 }
 
+// A line that decodes to nothing would read as the empty line that ends the header
+// block, and the header lines after it as the body.
+bool DecodesToEmptyLine(bool startsLine, bool lineEnd, std::size_t decodedText) {
+    return startsLine && lineEnd && decodedText == 0;
+}
+
 // Decodes one piece (from `start`, `length` > 0 bytes, NUL-terminated) and writes it
 // after its lead, holding back its line end; `startsLine`: it begins an output line.
-// Returns whether a word was decoded.
+// Returns whether a word was decoded or raw text translated.
 bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const char* start,
                 std::size_t length, bool startsLine) {
     // A piece ends at its first line feed: the text before it holds none.
     const bool lineEnd = start[length - 1] == '\n';
     const std::size_t text = lineEnd ? length - 1 : length;
-    pass.held.lineEnd = lineEnd;
-    pass.held.word = false;
-    pass.held.run = 0;
-    pass.held.blanks = 0;
+    HeldTail& held = pass.held;
+    held.lineEnd = lineEnd;
+    held.word = false;
+    held.run = 0;
+    held.blanks = 0;
     // A NUL inside the piece would end the text the scanner sees: written as it is.
     const bool plain = !MayHoldEncodedWord(start, length) || HoldsNul(start, length);
-    // The raw charset is looked for at the first raw 8-bit text, in the whole header block.
-    if (TranslatesRawText(pass.decoder) && !pass.decoder.raw.looked &&
-        byte_runs::HasHighByte(start, start + length)) {
-        ResolveRawCharset(pass.decoder, pass.inputPath, nullptr);
-    }
     char* const room = ReserveAfter(out, lead, plain ? text : DecodedSizeFor(length, true));
     if (room == nullptr) {
         return false;
     }
-    // The scanner's output starts with the carried run, the last bytes of the lead.
-    char* const decoded = room + lead.length - lead.carried;
     if (plain) {
-        byte_runs::Copy(decoded, start, text);
+        char* const copy = room + lead.length;
+        byte_runs::Copy(copy, start, text);
         bool changed = false;
-        const std::size_t written = TranslateRawText(pass.decoder.raw, decoded, text, &changed);
+        const Charset* raw = pass.context.message.rawText;
+        const std::size_t written =
+            raw != nullptr ? TranslateRawText(*raw, copy, text, &changed) : text;
         CommitBytes(out, lead.length + written);
         return changed;
     }
+    // A fold's lead is the scanner's to keep or drop: it decodes from the lead's start.
+    char* const decoded = lead.fold ? room : room + lead.length;
+    Fold fold{lead.fold ? lead.carriedRun : 0, lead.fold ? lead.length - lead.carriedRun : 0,
+              lineEnd, kNoFold, kNoFold};
+    const ScanResult r = DecodeEncodedWords(pass.context, kHeaderLineMode, start, length, decoded,
+                                            lineEnd || lead.fold ? &fold : nullptr);
     // Decoding never yields a line feed (a decoded one becomes a space): only the
     // source's own can end the output, unless an unclosed B word took it for
     // whitespace. Either way the line end is the source's.
-    FoldEdge fold{lead.carried, kNoFold, kNoFold};
-    const ScanResult r = DecodeEncodedWords(pass.decoder, kHeaderLineMode, start, length, decoded,
-                                            lineEnd ? &fold : nullptr);
     std::size_t decodedText =
         r.length > 0 && decoded[r.length - 1] == '\n' ? r.length - 1 : r.length;
-    // A line that decodes to nothing would read as the empty line that ends the
-    // header block, and the header lines after it as the body: written as it is.
-    if (startsLine && lineEnd && decodedText == 0) {
+    if (!lead.fold && DecodesToEmptyLine(startsLine, lineEnd, decodedText)) {
         byte_runs::Copy(decoded, start, text);
         CommitBytes(out, lead.length + text);
         return false;
     }
     if (lineEnd) {
-        decodedText = HoldTail(pass.held, decoded, decodedText, fold);
+        decodedText = HoldTail(held, decoded, decodedText, fold);
     }
-    CommitBytes(out, lead.length - lead.carried + decodedText);
+    CommitBytes(out, static_cast<std::size_t>(decoded - room) + decodedText);
     return SomethingDecoded(r.result) || r.rawChanged;
 }
 
@@ -183,32 +169,35 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
 // run converted: the lead of a piece that is not a folded word.
 Lead ResolvedTail(HeldTail& held, const char* end, std::size_t endLength) {
     if (held.run == 0 && held.blanks == 0) {
-        return {end, endLength, 0};
+        return {end, endLength, 0, false};
     }
     auto* bytes = reinterpret_cast<unsigned char*>(held.bytes);
     const std::size_t run = Utf8ToCp1251(bytes, held.run);
     std::memmove(bytes + run, bytes + held.run, held.blanks);
     std::memcpy(bytes + run + held.blanks, end, endLength);
-    return {held.bytes, run + held.blanks + endLength, 0};
+    return {held.bytes, run + held.blanks + endLength, 0, false};
+}
+
+// The held tail as it is, then `end`: the lead of a piece whose first word may fold onto
+// the last line's.
+Lead HeldForFold(HeldTail& held, const char* end, std::size_t endLength) {
+    std::memcpy(held.bytes + held.run + held.blanks, end, endLength);
+    return {held.bytes, held.run + held.blanks + endLength, held.run, true};
 }
 
 // Where a continuation's text starts after its indentation, or `line` when the piece
-// is no continuation: spaces and TABs, and with CombineMultiLines the HTML prefixes too.
+// is no continuation: blanks, and with CombineMultiLines the HTML forms of a fold too.
 const char* ContinuationText(const HeaderPass& pass, const char* line) {
-    if (pass.combine) {
-        return SkipContinuationPrefixes(line);
-    }
-    const char* p = line;
-    while (IsAsciiBlank(*p)) {
-        ++p;
-    }
-    return p;
+    return pass.combine ? SkipContinuationPrefixes(line) : SkipBlanks(line);
+}
+
+bool StartsWord(const char* text) {
+    return text[0] == '=' && text[1] == '?';
 }
 
 void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const LinePiece& piece) {
-    static constexpr char kLineEnd[] = "\r\n";
     const char* start = line;
-    Lead lead{"", 0, 0};
+    Lead lead{"", 0, 0, false};
     HeldTail& held = pass.held;
     if (held.lineEnd) {
         // Only a piece that starts a physical line can continue the last one: joined by
@@ -218,21 +207,20 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const Lin
             rest = ContinuationText(pass, line);
             rest = rest != line && HoldsNul(line, piece.length) ? line : rest;
         }
-        const auto restLength = piece.length - static_cast<std::size_t>(rest - line);
-        if (rest != line && held.word &&
-            StartsWithClosedWord(pass.decoder, kHeaderLineMode, rest, restLength, pass.scratch)) {
-            // A word folded onto this line: nothing between the two decoded texts, and a
-            // UTF-8 run goes on into it.
-            lead = {held.bytes, held.run, held.run};
-            start = rest;
-        } else if (pass.combine && rest != line && *rest != '\0') {
+        const bool joins = pass.combine && rest != line && *rest != '\0';
+        if (rest != line && held.word && StartsWord(rest)) {
+            // A word that may fold onto the last line: it takes the place of what stands
+            // between them if it decodes and is closed. Joining by CombineMultiLines
+            // drops the continuation's prefixes either way; without it they stay when
+            // the word does not fold.
+            lead = joins ? HeldForFold(held, " ", 1) : HeldForFold(held, kLineEnd, 2);
+            start = joins ? rest : line;
+        } else if (joins) {
             // Joining folded lines: the continuation's prefixes become one space in place
             // of the line end. A piece of nothing but prefixes (at the end of the file)
             // has no line end to give the joined line: it is not joined.
             lead = ResolvedTail(held, " ", 1);
             start = rest;
-        } else if (held.run == 0 && held.blanks == 0) {
-            lead = {kLineEnd, 2, 0};  // the common case: only the line end was held
         } else {
             lead = ResolvedTail(held, kLineEnd, 2);
         }
@@ -243,80 +231,113 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const Lin
     }
 }
 
+ResultCode RunHeaderPass(MessageFiles& files, const char* outputPath, const DecodeContext& context,
+                         StatusReport* status, int* changedLines) {
+    if (!OpenOutput(files.output, outputPath)) {
+        CloseInput(files.input);
+        return OutputFileError;
+    }
+    char line[kLineBufferSize];
+    HeaderPass pass{context, OptionOn(kCombineMultiLines), 0, {}};
+    PassHeaderLines(
+        files, {line, sizeof line},
+        [&pass, &line](MessageOutput& out, const LinePiece& piece) {
+            PassPiece(pass, out, line, piece);
+        },
+        [&pass](MessageOutput& out, bool found) {
+            if (pass.held.lineEnd) {
+                const Lead tail = ResolvedTail(pass.held, kLineEnd, 2);
+                WriteBytes(out, tail.text, tail.length);
+            }
+            if (found) {
+                WriteBytes(out, kLineEnd, 2);
+            }
+        });
+    *changedLines = pass.changedLines;
+    return FinishPass(files, status);
+}
+
+bool HasContentType(const ContentTypeRecord* type) {
+    return type != nullptr && type->version != nullptr && type->type != nullptr &&
+           type->subtype != nullptr;
+}
+
 }  // namespace
 
 ContentTypeRecord* OutputContentType() {
     return &OutputContentTypeRecord;
 }
 
-const char* SkipContinuationPrefixes(const char* line) {
-    const char* p = line;
-    for (;;) {
-        // After every match the search starts again with the first prefix.
-        const auto* match =
-            std::find_if(std::begin(kContinuationPrefixes), std::end(kContinuationPrefixes),
-                         [p](const Prefix& prefix) { return StartsWith(p, prefix); });
-        if (match == std::end(kContinuationPrefixes)) {
-            return p;
-        }
-        p += match->length;
+char* EscapeDecodedLessThan(char* start, char* end) {
+    static constexpr char kEscaped[] = {'&', 'L', 'T', ';'};
+    std::size_t count = 0;
+    for (const char* p = start; p < end; ++p) {
+        count += *p == '<' ? 1 : 0;
     }
+    // From the back, so that every byte moves once.
+    char* const escapedEnd = end + count * (sizeof kEscaped - 1);
+    char* o = escapedEnd;
+    for (const char* p = end; p > start;) {
+        --p;
+        if (*p == '<') {
+            o -= sizeof kEscaped;
+            std::memcpy(o, kEscaped, sizeof kEscaped);
+        } else {
+            *--o = *p;
+        }
+    }
+    return escapedEnd;
 }
 
-HeaderDecoder DecoderForMessage(const char* rawHeaders) {
-    return MakeHeaderDecoder({OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders),
-                              OptionOn(kTranslateUtf8), OptionOn(kTranslateRawHeaders)},
-                             rawHeaders);
+DecoderSwitches SwitchesFromOptions() {
+    return {OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders), OptionOn(kTranslateUtf8),
+            OptionOn(kTranslateRawHeaders)};
 }
 
-ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
-                         StatusReport* status, int* changedLines) {
-    char line[kLineBufferSize];
-    HeaderPass pass{decoder, inputPath, OptionOn(kCombineMultiLines), 0, {}, {}};
-    const ResultCode result = RunMessagePass(
-        inputPath, outputPath, status, true, line, sizeof line,
-        [&pass, &line](MessageOutput& out, const LinePiece& piece) {
-            PassPiece(pass, out, line, piece);
-        },
-        [&pass](MessageOutput& out, bool found) {
-            if (pass.held.lineEnd) {
-                const Lead tail = ResolvedTail(pass.held, "\r\n", 2);
-                WriteBytes(out, tail.text, tail.length);
-            }
-            if (found) {
-                WriteBytes(out, "\r\n", 2);
-            }
-        });
-    *changedLines = pass.changedLines;
-    return result;
+DecodeContext ReadHostHeaders(const char* rawHeaders) {
+    const DecoderSwitches switches = SwitchesFromOptions();
+    RawTextStats raw{};
+    if (TranslatesRawText(switches) && rawHeaders != nullptr) {
+        AddRawText(raw, reinterpret_cast<const unsigned char*>(rawHeaders),
+                   std::strlen(rawHeaders));
+    }
+    return ReadMessage(switches, rawHeaders, raw);
 }
 
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
                              StatusReport* status) {
     const char* rawHeaders = input->headers != nullptr ? input->headers->rawHeaders : nullptr;
-    HeaderDecoder decoder = DecoderForMessage(rawHeaders);
-    // With the host's raw header block, its raw text is all there is: the raw charset is
-    // settled now, and lines without it need no look for 8-bit bytes.
-    if (TranslatesRawText(decoder) && rawHeaders != nullptr) {
-        ResolveRawCharset(decoder, input->path, input->headers->subject);
+    // The message is read once, before anything of it is decoded: from the host's raw
+    // header block, or else from the file's own header lines, read through the pass's
+    // input (the file is opened here, its errors reported where the pass reports them).
+    MessageFiles& files = TranslationFiles();
+    const bool opened = OpenInput(files.input, input->path);
+    const DecoderSwitches switches = SwitchesFromOptions();
+    RawTextStats raw{};
+    if (rawHeaders == nullptr && opened && TranslatesRawText(switches)) {
+        WeighHeaderLines(files.input, raw);
     }
-    if (UpdateSubjectWindow(input, decoder, status) == OutOfResources) {
-        return OutOfResources;
+    const DecodeContext context =
+        rawHeaders != nullptr ? ReadHostHeaders(rawHeaders) : ReadMessage(switches, nullptr, raw);
+    ResultCode result = UpdateSubjectWindow(input, context, status);
+    if (result == Ok && !HasContentType(input->contentType)) {
+        result = InvalidArgument;
     }
-    const ContentTypeRecord* type = input->contentType;
-    if (type == nullptr || type->version == nullptr || type->type == nullptr ||
-        type->subtype == nullptr) {
-        return InvalidArgument;
+    if (result != Ok || !opened) {
+        if (opened) {
+            CloseInput(files.input);
+        }
+        return result != Ok ? result : InputFileError;
     }
     int changedLines = 0;
-    const ResultCode result =
-        RunHeaderPass(input->path, output->path, decoder, status, &changedLines);
+    result = RunHeaderPass(files, output->path, context, status, &changedLines);
     if (result != Ok) {
         return result;
     }
     if (changedLines == 0) {
         return NotTranslated;
     }
+    const ContentTypeRecord* type = input->contentType;
     CopyTruncated(OutputVersion, sizeof OutputVersion, type->version);
     CopyTruncated(OutputType, sizeof OutputType, type->type);
     CopyTruncated(OutputSubtype, sizeof OutputSubtype, type->subtype);

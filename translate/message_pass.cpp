@@ -12,7 +12,8 @@ ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char*
     return Ok;
 }
 
-ResultCode ClosePassFiles(MessageFiles& files, StatusReport* status) {
+ResultCode FinishPass(MessageFiles& files, StatusReport* status) {
+    CopyRest(files.input, files.output);
     FlushOutput(files.output);
     const bool inputError = files.input.error;
     const bool outputError = files.output.error;

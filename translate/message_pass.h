@@ -3,6 +3,8 @@
 // the body byte for byte, close both files.
 #pragma once
 
+#include <cstddef>
+
 #include "translate/message_stream.h"
 #include "translate/translators.h"
 
@@ -10,42 +12,39 @@
 // output cannot (the input is closed again).
 ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char* outputPath);
 
-// Flushes and closes both files of a pass: 0, or after a read, write or close error
-// the status message and 5, 6 or 2.
-ResultCode ClosePassFiles(MessageFiles& files, StatusReport* status);
+// The caller's buffer a header line is read into, a piece at a time.
+struct LineBuffer {
+    char* text;
+    std::size_t size;
+};
 
-// With `readHeaders`, each piece of a header line is read into `line` and handed to
-// `header(out, piece)`; then `headersEnd(out, found)` runs once, `found` telling whether
-// the empty line was read (it is not written: that is headersEnd's). An output error
-// ends the header lines early. Without `readHeaders` the whole file is copied.
+// Reads each piece of a header line into `line` and hands it to `header(out, piece)`
+// until the empty line that ends the header block; then `headersEnd(out, found)` runs
+// once, `found` telling whether the empty line was read (it is not written: that is
+// headersEnd's). An output error ends the header lines early.
 template <typename Header, typename HeadersEnd>
-ResultCode RunMessagePass(const char* inputPath, const char* outputPath, StatusReport* status,
-                          bool readHeaders, char* line, std::size_t lineSize, Header&& header,
-                          HeadersEnd&& headersEnd) {
-    MessageFiles& files = TranslationFiles();
-    if (const ResultCode opened = OpenPassFiles(files, inputPath, outputPath); opened != Ok) {
-        return opened;
-    }
-    if (readHeaders) {
-        bool found = false;
-        for (;;) {
-            const LinePiece piece = ReadPiece(files.input, line, lineSize);
-            if (piece.length == 0) {
-                break;
-            }
-            // Only a piece that starts a physical line can be the empty line: after a
-            // full piece, a line feed is the end of that long line.
-            if (piece.startsLine && piece.length == 1 && line[0] == '\n') {
-                found = true;
-                break;
-            }
-            header(files.output, piece);
-            if (files.output.error) {
-                break;
-            }
+void PassHeaderLines(MessageFiles& files, LineBuffer line, Header&& header,
+                     HeadersEnd&& headersEnd) {
+    bool found = false;
+    for (;;) {
+        const LinePiece piece = ReadPiece(files.input, line.text, line.size);
+        if (piece.length == 0) {
+            break;
         }
-        headersEnd(files.output, found);
+        // Only a piece that starts a physical line can be the empty line: after a
+        // full piece, a line feed is the end of that long line.
+        if (piece.startsLine && piece.length == 1 && line.text[0] == '\n') {
+            found = true;
+            break;
+        }
+        header(files.output, piece);
+        if (files.output.error) {
+            break;
+        }
     }
-    CopyRest(files.input, files.output);
-    return ClosePassFiles(files, status);
+    headersEnd(files.output, found);
 }
+
+// Copies the rest of the input byte for byte, then flushes and closes both files: 0,
+// or after a read, write or close error the status message and 5, 6 or 2.
+ResultCode FinishPass(MessageFiles& files, StatusReport* status);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decode/byte_runs.h"
+#include "decode/header_block.h"
 
 MessageFiles& TranslationFiles() {
     static MessageFiles files{};
@@ -112,6 +113,42 @@ LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size) {
     line[piece.length] = '\0';
     in.atLineStart = lineEnd;
     return piece;
+}
+
+void WeighHeaderLines(MessageInput& in, RawTextStats& stats) {
+    const auto* block = reinterpret_cast<const char*>(in.block);
+    std::size_t weighed = 0;  // bytes of the block already added
+    bool dropped = false;     // bytes the pass needs were read past
+    for (;;) {
+        const HeaderLines lines = HeaderLinesIn(block + weighed, in.end - weighed);
+        AddRawText(stats, in.block + weighed, lines.length);
+        weighed += lines.length;
+        if (lines.ended) {
+            break;
+        }
+        if (in.end == sizeof in.block) {
+            // A line as long as the block counts in pieces the block's size.
+            if (weighed == 0) {
+                AddRawText(stats, in.block, in.end);
+                weighed = in.end;
+            }
+            in.pos = weighed;
+            weighed = 0;
+            dropped = true;
+        }
+        if (!Refill(in)) {
+            // The end of the file (or a read error, which the pass reports): what is left
+            // of the last line counts.
+            AddRawText(stats, in.block + weighed, in.end - weighed);
+            break;
+        }
+    }
+    if (dropped && !in.error) {
+        in.error = std::fseek(in.file, 0, SEEK_SET) != 0;
+        in.pos = 0;
+        in.end = 0;
+        in.exhausted = false;
+    }
 }
 
 bool InputDone(MessageInput& in) {

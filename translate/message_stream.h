@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "decode/raw_charset.h"
+
 inline constexpr std::size_t kLineBufferSize = 1024;  // a piece holds at most 1023 characters
 // Large enough that the system calls of the body copy cost little next to the copying
 // itself, natively and under Wine alike (a quarter of this already costs more).
@@ -52,6 +54,12 @@ LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size);
 
 // True when no byte is left to read, or a read failed.
 bool InputDone(MessageInput& in);
+
+// Adds the header lines of a freshly opened input, up to the empty line, to `stats`,
+// ahead of the pass and through the same file: a header block that fits the block
+// (nearly every one) is read from the file once; a longer one is read on to its end,
+// and the file is then read again from its start.
+void WeighHeaderLines(MessageInput& in, RawTextStats& stats);
 
 bool OpenOutput(MessageOutput& out, const char* path);
 // Writes header text, every line feed as CR LF.

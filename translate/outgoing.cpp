@@ -6,15 +6,23 @@ const char kPluginInfoLine[] = "X-" LSP_NAME "-Plugin-Info: v" LSP_VERSION_TEXT;
 
 ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status,
                          char* line, std::size_t lineSize) {
+    MessageFiles& files = TranslationFiles();
+    if (const ResultCode opened = OpenPassFiles(files, inputPath, outputPath); opened != Ok) {
+        return opened;
+    }
     // Without the stamp the whole file is copied as it is.
-    const bool stamp = OptionOn(kActive) && OptionOn(kAppendPluginVersion);
-    return RunMessagePass(
-        inputPath, outputPath, status, stamp, line, lineSize,
-        [line](MessageOutput& out, const LinePiece& piece) { WriteText(out, line, piece.length); },
-        [](MessageOutput& out, bool found) {
-            if (found) {  // no empty line: no stamp
-                WriteText(out, kPluginInfoLine, sizeof kPluginInfoLine - 1);
-                WriteText(out, "\n\n", 2);
-            }
-        });
+    if (OptionOn(kActive) && OptionOn(kAppendPluginVersion)) {
+        PassHeaderLines(
+            files, {line, lineSize},
+            [line](MessageOutput& out, const LinePiece& piece) {
+                WriteText(out, line, piece.length);
+            },
+            [](MessageOutput& out, bool found) {
+                if (found) {  // no empty line: no stamp
+                    WriteText(out, kPluginInfoLine, sizeof kPluginInfoLine - 1);
+                    WriteText(out, "\n\n", 2);
+                }
+            });
+    }
+    return FinishPass(files, status);
 }

@@ -1,9 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decode/ascii.h"
-#include "decode/byte_runs.h"
-#include "decode/header_text.h"
+#include "decode/header_block.h"
 #include "decode/scanner.h"
 #include "settings/options.h"
 #include "translate/translators.h"
@@ -14,25 +12,6 @@ namespace {
 
 constexpr char kSubjectTag[] = "Subject:";
 
-// The value ends at a line feed followed by a letter (the next header); any other
-// character after a line feed continues it.
-const char* ValueEnd(const char* value) {
-    const char* p = value;
-    for (;;) {
-        const char* lf = std::strchr(p, '\n');
-        if (lf == nullptr) {
-            return p + std::strlen(p);
-        }
-        if (lf[1] == '\0') {
-            return (lf > value && lf[-1] == '\r') ? lf - 1 : lf;
-        }
-        if (IsAsciiLetter(lf[1])) {
-            return lf;
-        }
-        p = lf + 1;
-    }
-}
-
 }  // namespace
 
 char* ExtractSubject(const char* rawHeaders) {
@@ -40,15 +19,16 @@ char* ExtractSubject(const char* rawHeaders) {
         return nullptr;
     }
     // Exact case: "subject:" is not the header.
-    const char* header = FindHeaderName(rawHeaders, kSubjectTag, sizeof kSubjectTag - 1, false).at;
-    if (header == nullptr) {
+    const char* field =
+        FindField(rawHeaders, kSubjectTag, sizeof kSubjectTag - 1, NameCase::Exact).at;
+    if (field == nullptr) {
         return nullptr;
     }
-    const char* value = header + sizeof kSubjectTag - 1;
+    const char* value = field + sizeof kSubjectTag - 1;
     if (*value == ' ') {
         ++value;
     }
-    const auto length = static_cast<std::size_t>(ValueEnd(value) - value);
+    const auto length = static_cast<std::size_t>(SubjectValueEnd(value) - value);
     auto* subject = static_cast<char*>(std::malloc(length + 1));
     if (subject == nullptr) {
         return nullptr;
@@ -66,23 +46,22 @@ char* ExtractSubject(const char* rawHeaders) {
     return subject;
 }
 
-ResultCode UpdateSubjectWindow(const MessageFileRecord* input, HeaderDecoder& decoder,
+ResultCode UpdateSubjectWindow(const MessageFileRecord* input, const DecodeContext& context,
                                StatusReport* status) {
     if (!OptionOn(kCopyToSubjectWindow) || input->headers == nullptr) {
         return Ok;
     }
-    const char* rawHeaders = input->headers->rawHeaders;
     char* extracted = nullptr;
     const char* subject = input->headers->subject;
     if (subject == nullptr) {
-        extracted = ExtractSubject(rawHeaders);
+        extracted = ExtractSubject(input->headers->rawHeaders);
         subject = extracted;
     }
     if (subject == nullptr) {
         return Ok;
     }
     const std::size_t length = std::strlen(subject);
-    // With HTML escaping off the decoded subject is never longer than its source.
+    // Without escaping the decoded subject is never longer than its source.
     auto* buffer = static_cast<char*>(SubjectBufferAllocator(length + 1));
     if (buffer == nullptr) {
         std::free(extracted);
@@ -92,24 +71,14 @@ ResultCode UpdateSubjectWindow(const MessageFileRecord* input, HeaderDecoder& de
         }
         return OutOfResources;
     }
-    // Raw 8-bit text in the subject is in the header block's raw charset.
-    const bool raw = TranslatesRawText(decoder);
-    if (raw && byte_runs::HasHighByte(subject, subject + length)) {
-        ResolveRawCharset(decoder, input->path, input->headers->subject);
-    }
     const DecodeResult r =
-        DecodeEncodedWords(decoder, kSubjectMode, subject, length, buffer).result;
+        DecodeEncodedWords(context, kSubjectMode, subject, length, buffer).result;
     if (SomethingDecoded(r)) {
         SetSubjectWindowText(buffer);
     } else if (r == DecodeResult::NothingEncoded && OptionOn(kCopyPlainToSubjectWindow)) {
-        // A plain subject: translated by the raw charset as the scanner read it, or,
-        // without raw translation, in the charset the message declares, if any,
-        // whether TranslateHeaders is on or not.
-        if (!raw) {
-            const DeclaredLookup& declared = DeclaredCharsetOf(decoder);
-            if (declared.status == DeclaredStatus::Found) {
-                TranslateBytes(reinterpret_cast<unsigned char*>(buffer), declared.charset, length);
-            }
+        // A plain subject, whether TranslateHeaders is on or not.
+        if (const Charset* charset = context.message.plainSubject) {
+            TranslateBytes(reinterpret_cast<unsigned char*>(buffer), *charset, length);
         }
         SetSubjectWindowText(buffer);
     }

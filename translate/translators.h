@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-#include "decode/header_decoder.h"
+#include "decode/message.h"
+#include "decode/scanner.h"
 #include "host/records.h"
 
 // Status texts handed to the host: static, never freed.
@@ -20,33 +21,33 @@ extern const char kPluginInfoLine[];
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
                              StatusReport* status);
 
-// The decoder of one translation: the options' switches, read once, and the message's
-// raw header block (may be null).
-HeaderDecoder DecoderForMessage(const char* rawHeaders);
+// The decoding switches of one translation, from the option table.
+DecoderSwitches SwitchesFromOptions();
 
-// Settles the decoder's raw charset, once per translation, from the host's raw header
-// block or else from the header lines of the input file at `inputPath`, and from the
-// host's Subject when it gives one apart (may be null).
-void ResolveRawCharset(HeaderDecoder& decoder, const char* inputPath, const char* subject);
+// What the incoming translator reads of a message whose raw header block the host gives
+// (may be null): the switches from the option table and what the block says.
+DecodeContext ReadHostHeaders(const char* rawHeaders);
 
-// The header pass alone, from the input file to the output file; *changedLines counts
-// the header lines in which a word was decoded or raw text translated.
-ResultCode RunHeaderPass(const char* inputPath, const char* outputPath, HeaderDecoder& decoder,
-                         StatusReport* status, int* changedLines);
+// How the header pass decodes the lines of the message file: the decoders translate as
+// they go, and each decoded '<' is written "&LT;" (EscapeDecodedLessThan): the lines are
+// read by a display that may take them for HTML, where a bare '<' would start a tag and
+// hide the text after it. A '<' that stands in the header as it is stays.
+char* EscapeDecodedLessThan(char* start, char* end);
+inline constexpr DecodeMode kHeaderLineMode{WordTranslation::DecodedBytes, EscapeDecodedLessThan};
+// How the subject update decodes the subject for the subject box: each word translated
+// once decoded, nothing escaped.
+inline constexpr DecodeMode kSubjectMode{WordTranslation::WholeWord, nullptr};
 
 // Translator 2: copies the message, stamping it when Active and AppendPluginVersion
 // are on. `line` is the caller's line buffer.
 ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status,
                          char* line, std::size_t lineSize);
 
-// Position after any run of "<BR>&nbsp;", "&nbsp;", space and TAB (ASCII case ignored).
-const char* SkipContinuationPrefixes(const char* line);
-
 // The static content type of the latest successful incoming translation.
 ContentTypeRecord* OutputContentType();
 
 // The subject update: 0, or 7 when the working buffer cannot be allocated.
-ResultCode UpdateSubjectWindow(const MessageFileRecord* input, HeaderDecoder& decoder,
+ResultCode UpdateSubjectWindow(const MessageFileRecord* input, const DecodeContext& context,
                                StatusReport* status);
 
 // The unfolded value of the first "Subject:" header of `rawHeaders`, allocated with

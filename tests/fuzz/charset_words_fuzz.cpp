@@ -11,6 +11,7 @@
 #include "charset_oracle.h"
 #include "decode/scanner.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "translate/translators.h"
 #include "tests/fuzz/word_encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(src, source.c_str(), source.size() + 1);
     const std::size_t bound = DecodedSizeFor(source.size(), true);
     char* out = static_cast<char*>(std::malloc(bound));
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, true}, nullptr);
-    const ScanResult r = DecodeEncodedWords(decoder, kHeaderLineMode, src, source.size(), out);
+    const DecodeContext context = ReadMessage({true, true, true}, nullptr, RawTextStats{});
+    const ScanResult r = DecodeEncodedWords(context, kHeaderLineMode, src, source.size(), out);
 
     FUZZ_CHECK(size < 2 || SomethingDecoded(r.result));
     FUZZ_CHECK(std::string(out, r.length) == expected);

@@ -1,5 +1,6 @@
 // The charset a header block declares. Input: an options byte (bit 7: UTF-8 known), then
 // the header text up to its first NUL.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,27 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text == raw);                               // the caller's text is never changed
     const std::string lower = Lower(text);
     if (r.status == DeclaredStatus::Found) {
-        // A found charset names a listed entry inside a Content-Type line.
+        // A found charset is a registry row, one of whose names stands inside the field.
         FUZZ_CHECK(lower.find("content-type") != std::string::npos);
-        if (r.charset.kind == CharsetKind::Utf8) {
-            FUZZ_CHECK(utf8 && lower.find("utf-8") != std::string::npos);
-        } else {
-            FUZZ_CHECK(r.charset.kind == CharsetKind::Listed && r.charset.entry >= 0 &&
-                       r.charset.entry < kCharsetCount);
-            FUZZ_CHECK(lower.find(Lower(CharsetTable[r.charset.entry].name)) != std::string::npos);
-        }
+        FUZZ_CHECK(r.charset != nullptr && r.charset->kind != CharsetKind::Unlisted);
+        FUZZ_CHECK(utf8 || r.charset->kind != CharsetKind::Utf8);
+        const auto named = [&lower](const char* name) {
+            return lower.find(Lower(name)) != std::string::npos;
+        };
+        FUZZ_CHECK(std::any_of(r.charset->names.begin(), r.charset->names.end(), named));
     } else if (r.status == DeclaredStatus::NoContentType) {
         FUZZ_CHECK(lower.find("content-type") == std::string::npos);
     }
-    // A translation's decoder gives the same answer, and again without reading the text.
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, utf8}, raw);
-    const DeclaredLookup first = DeclaredCharsetOf(decoder);
+    // A translation reads the same answer, and keeps it once the text is gone.
+    const MessageCharsets message = ReadMessage({true, true, utf8}, raw, RawTextStats{}).message;
     std::memset(raw, 0, text.size());
-    const DeclaredLookup again = DeclaredCharsetOf(decoder);
-    FUZZ_CHECK(first.status == r.status && again.status == r.status);
-    FUZZ_CHECK(r.status != DeclaredStatus::Found ||
-               (first.charset.kind == r.charset.kind && first.charset.entry == r.charset.entry &&
-                again.charset.kind == r.charset.kind && again.charset.entry == r.charset.entry));
+    FUZZ_CHECK(message.declared.status == r.status && message.declared.charset == r.charset);
+    FUZZ_CHECK(message.unknownWords == (r.charset != nullptr ? r.charset : &kUnknown));
 
     std::free(raw);
     return 0;

@@ -11,23 +11,23 @@
 #include "decode/charsets.h"
 #include "decode/scanner.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "translate/translators.h"
 
 namespace {
 
-// The raw charset the mode byte asks for, set on the decoder.
-void SetRaw(HeaderDecoder& decoder, unsigned choice, const std::string& headers) {
-    decoder.switches.raw = choice != 0;
-    decoder.switches.translate = decoder.switches.translate || choice != 0;
-    if (choice == 1) {
-        RawTextStats stats{};
-        AddRawText(stats, reinterpret_cast<const unsigned char*>(headers.data()), headers.size());
-        SetRawCharset(decoder, stats);
-    } else if (choice >= 2) {
-        static constexpr RawCharset kReadings[] = {RawCharset::Koi8r, RawCharset::Koi8u,
-                                                   RawCharset::Cp866, RawCharset::Iso88595};
-        decoder.raw = {true, choice >= 6,
-                       choice >= 6 ? nullptr : RawCharsetTable(kReadings[choice - 2])};
+// A translation's context with the raw charset the mode byte asks for.
+DecodeContext ContextWith(DecoderSwitches switches, const char* raw, unsigned choice,
+                          const std::string& headers) {
+    switches.raw = choice != 0;
+    switches.translate = switches.translate || choice != 0;
+    RawTextStats stats{};
+    AddRawText(stats, reinterpret_cast<const unsigned char*>(headers.data()), headers.size());
+    DecodeContext context = ReadMessage(switches, raw, stats);
+    if (choice >= 2) {
+        static const Charset* const kReadings[] = {&kKoi8r, &kKoi8u, &kCp866, &kIso88595};
+        context.message.rawText = choice >= 6 ? &kUtf8 : kReadings[choice - 2];
     }
+    return context;
 }
 
 // The bytes below 0x80, but for "?" (what UTF-8 makes of a character Windows-1251 lacks).
@@ -43,11 +43,11 @@ std::string AsciiOf(const std::string& s) {
 
 // `out` is `in` with its raw 8-bit text read through `raw`: bytes below 0x80 as they
 // were; through a table, each high byte stays one high byte.
-bool RawReadingOf(const std::string& in, const std::string& out, const RawLookup& raw) {
-    if (!raw.utf8 && raw.table == nullptr) {
+bool RawReadingOf(const std::string& in, const std::string& out, const Charset* raw) {
+    if (raw == nullptr) {
         return out == in;
     }
-    if (raw.utf8) {
+    if (raw->kind == CharsetKind::Utf8) {
         return out.size() <= in.size() && AsciiOf(out) == AsciiOf(in);
     }
     if (out.size() != in.size()) {
@@ -69,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = TakeByte(data, size);
     const bool translateNow = (mode & 1) != 0;
     const bool html = (mode & 2) != 0;
+    const DecodeMode decodeMode{
+        translateNow ? WordTranslation::DecodedBytes : WordTranslation::WholeWord,
+        html ? EscapeDecodedLessThan : nullptr};
     const std::string source = TextOf(data, size);
     const std::string headers = source.size() < size
                                     ? TextOf(data + source.size() + 1, size - source.size() - 1)
@@ -88,10 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(out, 0xA5, bound);
 
     const unsigned rawChoice = (mode >> 3) & 7;
-    HeaderDecoder decoder = MakeHeaderDecoder(switches, raw);
-    SetRaw(decoder, rawChoice, headers);
-    const ScanResult scan =
-        DecodeEncodedWords(decoder, {translateNow, html}, src, source.size(), out);
+    const DecodeContext context = ContextWith(switches, raw, rawChoice, headers);
+    const Charset* const rawText = context.message.rawText;
+    const ScanResult scan = DecodeEncodedWords(context, decodeMode, src, source.size(), out);
     const DecodeResult r = scan.result;
     using enum DecodeResult;
 
@@ -107,23 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Nothing decoded: plain text and undecodable words are copied through unchanged,
     // but for their raw 8-bit text, read through the raw charset.
     if (r == NothingEncoded || r == NothingDecodable) {
-        FUZZ_CHECK(RawReadingOf(source, decoded, decoder.raw));
+        FUZZ_CHECK(RawReadingOf(source, decoded, rawText));
         FUZZ_CHECK(scan.rawChanged == (decoded != source));
     }
     // Whatever precedes the first word is copied as it is, raw text read so too.
     const std::size_t first = std::min(source.find("=?"), source.size());
-    if (!decoder.raw.utf8 && decoder.raw.table == nullptr) {
+    if (rawText == nullptr) {
         FUZZ_CHECK(decoded.compare(0, first, source, 0, first) == 0);
         FUZZ_CHECK(!scan.rawChanged);
-    } else if (!decoder.raw.utf8) {
-        FUZZ_CHECK(RawReadingOf(source.substr(0, first), decoded.substr(0, first), decoder.raw));
+    } else if (rawText->kind != CharsetKind::Utf8) {
+        FUZZ_CHECK(RawReadingOf(source.substr(0, first), decoded.substr(0, first), rawText));
     }
     // The same text gives the same answer again.
-    HeaderDecoder again = MakeHeaderDecoder(switches, raw);
-    SetRaw(again, rawChoice, headers);
+    const DecodeContext again = ContextWith(switches, raw, rawChoice, headers);
     std::string second(bound, '\0');
     const ScanResult scanAgain =
-        DecodeEncodedWords(again, {translateNow, html}, src, source.size(), second.data());
+        DecodeEncodedWords(again, decodeMode, src, source.size(), second.data());
     FUZZ_CHECK(scanAgain.result == r && scanAgain.rawChanged == scan.rawChanged &&
                second.compare(0, scanAgain.length, decoded) == 0 &&
                scanAgain.length == decoded.size());

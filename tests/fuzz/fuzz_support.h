@@ -11,7 +11,7 @@
 #include <string>
 
 #include "decode/charsets.h"
-#include "decode/header_decoder.h"
+#include "decode/message.h"
 #include "settings/options.h"
 
 // A broken invariant is a finding: report it and abort so the input is saved.
@@ -61,10 +61,11 @@ inline DecoderSwitches SwitchesFromBits(unsigned bits) {
             .utf8 = on(kTranslateUtf8)};
 }
 
-// A charset table from a byte: a listed entry's, or none (also for entry 0).
+// A charset table from a byte: a registry row's, or none.
 inline const unsigned char* TableFromByte(std::uint8_t b) {
-    const int entry = b % (kCharsetCount + 2);
-    return entry < kCharsetCount ? TableFor(ListedCharset(entry)) : nullptr;
+    const auto rows = KnownCharsets();
+    const std::size_t row = b % (rows.size() + 2);
+    return row < rows.size() ? rows[row]->table : nullptr;
 }
 
 // The input up to its first NUL, as the engine's NUL-terminated text sees it.

@@ -106,8 +106,8 @@ def main():
         if len(parts) >= 4 and parts[2].upper() in ("Q", "B"):
             target = "decode_q" if parts[2].upper() == "Q" else "decode_b"
             text = latin("?".join(parts[3:]))
-            for charset, html in ((1, 1), (2, 0), (0, 1), (13, 0)):
-                write(target, "w%02d-c%d-h%d" % (i, charset, html), bytes([charset, html]) + text)
+            for charset in (1, 2, 0, 13):
+                write(target, "w%02d-c%d" % (i, charset), bytes([charset]) + text)
     for i, h in enumerate(DECLARED):
         for opts in (DEFAULTS, DEFAULTS | UTF8):
             write("declared_charset", "d%02d-o%02x" % (i, opts), bytes([opts]) + latin(h))

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (const unsigned char* table = RawCharsetTable(answer)) {
+    if (const Charset* row = CharsetOf(answer)) {
+        const unsigned char* table = row->table;
         for (const char c : text) {
             const auto in = static_cast<unsigned char>(c);
             const unsigned char out = table[in];

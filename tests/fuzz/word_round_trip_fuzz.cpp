@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* in = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(in, text.c_str(), text.size() + 1);
     char* out = static_cast<char*>(std::malloc(text.size() + 1));
-    WordEnd end{nullptr, nullptr};
-    const bool decoded =
-        b ? DecodeB(in, out, nullptr, false, &end) : DecodeQ(in, out, nullptr, false, &end);
+    WordEnd end{nullptr, nullptr, false, false};
+    const bool decoded = b ? DecodeB(in, out, nullptr, &end) : DecodeQ(in, out, nullptr, &end);
 
     FUZZ_CHECK(decoded);
     FUZZ_CHECK(end.in == in + text.size());  // the whole word, its "?=" included

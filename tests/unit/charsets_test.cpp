@@ -7,7 +7,7 @@
 #include <string>
 
 #include "decode/charsets.h"
-#include "decode/header_decoder.h"
+#include "decode/message.h"
 
 namespace {
 
@@ -131,66 +131,104 @@ TEST(CharsetTables, RowsMappedCharacterByCharacter) {
     }
 }
 
-TEST(CharsetTable, EntriesUseTheirTables) {
-    const unsigned char* expected[kCharsetCount] = {nullptr,  KoiTable, Koi8uTable, DosTable,
-                                                    IsoTable, DosTable, DosTable,   KoiTable,
-                                                    DosTable, DosTable};
-    for (CharsetIndex i = 0; i < kCharsetCount; ++i) {
-        SCOPED_TRACE(CharsetTable[i].name);
-        EXPECT_EQ(TableFor(ListedCharset(i)), expected[i]);
-        EXPECT_EQ(CharsetTable[i].useDeclared != 0, i == 7);
+TEST(CharsetRegistry, EveryNameSelectsItsRow) {
+    struct Row {
+        const char* name;
+        const Charset* charset;  // null: not a name of the registry
+        CharsetKind kind;
+        const unsigned char* table;
+        bool cyrillic;
+    };
+    using enum CharsetKind;
+    const Row rows[] = {
+        {"windows-1251", &kWindows1251, Windows1251, nullptr, true},
+        {"koi8-r", &kKoi8r, Table, KoiTable, true},
+        {"koi8-u", &kKoi8u, Table, Koi8uTable, true},
+        {"dos-866", &kCp866, Table, DosTable, true},
+        {"ibm866", &kCp866, Table, DosTable, true},
+        {"cp866", &kCp866, Table, DosTable, true},
+        {"iso-8859-5", &kIso88595, Table, IsoTable, true},
+        {"UNKNOWN", &kUnknown, Declared, KoiTable, true},
+        // DOS mail programs' label for CP866: read so, but no Cyrillic charset.
+        {"us-ascii", nullptr, Table, DosTable, false},
+        {"+7", nullptr, Table, DosTable, false},
+        {"utf-8", &kUtf8, Utf8, nullptr, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Charset* found = FindCharset(r.name, std::strlen(r.name));
+        ASSERT_NE(found, nullptr);
+        if (r.charset != nullptr) {
+            EXPECT_EQ(found, r.charset);
+        }
+        EXPECT_EQ(found->kind, r.kind);
+        EXPECT_EQ(found->table, r.table);
+        EXPECT_EQ(found->cyrillic, r.cyrillic);
     }
-    EXPECT_EQ(TableFor(kUnlistedCharset), nullptr);
-    EXPECT_EQ(TableFor(kUtf8Charset), nullptr);
+    EXPECT_EQ(FindCharset("us-ascii", 8), FindCharset("+7", 2)) << "one row, two names";
+    EXPECT_EQ(kUnlisted.kind, CharsetKind::Unlisted);
+    EXPECT_EQ(kUnlisted.table, nullptr);
+    EXPECT_TRUE(kUnlisted.names.empty());
+    // Each row once, each name once among all rows.
+    std::set<std::string> names;
+    std::size_t count = 0;
+    for (const Charset* row : KnownCharsets()) {
+        for (const char* name : row->names) {
+            names.insert(name);
+            ++count;
+            EXPECT_EQ(FindCharset(name, std::strlen(name)), row) << name;
+        }
+    }
+    EXPECT_EQ(names.size(), count);
+    EXPECT_EQ(KnownCharsets().size(), 8U);
 }
 
-TEST(MatchCharsetName, ExactLengthIgnoringAsciiCase) {
+TEST(FindCharset, ExactLengthIgnoringAsciiCase) {
     struct Case {
         const char* name;
         std::size_t length;
-        CharsetIndex expected;
+        const Charset* expected;
     };
     const Case cases[] = {
-        {"koi8-r", 6, 1},
-        {"KOI8-R", 6, 1},
-        {"koi8-r?B?", 6, 1},  // the scanner passes a name inside the word
-        {"Windows-1251", 12, 0},
-        {"unknown", 7, 7},
-        {"+7", 2, 9},
-        {"koi8-r", 5, kNoEntry},  // a prefix of a name is not the name
-        {"koi8-rx", 7, kNoEntry},
-        {"utf-8", 5, kNoEntry},
-        {"", 0, kNoEntry},
-        {"cp866\xC1", 6, kNoEntry},  // a high byte folds to nothing
+        {"koi8-r", 6, &kKoi8r},
+        {"KOI8-R", 6, &kKoi8r},
+        {"koi8-r?B?", 6, &kKoi8r},  // the scanner passes a name inside the word
+        {"Windows-1251", 12, &kWindows1251},
+        {"unknown", 7, &kUnknown},
+        {"koi8-r", 5, nullptr},  // a prefix of a name is not the name
+        {"koi8-rx", 7, nullptr},
+        {"", 0, nullptr},
+        {"cp866\xC1", 6, nullptr},  // a high byte folds to nothing
+        {"a-name-longer-than-any-charset", 30, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MatchCharsetName(c.name, c.length), c.expected);
+        EXPECT_EQ(FindCharset(c.name, c.length), c.expected);
     }
 }
 
 TEST(TranslateBytes, TranslatesOnlyTheCountedBytesOfAKnownCharset) {
     struct Case {
         std::size_t count;
-        Charset charset;
+        const Charset& charset;
         TranslateOutcome result;
         unsigned char first;  // what 0xC1 became; "abc" after it never changes
     };
     using enum TranslateOutcome;
     const Case cases[] = {
-        {4, ListedCharset(0), AlreadyWindows1251, 0xC1},
-        {4, kUnlistedCharset, NoTable, 0xC1},
-        {4, ListedCharset(1), Translated, 0xE0},
-        {4, ListedCharset(7), Translated, 0xE0},  // UNKNOWN falls back to KOI8-R
-        {4, ListedCharset(3), Translated, 0x81},
-        {4, ListedCharset(4), Translated, 0xD1},
-        {0, ListedCharset(1), Translated, 0xC1},
-        {1, ListedCharset(1), Translated, 0xE0},
+        {4, kWindows1251, AlreadyWindows1251, 0xC1},
+        {4, kUnlisted, NoTable, 0xC1},
+        {4, kKoi8r, Translated, 0xE0},
+        {4, kUnknown, Translated, 0xE0},  // UNKNOWN falls back to KOI8-R
+        {4, kCp866, Translated, 0x81},
+        {4, kIso88595, Translated, 0xD1},
+        {0, kKoi8r, Translated, 0xC1},
+        {1, kKoi8r, Translated, 0xE0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << "entry " << c.charset.entry << " kind " << static_cast<int>(c.charset.kind)
-                     << " count " << c.count);
+                     << c.charset.names.size() << " names, kind "
+                     << static_cast<int>(c.charset.kind) << " count " << c.count);
         unsigned char buffer[] = {0xC1, 'a', 'b', 'c', 0xC1};
         EXPECT_EQ(TranslateBytes(buffer, c.charset, c.count), c.result);
         EXPECT_EQ(buffer[0], c.first);
@@ -203,21 +241,21 @@ TEST(DeclaredCharset, ReadsTheCharsetOfTheContentTypeLine) {
     struct Case {
         const char* headers;
         DeclaredStatus status;
-        CharsetIndex entry = kNoEntry;
+        const Charset* charset = nullptr;
     };
     using enum DeclaredStatus;
     const Case cases[] = {
-        {"Content-Type: text/plain; charset=\"KOI8-R\"", Found, 1},
-        {"Content-Type: text/plain; charset = cp866; format=flowed", Found, 6},
-        {"CONTENT-TYPE: TEXT/PLAIN; CHARSET=ISO-8859-5\r\n", Found, 4},
-        {"From: a\r\nContent-Type: text/plain; charset=koi8-r\r\nTo: b\r\n", Found, 1},
-        {"Content-Type: text/plain; charset=unknown", Found, 7},
-        {"Content-Type: text/plain; charset koi8-r", Found, 1},  // no equals sign
-        {"Content-Type: text/plain; xcharset=koi8-r", Found, 1},
-        {"Content-Type: text/plain; charset=koi8-r\r\nX-Note: html\r\n", Found, 1},
+        {"Content-Type: text/plain; charset=\"KOI8-R\"", Found, &kKoi8r},
+        {"Content-Type: text/plain; charset = cp866; format=flowed", Found, &kCp866},
+        {"CONTENT-TYPE: TEXT/PLAIN; CHARSET=ISO-8859-5\r\n", Found, &kIso88595},
+        {"From: a\r\nContent-Type: text/plain; charset=koi8-r\r\nTo: b\r\n", Found, &kKoi8r},
+        {"Content-Type: text/plain; charset=unknown", Found, &kUnknown},
+        {"Content-Type: text/plain; charset koi8-r", Found, &kKoi8r},  // no equals sign
+        {"Content-Type: text/plain; xcharset=koi8-r", Found, &kKoi8r},
+        {"Content-Type: text/plain; charset=koi8-r\r\nX-Note: html\r\n", Found, &kKoi8r},
         // A later line start counts even when an occurrence inside a line comes first.
-        {"X-Content-Type: x\r\nContent-Type: text/plain; charset=koi8-r\r\n", Found, 1},
-        {"Subject: content-type\r\ncontent-type: text/plain; charset=ibm866", Found, 5},
+        {"X-Content-Type: x\r\nContent-Type: text/plain; charset=koi8-r\r\n", Found, &kKoi8r},
+        {"Subject: content-type\r\ncontent-type: text/plain; charset=ibm866", Found, &kCp866},
         // Failures.
         {nullptr, NoHeaderText},
         {"Subject: hi\r\n", NoContentType},
@@ -225,11 +263,11 @@ TEST(DeclaredCharset, ReadsTheCharsetOfTheContentTypeLine) {
         {"Content-Type: text/html; charset=koi8-r", HtmlType},
         {"Content-Type: text/plain; name=html.txt; charset=koi8-r", HtmlType},
         // The charset on a continuation line of the field.
-        {"Content-Type: text/plain;\r\n\tcharset=\"koi8-r\"\r\n", Found, 1},
+        {"Content-Type: text/plain;\r\n\tcharset=\"koi8-r\"\r\n", Found, &kKoi8r},
         {"Content-Type: multipart/alternative;\r\n boundary=\"b\";\r\n charset=koi8-u\r\n", Found,
-         2},
-        {"Content-Type: text/plain;\n\tcharset=cp866\n", Found, 6},
-        {"Content-Type: text/plain;\r\n\tname=\"a.html\"; charset=koi8-r", Found, 1},
+         &kKoi8u},
+        {"Content-Type: text/plain;\n\tcharset=cp866\n", Found, &kCp866},
+        {"Content-Type: text/plain;\r\n\tname=\"a.html\"; charset=koi8-r", Found, &kKoi8r},
         {"Content-Type: text/plain;\r\nX-Other: charset=koi8-r\r\n", NoCharsetParameter},
         {"Content-Type: text/plain;\r\n\r\n charset=koi8-r\r\n", NoCharsetParameter},
         {"Content-Type: text/plain; charset=\r\n\tkoi8-r\r\n", NoValue},
@@ -244,10 +282,7 @@ TEST(DeclaredCharset, ReadsTheCharsetOfTheContentTypeLine) {
         SCOPED_TRACE(c.headers != nullptr ? c.headers : "(null)");
         const DeclaredLookup found = DeclaredCharset(c.headers, false);
         EXPECT_EQ(found.status, c.status);
-        if (c.status == Found) {
-            EXPECT_EQ(found.charset.kind, CharsetKind::Listed);
-            EXPECT_EQ(found.charset.entry, c.entry);
-        }
+        EXPECT_EQ(found.charset, c.charset);
     }
 }
 
@@ -256,50 +291,47 @@ TEST(DeclaredCharset, Utf8CountsOnlyWhileKnown) {
     EXPECT_EQ(DeclaredCharset(headers, false).status, DeclaredStatus::UnknownValue);
     const DeclaredLookup found = DeclaredCharset(headers, true);
     EXPECT_EQ(found.status, DeclaredStatus::Found);
-    EXPECT_EQ(found.charset.kind, CharsetKind::Utf8);
+    EXPECT_EQ(found.charset, &kUtf8);
 }
 
 TEST(DeclaredCharset, LeavesTheHeaderTextAlone) {
     const char original[] = "Content-Type: Text/Plain; Charset=KOI8-R\r\n";
     char headers[sizeof original];
     std::memcpy(headers, original, sizeof original);
-    EXPECT_EQ(DeclaredCharset(headers, false).charset.entry, 1);
+    EXPECT_EQ(DeclaredCharset(headers, false).charset, &kKoi8r);
     EXPECT_STREQ(headers, original);
 }
 
-TEST(HeaderDecoder, LooksTheDeclaredCharsetUpOncePerTranslation) {
-    // What the first request found stays, whatever the text says later.
-    struct Case {
-        const char* first;
-        const char* later;
-        DeclaredStatus status;
-        CharsetKind kind;
+TEST(ReadMessage, SettlesWhatEachKindOfTextIsReadIn) {
+    // What the declared charset decides, once, for the three kinds of text it concerns.
+    struct Row {
+        const char* why;
+        const char* headers;
+        bool raw;  // raw text translated
+        const Charset* unknownWords;
+        const Charset* plainSubject;
+        const Charset* rawText;
     };
-    const Case cases[] = {
-        {"Content-Type: text/plain; charset=cp866", "Content-Type: text/plain; charset=koi8-r",
-         DeclaredStatus::Found, CharsetKind::Listed},
-        {"Content-Type: text/plain; charset=utf-8", "Content-Type: text/plain; charset=koi8-r",
-         DeclaredStatus::Found, CharsetKind::Utf8},
-        {"Content-Type: text/plain; charset=x-none", "Content-Type: text/plain; charset=koi8-r",
-         DeclaredStatus::UnknownValue, CharsetKind::Listed},
+    constexpr const char kKoi[] = "Content-Type: text/plain; charset=koi8-r";
+    constexpr const char kAscii[] = "Content-Type: text/plain; charset=us-ascii";
+    constexpr const char k1251[] = "Content-Type: text/plain; charset=windows-1251";
+    constexpr const char kUtf[] = "Content-Type: text/plain; charset=utf-8";
+    const Row rows[] = {
+        {"nothing declared", nullptr, false, &kUnknown, nullptr, nullptr},
+        {"KOI8-R", kKoi, false, &kKoi8r, &kKoi8r, nullptr},
+        {"KOI8-R, raw text translated", kKoi, true, &kKoi8r, nullptr, &kKoi8r},
+        {"us-ascii says nothing of raw text", kAscii, true, FindCharset("us-ascii", 8), nullptr,
+         nullptr},
+        {"windows-1251 leaves raw text as it is", k1251, true, &kWindows1251, nullptr, nullptr},
+        {"utf-8", kUtf, true, &kUtf8, nullptr, &kUtf8},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.first);
-        char headers[64] = {};
-        std::strncpy(headers, c.first, sizeof headers - 1);
-        HeaderDecoder decoder = MakeHeaderDecoder({true, true, true}, headers);
-        const DeclaredLookup first = DeclaredCharsetOf(decoder);
-        std::strncpy(headers, c.later, sizeof headers - 1);
-        const DeclaredLookup later = DeclaredCharsetOf(decoder);
-        EXPECT_EQ(first.status, c.status);
-        EXPECT_EQ(later.status, c.status);
-        if (c.status == DeclaredStatus::Found) {
-            EXPECT_EQ(later.charset.kind, c.kind);
-        }
-        EXPECT_EQ(later.charset.entry, first.charset.entry);
-        // A new translation looks again.
-        HeaderDecoder next = MakeHeaderDecoder({true, true, true}, headers);
-        EXPECT_EQ(DeclaredCharsetOf(next).status, DeclaredStatus::Found);
-        EXPECT_EQ(DeclaredCharsetOf(next).charset.entry, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const DecoderSwitches on{
+            .ignoreCharset = true, .translate = true, .utf8 = true, .raw = r.raw};
+        const MessageCharsets m = ReadMessage(on, r.headers, RawTextStats{}).message;
+        EXPECT_EQ(m.unknownWords, r.unknownWords);
+        EXPECT_EQ(m.plainSubject, r.plainSubject);
+        EXPECT_EQ(m.rawText, r.rawText);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "bench/bench_support.h"
 #include "decode/scanner.h"
+#include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 
 namespace {
@@ -172,8 +173,8 @@ TEST_F(CorpusHashTest, ScannerOutputIsUnchanged) {
     const ScanCase cases[] = {
         {"small.header_pass", kHeaderLineMode, kAll},
         {"small.subject", kSubjectMode, kAll},
-        {"small.afterwards_html", {.translateNow = false, .html = true}, kAll},
-        {"small.now_plain", {.translateNow = true, .html = false}, kAll},
+        {"small.afterwards_html", ModeOf(false, true), kAll},
+        {"small.now_plain", ModeOf(true, false), kAll},
         {"small.listed_only", kHeaderLineMode, kListedOnly},
         {"small.untranslated", kHeaderLineMode, kUntranslated},
         {"small.untranslated_after", kSubjectMode, kNone},
@@ -181,13 +182,13 @@ TEST_F(CorpusHashTest, ScannerOutputIsUnchanged) {
     std::string out(DecodedSizeFor(lines.longest, true), '\0');
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.key);
-        // One decoder for all the lines, as in one translation.
-        HeaderDecoder decoder = MakeHeaderDecoder(c.switches, kRawHeaders);
+        // One context for all the lines, as in one translation.
+        const DecodeContext context = ContextFor(c.switches, kRawHeaders);
         std::uint64_t h = bench::kFnvStart;
         for (const std::size_t start : lines.start) {
             const char* line = lines.text.c_str() + start;
             const ScanResult r = DecodeEncodedWords(
-                decoder, c.mode, line, std::char_traits<char>::length(line), out.data());
+                context, c.mode, line, std::char_traits<char>::length(line), out.data());
             h = bench::Fnv1a(h, out.c_str(), r.length);
             const auto code = static_cast<unsigned char>(r.result);
             h = bench::Fnv1a(h, &code, 1);
@@ -204,12 +205,12 @@ TEST(CorpusLines, EachDecodesToTheTextItsWordsCarry) {
     ASSERT_EQ(lines.start.size(), 5000U);
     ASSERT_EQ(expected.start.size(), lines.start.size()) << LSP_SMALL_EXPECTED;
     // As the header pass decodes them with the options at their defaults.
-    HeaderDecoder decoder = MakeHeaderDecoder({true, true, true}, nullptr);
+    const DecodeContext context = ContextFor({true, true, true});
     std::string out(DecodedSizeFor(lines.longest, true), '\0');
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
         const char* line = lines.text.c_str() + lines.start[i];
         const ScanResult r =
-            DecodeEncodedWords(decoder, kHeaderLineMode, line, lines.length[i], out.data());
+            DecodeEncodedWords(context, kHeaderLineMode, line, lines.length[i], out.data());
         const std::string want(expected.text.c_str() + expected.start[i], expected.length[i]);
         if (std::string(out.data(), r.length) != want) {
             FAIL() << "line " << i + 1 << ": " << testing::PrintToString(std::string(line))

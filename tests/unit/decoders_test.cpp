@@ -18,19 +18,23 @@ struct Decoded {
     bool decoded;
     std::string out;       // what lies before the returned output position
     std::size_t consumed;  // characters up to the returned input position
+    bool lessThan;         // a decoded '<' was flagged
+    bool atLiteral;        // stopped before a literal '<'
 };
 
 // Runs a decoder into a canary-filled buffer of the decoder's bound (one byte per
-// input character, three with HTML, and the terminator Q may store) plus a margin.
-Decoded Decode(WordDecoder decoder, const std::string& in, const unsigned char* table, bool html) {
-    const std::size_t bound = (html ? 3 : 1) * in.size() + 1;
+// input character, and the terminator Q may store) plus a margin.
+Decoded Decode(WordDecoder decoder, const std::string& in, const unsigned char* table) {
+    const std::size_t bound = in.size() + 1;
     std::vector<unsigned char> buffer(bound + kMargin, kCanary);
     char* out = reinterpret_cast<char*>(buffer.data());
-    WordEnd end{nullptr, nullptr};
-    Decoded run;
-    run.decoded = decoder(in.c_str(), out, table, html, &end);
+    WordEnd end{nullptr, nullptr, false, false};
+    Decoded run{};
+    run.decoded = decoder(in.c_str(), out, table, &end);
     run.out.assign(out, end.out);
     run.consumed = static_cast<std::size_t>(end.in - in.c_str());
+    run.lessThan = end.decodedLessThan;
+    run.atLiteral = end.atLiteralLessThan;
     EXPECT_LE(run.out.size() + 1, bound);
     // Past the output only Q's terminator may have been stored.
     const std::size_t first = run.decoded ? run.out.size() + 1 : bound;
@@ -44,18 +48,23 @@ struct Case {
     const char* why;
     std::string in;
     const unsigned char* table;
-    bool html;
+    bool lessThan;  // a decoded '<' is flagged for the writer's escape
     bool decoded;
     std::string out;
     std::size_t consumed;
+    bool atLiteral = false;  // the decoder stops before a literal '<'
 };
 
 void Check(WordDecoder decoder, const Case& c) {
     SCOPED_TRACE(c.why);
-    const Decoded run = Decode(decoder, c.in, c.table, c.html);
+    const Decoded run = Decode(decoder, c.in, c.table);
     EXPECT_EQ(run.decoded, c.decoded);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.consumed, c.consumed);
+    if (run.decoded) {
+        EXPECT_EQ(run.lessThan, c.lessThan);
+        EXPECT_EQ(run.atLiteral, c.atLiteral);
+    }
 }
 
 constexpr const unsigned char* kNone = nullptr;
@@ -63,32 +72,28 @@ const unsigned char* const kKoi = KoiTable;
 
 }  // namespace
 
-TEST(EmitDecodedByte, EscapesLessThanAndNeutralisesLineBreaks) {
+TEST(EmitDecodedByte, NeutralisesLineBreaks) {
     struct Row {
         unsigned char byte;
-        bool html;
         std::string written;
     };
     const Row rows[] = {
-        {'<', true, "&LT;"},
-        {'<', false, "<"},
-        {'>', true, ">"},
-        {'&', true, "&"},
-        {'a', true, "a"},
-        {0xE9, true, "\xE9"},
+        {'<', "<"},  // escaping is the writer's
+        {'a', "a"},
+        {0xE9, "\xE9"},
         // A decoded NUL, CR or LF would cut the header line or start a new one.
-        {'\0', false, " "},
-        {'\r', true, " "},
-        {'\n', false, " "},
-        {'\t', false, "\t"},
+        {'\0', " "},
+        {'\r', " "},
+        {'\n', " "},
+        {'\t', "\t"},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "byte " << int{r.byte} << " html " << r.html);
+        SCOPED_TRACE(testing::Message() << "byte " << int{r.byte});
         unsigned char buffer[8];
         std::memset(buffer, kCanary, sizeof buffer);
         buffer[0] = r.byte;
         char* out = reinterpret_cast<char*>(buffer);
-        char* next = EmitDecodedByte(out, r.html);
+        char* next = EmitDecodedByte(out);
         EXPECT_EQ(std::string(out, next), r.written);
         EXPECT_EQ(buffer[r.written.size()], kCanary);
     }
@@ -99,9 +104,9 @@ TEST(DecodeQ, Cases) {
         {"hex pairs through the table", "=F2=D5?=", kKoi, false, true, "\xD0\xF3", 8},
         {"hex pairs without a table", "=F2=D5?=", kNone, false, true, "\xF2\xD5", 8},
         {"lower-case hex", "=f2=d5?=", kNone, false, true, "\xF2\xD5", 8},
-        {"decoded < escaped", "a=3Cb?=", kNone, true, true, "a&LT;b", 7},
-        {"decoded < without HTML", "a=3Cb?=", kNone, false, true, "a<b", 7},
-        {"literal < never escaped", "a<b?=", kNone, true, true, "a<b", 5},
+        {"decoded < flagged", "a=3Cb?=", kNone, true, true, "a<b", 7},
+        {"literal <: stops before it", "a<b?=", kNone, false, true, "a", 1, true},
+        {"literal < after a decoded one", "=3C<b?=", kNone, true, true, "<", 3, true},
         {"literal byte not translated", "\xC1=C1?=", kKoi, false, true, "\xC1\xE0", 6},
         {"underscore is a space", "a_b?=", kNone, false, true, "a b", 5},
         {"soft line break", "ab=\r\ncd?=", kNone, false, true, "abcd", 9},
@@ -116,14 +121,14 @@ TEST(DecodeQ, Cases) {
         {"== before ?=", "a==?=", kNone, false, true, "a=", 5},
         // Decoded line breaks and NULs become spaces.
         {"decoded NUL", "=00x?=", kNone, false, true, " x", 6},
-        {"decoded CR LF", "x=0D=0ABcc:_a@b?=", kKoi, true, true, "x  Bcc: a@b", 17},
+        {"decoded CR LF", "x=0D=0ABcc:_a@b?=", kKoi, false, true, "x  Bcc: a@b", 17},
         // Failures: the starting positions come back.
         {"bare CR", "ab\rcd?=", kNone, false, false, "", 0},
         {"bare LF", "ab\ncd?=", kNone, false, false, "", 0},
         {"TAB", "a\tb?=", kNone, false, false, "", 0},
         {"DEL", "a\x7Fz?=", kNone, false, false, "", 0},
         {"= CR without LF", "a=\rb?=", kNone, false, false, "", 0},
-        {"after escaped output", "=3C=3C\r?=", kNone, true, false, "", 0},
+        {"after decoded output", "=3C=3C\r?=", kNone, true, false, "", 0},
     };
     for (const Case& c : cases) {
         Check(DecodeQ, c);
@@ -134,8 +139,8 @@ TEST(DecodeQ, TerminatesTextCutOffByTheEnd) {
     char out[8];
     std::memset(out, 'x', sizeof out);
     const char* in = "ab";
-    WordEnd end{nullptr, nullptr};
-    ASSERT_TRUE(DecodeQ(in, out, kNone, false, &end));
+    WordEnd end{nullptr, nullptr, false, false};
+    ASSERT_TRUE(DecodeQ(in, out, kNone, &end));
     EXPECT_EQ(end.in, in + 2);
     EXPECT_EQ(end.out, out + 2);
     EXPECT_EQ(*end.out, '\0');
@@ -152,8 +157,7 @@ TEST(DecodeB, Cases) {
         {"space skipped", "8s XT?=", kNone, false, true, "\xF2\xC5\xD3", 7},
         {"invalid character skipped", "8s!XT?=", kNone, false, true, "\xF2\xC5\xD3", 7},
         {"high byte skipped", "8s\xE9XT?=", kNone, false, true, "\xF2\xC5\xD3", 7},
-        {"escaped", "PDw8?=", kNone, true, true, "&LT;&LT;&LT;", 6},
-        {"not escaped without HTML", "PDw8?=", kNone, false, true, "<<<", 6},
+        {"decoded < flagged", "PDw8?=", kNone, true, true, "<<<", 6},
         {"decoded NUL CR LF", "AA0K?=", kNone, false, true, "   ", 6},
         // Where the word ends.
         {"unpadded word right before another", "8sXT?==?koi8-r?B?8sXT?=", kNone, false, true,
@@ -210,10 +214,9 @@ TEST(Decoders, StayWithinTheirBoundOnArbitraryText) {
         for (int i = 0; i < count; ++i) {
             in += pieces[random() % (sizeof pieces / sizeof pieces[0])];
         }
-        const bool html = random() % 2 != 0;
-        SCOPED_TRACE(testing::Message() << "round " << round << " html " << html);
+        SCOPED_TRACE(testing::Message() << "round " << round);
         for (WordDecoder decoder : {DecodeQ, DecodeB}) {
-            const Decoded run = Decode(decoder, in, kKoi, html);
+            const Decoded run = Decode(decoder, in, kKoi);
             EXPECT_LE(run.consumed, in.size());
             if (!run.decoded) {
                 EXPECT_EQ(run.consumed, 0U);

@@ -26,7 +26,8 @@ RawCharset Detect(std::string_view text) {
 }
 
 std::string Converted(std::string text, RawCharset charset) {
-    if (const unsigned char* table = RawCharsetTable(charset)) {
+    if (const Charset* row = CharsetOf(charset)) {
+        const unsigned char* table = row->table;
         for (char& c : text) {
             c = static_cast<char>(table[static_cast<unsigned char>(c)]);
         }

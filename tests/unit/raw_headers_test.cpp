@@ -130,6 +130,30 @@ TEST_F(RawHeadersTest, WithoutTheHostsRawHeadersTheFilesHeaderLinesCount) {
     Check({"a Windows-1251 body after CR LF lines", Head(kIvanKoi, kMeetingKoi, kMultipart),
            Head(kIvan1251, kMeeting1251, kMultipart), Ok, ""},
           false, body);
+    // A header block longer than the pass's input block is read to its end first: the
+    // raw text past the first MiB still counts, and every line is still translated.
+    std::string padding;
+    while (padding.size() < 1200 * 1024) {
+        padding += "X-Padding: " + std::string(60, 'a') + "\r\n";
+    }
+    Check({"raw KOI8-R after a long header block", padding + Head(kIvanKoi, kMeetingKoi, kMultipart),
+           padding + Head(kIvan1251, kMeeting1251, kMultipart), Ok, ""},
+          false);
+}
+
+TEST_F(RawHeadersTest, TheHostsSubjectCountsOnceBesideItsRawHeaders) {
+    // «Re: ООО» in Windows-1251: read twice (the host's Subject and its line in the raw
+    // header block) the two letters would tip the scales to KOI8-R («ннн»).
+    const std::string head = "From: a <a@b.example>\r\nSubject: Re: \xCE\xCE\xCE\r\n" +
+                             std::string(kMultipart);
+    Input(head + "\r\nbody\r\n");
+    std::string raw = head;
+    std::string subject = "Re: \xCE\xCE\xCE";
+    HeaderFields headers{28, nullptr, nullptr, subject.c_str(), nullptr, nullptr, raw.c_str()};
+    const Translation t =
+        Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
+    EXPECT_EQ(t.result, NotTranslated);
+    EXPECT_EQ(SubjectWindow().text, subject);
 }
 
 TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decode/scanner.h"
+#include "translate/translators.h"
 
 inline constexpr unsigned char kCanary = 0xA5;
 inline constexpr std::size_t kCanaryMargin = 16;
@@ -29,16 +30,35 @@ inline std::ostream& operator<<(std::ostream& os, DecodeResult r) {
 inline constexpr DecoderSwitches kDefaultSwitches{
     .ignoreCharset = true, .translate = true, .utf8 = false};
 
+// A mode of the scanner: the decoders translate, or each word afterwards; decoded '<'
+// escaped as the header pass writes it, or not.
+constexpr DecodeMode ModeOf(bool byDecoder, bool escaped) {
+    return {byDecoder ? WordTranslation::DecodedBytes : WordTranslation::WholeWord,
+            escaped ? EscapeDecodedLessThan : nullptr};
+}
+
+// The context one translation makes: the switches, and what the host's raw header block
+// (may be null) says; its raw text is weighed too while raw text is translated.
+inline DecodeContext ContextFor(DecoderSwitches switches, const char* rawHeaders = nullptr) {
+    RawTextStats raw{};
+    if (rawHeaders != nullptr && TranslatesRawText(switches)) {
+        AddRawText(raw, reinterpret_cast<const unsigned char*>(rawHeaders),
+                   std::strlen(rawHeaders));
+    }
+    return ReadMessage(switches, rawHeaders, raw);
+}
+
 struct Scanned {
     DecodeResult result;
     std::string out;
 };
 
-inline Scanned ScanWith(HeaderDecoder& decoder, DecodeMode mode, const std::string& in) {
-    const std::size_t bound = DecodedSizeFor(in.size(), mode.html);
+inline Scanned ScanWith(const DecodeContext& context, DecodeMode mode, const std::string& in) {
+    const bool escaped = mode.escape != nullptr;
+    const std::size_t bound = DecodedSizeFor(in.size(), escaped);
     std::vector<unsigned char> buffer(bound + kCanaryMargin, kCanary);
     char* out = reinterpret_cast<char*>(buffer.data());
-    const ScanResult r = DecodeEncodedWords(decoder, mode, in.c_str(), in.size(), out);
+    const ScanResult r = DecodeEncodedWords(context, mode, in.c_str(), in.size(), out);
     Scanned s{r.result, {}};
     const void* end = std::memchr(out, '\0', buffer.size());
     if (end == nullptr) {
@@ -52,7 +72,7 @@ inline Scanned ScanWith(HeaderDecoder& decoder, DecodeMode mode, const std::stri
     // leave scratch bytes after the terminator.
     const bool undone = r.result == kPartlyDecoded || r.result == kNothingDecodable;
     const bool scratchAllowed =
-        (mode.html && undone) || (decoder.switches.translate && decoder.switches.utf8);
+        (escaped && undone) || (context.switches.translate && context.switches.utf8);
     const std::size_t untouched = scratchAllowed ? bound : s.out.size() + 1;
     for (std::size_t i = untouched; i < buffer.size(); ++i) {
         EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " changed";
@@ -60,10 +80,9 @@ inline Scanned ScanWith(HeaderDecoder& decoder, DecodeMode mode, const std::stri
     return s;
 }
 
-// A scan with a decoder of its own, as one translation would make it.
+// A scan with a context of its own, as one translation would make it.
 inline Scanned ScanText(const std::string& in, DecodeMode mode,
                         DecoderSwitches switches = kDefaultSwitches,
                         const char* rawHeaders = nullptr) {
-    HeaderDecoder decoder = MakeHeaderDecoder(switches, rawHeaders);
-    return ScanWith(decoder, mode, in);
+    return ScanWith(ContextFor(switches, rawHeaders), mode, in);
 }

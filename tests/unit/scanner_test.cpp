@@ -156,6 +156,22 @@ TEST(Scanner, Cases) {
          .in = "<=?koi8-r?B?PA==?=>",
          .out = "<<>",
          .result = kAllDecoded},
+        {.why = "a Q word's literal < stays beside decoded ones",
+         .in = "=?koi8-r?Q?=3C<a=3C<?= x",
+         .out = "&LT;<a&LT;< x",
+         .result = kAllDecoded,
+         .html = true},
+        {.why = "a literal < in a Q word translated afterwards",
+         .in = "=?koi8-r?Q?<=F2<?=",
+         .out = "<\xD0<",
+         .result = kAllDecoded,
+         .translateNow = false,
+         .html = true},
+        {.why = "a Q word that fails after its literal <: copied as it stands",
+         .in = "=?koi8-r?Q?=3C<\tb?= =?koi8-r?Q?=F2?=",
+         .out = "=?koi8-r?Q?=3C<\tb?= \xD0",
+         .result = kPartlyDecoded,
+         .html = true},
         // Decoded line breaks would split the header line.
         {.why = "CR LF in Q",
          .in = "=?koi8-r?Q?x=0D=0ABcc:_a@b?=",
@@ -236,7 +252,7 @@ TEST(Scanner, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const Scanned s = ScanText(
-            c.in, {c.translateNow, c.html},
+            c.in, ModeOf(c.translateNow, c.html),
             {.ignoreCharset = c.ignoreCharset, .translate = c.translateHeaders, .utf8 = false},
             c.headers);
         EXPECT_EQ(s.out, c.out);
@@ -281,7 +297,7 @@ TEST(Scanner, ArbitraryTextKeepsTheInvariants) {
         const DecoderSwitches switches{.ignoreCharset = (bits & 1) != 0,
                                        .translate = (bits & 2) != 0,
                                        .utf8 = (bits & 32) != 0};
-        const DecodeMode mode{.translateNow = (bits & 4) != 0, .html = (bits & 8) != 0};
+        const DecodeMode mode = ModeOf((bits & 4) != 0, (bits & 8) != 0);
         SCOPED_TRACE(testing::Message() << "round " << round << " options " << (bits & 63));
         const Scanned s = ScanText(in, mode, switches, (bits & 16) != 0 ? headers : nullptr);
         EXPECT_TRUE(s.result == kAllDecoded || s.result == kPartlyDecoded ||
@@ -294,7 +310,7 @@ TEST(Scanner, ArbitraryTextKeepsTheInvariants) {
             EXPECT_LE(std::count(s.out.begin(), s.out.end(), brk),
                       std::count(in.begin(), in.end(), brk));
         }
-        if (!mode.html) {
+        if (mode.escape == nullptr) {
             EXPECT_LE(s.out.size(), in.size());
         }
     }

@@ -63,8 +63,7 @@ protected:
     ResultCode Update(const char* subject, const char* raw) {
         headers_ = HeaderFields{28, nullptr, nullptr, subject, nullptr, nullptr, raw};
         const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
-        HeaderDecoder decoder = DecoderForMessage(raw);
-        return UpdateSubjectWindow(&input, decoder, &status_);
+        return UpdateSubjectWindow(&input, ReadHostHeaders(raw), &status_);
     }
     HeaderFields headers_{};
     StatusReport status_{16, 0, nullptr, 0};
@@ -114,8 +113,7 @@ TEST_F(SubjectUpdateTest, SwitchedOffOrWithoutHeadersNothingHappens) {
 
     SetOption(kCopyToSubjectWindow, 1);
     const MessageFileRecord input{20, kContextIncoming, nullptr, nullptr, "unused"};
-    HeaderDecoder decoder = DecoderForMessage(nullptr);
-    EXPECT_EQ(UpdateSubjectWindow(&input, decoder, nullptr), Ok);
+    EXPECT_EQ(UpdateSubjectWindow(&input, ReadHostHeaders(nullptr), nullptr), Ok);
     EXPECT_EQ(SubjectWindow().calls, 0);
 }
 
@@ -137,8 +135,7 @@ TEST_F(SubjectUpdateTest, AFailedAllocationIsReported) {
     headers_.rawHeaders = nullptr;
     headers_.subject = "x";
     const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
-    HeaderDecoder decoder = DecoderForMessage(nullptr);
-    EXPECT_EQ(UpdateSubjectWindow(&input, decoder, nullptr), OutOfResources);
+    EXPECT_EQ(UpdateSubjectWindow(&input, ReadHostHeaders(nullptr), nullptr), OutOfResources);
 }
 
 // The working buffer is the subject's length and its terminator: the decoded subject,

@@ -160,6 +160,10 @@ TEST_F(IncomingTest, AUtf8CharacterSplitOverAFoldComesOutWhole) {
                "Subject: \xCF\xF0\xE8\xE2\xE5\xF2 \r\n\r\n", Ok});
         Check({"the end of the file", combine, "Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?=\r\n",
                "Subject: \xCF\xF0\xE8\xE2\xE5\xF2\r\n", Ok});
+        // The fold's line is the file's last and has no line end: the run before it stays.
+        Check({"a fold onto a last line without its line end", combine,
+               "Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?=\r\n\t=?koi8-r?B?8tXT?=",
+               "Subject: \xCF\xF0\xE8\xE2\xE5\xF2\xD0\xF3\xF1", Ok});
     }
 }
 

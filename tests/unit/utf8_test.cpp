@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decode/charsets.h"
+#include "decode/message.h"
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
@@ -203,14 +204,14 @@ TEST(Utf8ToCp1251, ReplacesEachMaximalSubpartOfAMalformedSequence) {
     }
 }
 
-TEST(Utf8Name, IsUtf8ExactlyIgnoringAsciiCase) {
-    EXPECT_TRUE(IsUtf8Name("utf-8", 5));
-    EXPECT_TRUE(IsUtf8Name("UTF-8", 5));
-    EXPECT_TRUE(IsUtf8Name("uTf-8?Q?", 5));  // the length is the name's own
-    EXPECT_FALSE(IsUtf8Name("utf-8", 4));
-    EXPECT_FALSE(IsUtf8Name("utf-88", 6));
-    EXPECT_FALSE(IsUtf8Name("utf8", 4));
-    EXPECT_FALSE(IsUtf8Name("utf_8", 5));
+TEST(Utf8Name, FoundExactlyIgnoringAsciiCase) {
+    EXPECT_EQ(FindCharset("utf-8", 5), &kUtf8);
+    EXPECT_EQ(FindCharset("UTF-8", 5), &kUtf8);
+    EXPECT_EQ(FindCharset("uTf-8?Q?", 5), &kUtf8);  // the length is the name's own
+    EXPECT_EQ(FindCharset("utf-8", 4), nullptr);
+    EXPECT_EQ(FindCharset("utf-88", 6), nullptr);
+    EXPECT_EQ(FindCharset("utf_8", 5), nullptr);
+    EXPECT_EQ(FindCharset("utf8", 4), nullptr);
 }
 
 TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
@@ -224,7 +225,7 @@ TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
         EXPECT_EQ(DeclaredCharset(text, false).status, DeclaredStatus::UnknownValue);
         const DeclaredLookup on = DeclaredCharset(text, true);
         EXPECT_EQ(on.status, DeclaredStatus::Found);
-        EXPECT_EQ(on.charset.kind, CharsetKind::Utf8);
+        EXPECT_EQ(on.charset, &kUtf8);
     }
     // Other spellings are unknown either way; the table's names are unchanged.
     for (const char* text :
@@ -234,22 +235,21 @@ TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
         EXPECT_NE(DeclaredCharset(text, true).status, DeclaredStatus::Found);
     }
     const DeclaredLookup koi = DeclaredCharset("Content-Type: text/plain; charset=koi8-r", true);
-    EXPECT_EQ(koi.charset.kind, CharsetKind::Listed);
-    EXPECT_EQ(koi.charset.entry, 1);
+    EXPECT_EQ(koi.charset, &kKoi8r);
 }
 
 TEST(Utf8TranslateBytes, ConvertsAndEndsAShortenedText) {
     // The plain-subject path translates the whole text, NUL included behind it.
     char text[] = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x80\x94 ok";
     const std::size_t length = std::strlen(text);
-    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(text), kUtf8Charset, length),
+    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(text), kUtf8, length),
               TranslateOutcome::Translated);
     EXPECT_STREQ(text, "\xCF\xF0\xE8\xE2\xE5\xF2 \x97 ok");
     EXPECT_EQ(std::memcmp(text + length, "", 1), 0) << "the old terminator stays";
 
     // A run that keeps its length gets no terminator: the bytes after it are not its own.
     char run[] = "abcX";
-    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(run), kUtf8Charset, 3),
+    EXPECT_EQ(TranslateBytes(reinterpret_cast<unsigned char*>(run), kUtf8, 3),
               TranslateOutcome::Translated);
     EXPECT_STREQ(run, "abcX");
 }
@@ -462,7 +462,7 @@ TEST(Utf8Scanner, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const Scanned s = ScanText(
-            c.in, {c.translateNow, c.html},
+            c.in, ModeOf(c.translateNow, c.html),
             {.ignoreCharset = c.ignoreCharset, .translate = c.translateHeaders, .utf8 = c.utf8},
             c.headers);
         EXPECT_EQ(Hex(s.out), Hex(c.out));
@@ -489,7 +489,7 @@ TEST(Utf8Scanner, EverySplitOfATwoWordSubjectComesOutWhole) {
                                        Utf8Word(encodings[1], text.substr(split));
                 for (bool translateNow : {false, true}) {
                     SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
-                    const Scanned s = ScanText(in, {translateNow, true}, kListedAndUtf8);
+                    const Scanned s = ScanText(in, ModeOf(translateNow, true), kListedAndUtf8);
                     EXPECT_EQ(Hex(s.out), Hex(whole));
                     EXPECT_EQ(s.result, kAllDecoded);
                 }
@@ -540,7 +540,7 @@ TEST(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
         in += " y";
         const bool translateNow = (random() & 1) != 0;
         SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
-        const Scanned s = ScanText(in, {translateNow, false}, kAllOn);
+        const Scanned s = ScanText(in, ModeOf(translateNow, false), kAllOn);
         EXPECT_EQ(Hex(s.out), Hex("x " + Convert(text) + " y"));
         EXPECT_EQ(s.result, kAllDecoded);
     }
@@ -581,8 +581,7 @@ TEST_F(Utf8Subject, FoldedUnknownAndPlainSubjectsReachTheBox) {
         ResetSubjectWindow();
         HeaderFields headers{28, nullptr, nullptr, row.subject, nullptr, nullptr, row.raw};
         const MessageFileRecord input{20, kContextIncoming, nullptr, &headers, "unused"};
-        HeaderDecoder decoder = DecoderForMessage(row.raw);
-        EXPECT_EQ(UpdateSubjectWindow(&input, decoder, nullptr), Ok);
+        EXPECT_EQ(UpdateSubjectWindow(&input, ReadHostHeaders(row.raw), nullptr), Ok);
         EXPECT_EQ(SubjectWindow().calls, 1);
         EXPECT_EQ(Hex(SubjectWindow().text), Hex(row.text));
     }

@@ -1,0 +1,113 @@
+#include "decode/message.h"
+
+#include "decode/ascii.h"
+#include "decode/byte_runs.h"
+#include "decode/header_block.h"
+#include "decode/utf8.h"
+
+namespace {
+
+constexpr char kContentType[] = "content-type";
+constexpr char kCharsetParameter[] = "charset";
+constexpr char kHtml[] = "html";
+
+// The charset parameter's value in [field, end): after "charset", any spaces and
+// equals signs, then a token between double quotes and semicolons.
+DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8) {
+    const char* p =
+        FindIgnoringAsciiCase(field, end, kCharsetParameter, sizeof kCharsetParameter - 1);
+    if (p == nullptr) {
+        return {DeclaredStatus::NoCharsetParameter, nullptr};
+    }
+    p += sizeof kCharsetParameter - 1;
+    while (p < end && (*p == ' ' || *p == '=')) {
+        ++p;
+    }
+    while (p < end && (*p == '"' || *p == ';')) {
+        ++p;
+    }
+    const char* token = p;
+    while (p < end && *p != '"' && *p != ';' && *p != '\r' && *p != '\n') {
+        ++p;
+    }
+    const auto length = static_cast<std::size_t>(p - token);
+    if (length == 0) {
+        return {DeclaredStatus::NoValue, nullptr};
+    }
+    const Charset* charset = FindCharset(token, length);
+    if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8)) {
+        return {DeclaredStatus::UnknownValue, nullptr};
+    }
+    return {DeclaredStatus::Found, charset};
+}
+
+// The charset raw 8-bit header text is read in, or null.
+const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw, bool utf8) {
+    if (utf8 && IsUtf8Text(raw)) {
+        return &kUtf8;
+    }
+    // A declared utf-8 too: the text is then read with "?" for its broken pieces, as the
+    // plain subject always was. A declared us-ascii says the body holds no 8-bit text at
+    // all: it tells nothing of 8-bit header text, which the detector reads instead.
+    if (declared.status == DeclaredStatus::Found && declared.charset->cyrillic) {
+        return declared.charset->kind == CharsetKind::Windows1251 ? nullptr : declared.charset;
+    }
+    return CharsetOf(DetectRawCharset(raw));
+}
+
+}  // namespace
+
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
+    if (rawHeaders == nullptr) {
+        return {DeclaredStatus::NoHeaderText, nullptr};
+    }
+    const HeaderName field =
+        FindField(rawHeaders, kContentType, sizeof kContentType - 1, NameCase::Ignored);
+    if (field.at == nullptr) {
+        return {field.elsewhere ? DeclaredStatus::NotAtLineStart : DeclaredStatus::NoContentType,
+                nullptr};
+    }
+    // The type is read from the field's first physical line only, as it stands there; the
+    // charset from any line of the field (Outlook Express and many others fold it onto the
+    // next).
+    if (FindIgnoringAsciiCase(field.at, LineEnd(field.at), kHtml, sizeof kHtml - 1) != nullptr) {
+        return {DeclaredStatus::HtmlType, nullptr};
+    }
+    return CharsetValue(field.at, FieldEnd(field.at), utf8);
+}
+
+DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
+                          const RawTextStats& raw) {
+    MessageCharsets message{};
+    message.declared = DeclaredCharset(rawHeaders, switches.utf8);
+    const bool found = message.declared.status == DeclaredStatus::Found;
+    message.unknownWords = found ? message.declared.charset : &kUnknown;
+    if (TranslatesRawText(switches)) {
+        message.rawText = RawTextCharset(message.declared, raw, switches.utf8);
+    } else {
+        message.plainSubject = found ? message.declared.charset : nullptr;
+    }
+    return {switches, message};
+}
+
+std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length,
+                             bool* changed) {
+    // The ASCII text before the first 8-bit byte reads the same in every charset.
+    const char* const first = byte_runs::FindHighByte(text, text + length);
+    const auto skipped = static_cast<std::size_t>(first - text);
+    if (skipped == length) {
+        return length;
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(text) + skipped;
+    const std::size_t rest = length - skipped;
+    if (charset.kind == CharsetKind::Utf8) {
+        *changed = true;
+        return skipped + Utf8ToCp1251(bytes, rest);
+    }
+    const unsigned char* table = charset.table;
+    for (std::size_t i = 0; i < rest; ++i) {
+        *changed |= table[bytes[i]] != bytes[i];
+        bytes[i] = table[bytes[i]];
+    }
+    return length;
+}

@@ -1,0 +1,71 @@
+// What one message is, read once from its header block before anything of it is decoded,
+// and the context every decoding step of its translation reads: the switches from the
+// options and that reading. Nothing here is filled in later by whoever asks first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "decode/charsets.h"
+#include "decode/raw_charset.h"
+
+struct DecoderSwitches {
+    bool ignoreCharset;  // words in charsets the registry lacks are decoded, untranslated
+    bool translate;      // decoded text is translated to Windows-1251
+    bool utf8;           // UTF-8 is known: words labelled utf-8, a declared utf-8
+    bool raw = false;    // with `translate`: raw 8-bit text outside words is translated too
+};
+
+constexpr bool TranslatesRawText(const DecoderSwitches& on) {
+    return on.raw && on.translate;
+}
+
+enum class DeclaredStatus : std::uint8_t {
+    Found,               // a charset of the registry (UTF-8 only while UTF-8 is known)
+    NoHeaderText,        // no raw header block
+    NoContentType,       // no "content-type" anywhere
+    NotAtLineStart,      // "content-type" only inside lines (such as "X-Content-Type:")
+    HtmlType,            // its first line mentions "html": never a declared charset
+    NoCharsetParameter,  // no "charset" in the field (its first line and continuations)
+    NoValue,             // "charset" with nothing after it
+    UnknownValue,        // a value the registry lacks
+};
+
+struct DeclaredLookup {
+    DeclaredStatus status;
+    const Charset* charset;  // when found, else null
+};
+
+// The charset named by the Content-Type header of `rawHeaders` (may be null), on any
+// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set.
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8);
+
+// What a message's header block says of its charsets.
+struct MessageCharsets {
+    DeclaredLookup declared;
+    // Words labelled "UNKNOWN" are read in the declared charset, else as KOI8-R.
+    const Charset* unknownWords;
+    // A subject without encoded words is translated by the declared charset, unless raw
+    // text is translated (then the scanner read it already); null: left as it is.
+    const Charset* plainSubject;
+    // Raw 8-bit header text outside words is read in this charset; null: left as it is.
+    const Charset* rawText;
+};
+
+struct DecodeContext {
+    DecoderSwitches switches;
+    MessageCharsets message;
+};
+
+// Reads what a message is from the host's raw header block (may be null: then nothing is
+// declared) and, while raw text is translated, from `raw`: the statistics of all raw
+// text of the header block, the host's or the message file's own. Raw text is UTF-8 when
+// it is valid UTF-8 holding a multi-byte sequence and UTF-8 is known; else in the
+// declared charset when that is a Cyrillic one (windows-1251: left as it is); else in
+// the reading the detector finds clearly ahead, if any.
+DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
+                          const RawTextStats& raw);
+
+// Translates raw 8-bit text in place through `charset` (UTF-8 is converted); returns the
+// new length (UTF-8 shrinks, a table keeps it) and sets *changed when a byte changed.
+std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length, bool* changed);
