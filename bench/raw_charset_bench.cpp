@@ -5,7 +5,7 @@
 //   raw_charset_bench PHRASES CORPUS [--random=N] [--check] [--sweep] [--misses=N]
 //                     [benchmark flags]
 //
-// PHRASES is written by bench/make_raw_phrases.py, CORPUS by tests/data/gen_corpus.py.
+// PHRASES is written by tools/make_raw_phrases.py, CORPUS by tools/gen_corpus.py.
 // Random inputs are made here (a fixed seed): N of each kind and length (default 1000).
 // --check fails the run unless no text that must stay is changed and, from three words
 // up, at least 99% of each charset's phrases come out right; --sweep tries a grid of
@@ -83,7 +83,7 @@ bool LoadPhrases(const char* path, std::vector<Row>* rows, std::vector<Record>* 
     const std::string data = bench::ReadFile(path);
     std::size_t at = data.find('\n');
     if (at == std::string::npos || data.compare(0, at, "raw-phrases 1") != 0) {
-        std::fprintf(stderr, "%s: not a phrase file of bench/make_raw_phrases.py\n", path);
+        std::fprintf(stderr, "%s: not a phrase file of tools/make_raw_phrases.py\n", path);
         return false;
     }
     for (++at; at < data.size() && data[at] != '\n';) {

@@ -1,4 +1,16 @@
-// The nine entry points the host looks up by their plain names.
+// The nine entry points the host looks up by their plain names (Larkspindle.def exports
+// them undecorated). Each lives beside the subsystem it serves; this is their one table:
+//
+//   export                  where                                   what it does
+//   ems_plugin_version      host/exports.cpp                        the version handshake
+//   ems_plugin_init         host/exports.cpp                        descriptor, icons, options
+//   ems_plugin_finish       host/exports.cpp                        nothing to tear down
+//   ems_free                host/exports.cpp                        nothing to free
+//   ems_translator_info     host/exports.cpp                        the two translators
+//   ems_can_translate       host/exports.cpp                        run a translator now?
+//   ems_translate_file      translate/entry.cpp                     both translators
+//   ems_queued_properties   translate/queued_properties_win32.cpp   stamp one message or not
+//   ems_plugin_config       ui/settings_dialog_win32.cpp            the settings dialog
 #pragma once
 
 #include "host/records.h"

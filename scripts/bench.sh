@@ -38,13 +38,13 @@ corpus=$data/corpus.txt
 corpus_md5=e72443d39b6a3cc67d7b6ade52e1514e
 if [ ! -f "$corpus" ] || [ "$(md5sum <"$corpus" | cut -c1-32)" != $corpus_md5 ]; then
     echo "== generating the corpus"
-    python3 tests/data/gen_corpus.py "$corpus"
+    python3 tools/gen_corpus.py "$corpus"
 fi
 body_bytes=100000000
 if [ "$(stat -c %s "$data/body.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
-    [ "$data/headers.msg" -ot "$corpus" ] || [ "$data/headers.msg" -ot bench/make_messages.py ]; then
+    [ "$data/headers.msg" -ot "$corpus" ] || [ "$data/headers.msg" -ot tools/make_messages.py ]; then
     echo "== writing the message files"
-    python3 bench/make_messages.py "$corpus" "$data" $body_bytes
+    python3 tools/make_messages.py "$corpus" "$data" $body_bytes
 fi
 
 {

@@ -62,5 +62,16 @@ for dir in decode settings translate host ui; do
 done
 [ $broken -eq 0 ]
 echo "include rules: kept"
+
+# The table of exports in host/exports.h names the file that defines each of the nine.
+exports=0
+while read -r name file; do
+    grep -q "EMS_CALL $name(" "$file" ||
+        { echo "lint: $name is not defined in $file, as host/exports.h says" >&2; broken=1; }
+    exports=$((exports + 1))
+done < <(sed -n 's|^//   \(ems_[a-z_]*\) *\([a-z_0-9/]*\.cpp\).*|\1 \2|p' host/exports.h)
+[ $exports -eq 9 ] || { echo "lint: host/exports.h lists $exports exports, not 9" >&2; broken=1; }
+[ $broken -eq 0 ]
+echo "exports table: kept"
 bash scripts/render-architecture.sh --check
 echo "architecture picture: fresh"

@@ -46,9 +46,9 @@ cp docs/settings-dialog.png "$stage/settings.png"
 # The texts are for Windows users: CR LF line ends, the version filled in, the titles'
 # underlines as long as the titles.
 for text in packaging/README.txt packaging/CHANGES.txt packaging/Larkspindle.INI LICENSE; do
-    python3 scripts/package_text.py "$text" "$stage/$(basename "$text")" "$version"
+    python3 tools/package_text.py "$text" "$stage/$(basename "$text")" "$version"
 done
 
 zip="$dist/Larkspindle-$version.zip"
-python3 scripts/make_zip.py "$zip" "$stage"
+python3 tools/make_zip.py "$zip" "$stage"
 echo "$zip"

@@ -8,7 +8,7 @@ Beside them it writes expected.json: for each sample, written out by hand from t
 its sender wrote, the header lines a reader should see once the plug-in has run and what
 the subject box should show (the demo's check compares the demo's report with them).
 
-Run from anywhere: python3 samples/make_samples.py. The .msg files and expected.json are
+Run from anywhere: python3 tools/make_samples.py. The .msg files and expected.json are
 committed; this script is how they were made, so their bytes can be reviewed and remade.
 """
 import base64
@@ -17,7 +17,7 @@ import os
 import quopri
 from email.header import Header
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples")
 
 
 def b_word(text, charset, label=None):

@@ -9,8 +9,8 @@ import hashlib
 import os
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.join(ROOT, "tests", "fuzz")
 DEFAULTS = 0x7D  # the options byte with every option on but CombineMultiLines, TranslateUtf8
 RAW = 0x10  # translate_incoming's mode bit for TranslateRawHeaders
 UTF8 = 0x80  # TranslateUtf8

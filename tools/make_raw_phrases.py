@@ -3,11 +3,11 @@
 phrases of 1-12 words from prose the letter model never read, encoded with Python's
 codecs in each charset the detector weighs, and text it must leave alone.
 
-    python3 bench/make_raw_phrases.py OUT [PER_CELL] [SEED]
+    python3 tools/make_raw_phrases.py OUT [PER_CELL] [SEED]
 
 Rows (PER_CELL inputs for each phrase length, 1000 by default):
 - Russian phrases in KOI8-R, CP866, ISO-8859-5 and Windows-1251, and Ukrainian ones in
-  KOI8-U, ISO-8859-5 and Windows-1251, from the files decode/make_letter_model.py holds
+  KOI8-U, ISO-8859-5 and Windows-1251, from the files tools/make_letter_model.py holds
   out (every fifth prose file of fortunes-ru, manpages-ru, manpages-uk, manpages-uk-dev),
   less every line that also stands in a file the model read. A phrase is N neighbouring
   words of one text, each holding a Cyrillic letter, joined by single spaces; typographic
@@ -29,7 +29,7 @@ import re
 import struct
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "decode"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_letter_model as model  # noqa: E402
 
 MAX_WORDS = 12
