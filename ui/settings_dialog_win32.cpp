@@ -4,10 +4,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "host/exports.h"
 #include "host/module.h"
@@ -131,11 +133,10 @@ void ShowHelp(HWND dialog) {
         HelpPageBeside(module, besideDll);
     }
     const char* const pages[] = {HelpPagePath, besideDll};
-    for (const char* page : pages) {
-        if (FileExists(page)) {
-            OpenHelpPage(dialog, page);
-            return;
-        }
+    const auto* page = std::find_if(std::begin(pages), std::end(pages), FileExists);
+    if (page != std::end(pages)) {
+        OpenHelpPage(dialog, *page);
+        return;
     }
     // Say where the page was looked for, each place once.
     const bool same = lstrcmpiA(HelpPagePath, besideDll) == 0;
