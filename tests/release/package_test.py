@@ -28,9 +28,10 @@ PACKAGE_FILES = sorted(
 
 # The picture scripts/render-dialog.sh draws: the caption's close button from Marlett and
 # the labels in MS Sans Serif, Wine's own fonts (the earlier one, 276 x 258, showed the
-# close button as the letter "r"). Redrawing the dialog means recording the new one here.
+# close button as the letter "r"), the last check box wide enough for its label (the one
+# before, 4299d957..., showed it cut). Redrawing the dialog means recording the new one here.
 PICTURE_SIZE = (276, 277)
-PICTURE_SHA256 = "4299d957711b445a24819c24f5fec9398d48831b2008b37524ab0dff4c892877"
+PICTURE_SHA256 = "27cf7b128c62fda46b4291c01ea8b96e5a6e6e62e0667a5fde6e11c87502815b"
 UNDERLINE = re.compile(r"^(=|-)\1*$")
 
 
