@@ -1,9 +1,10 @@
 // The Help button: with a WinHelp file in the configuration folder its contents open and
 // the file is closed after the dialog; without one the HTML help page opens with the shell's
 // "open" command, from the configuration folder or else the DLL's own; with neither a box
-// says where the page was looked for. WinHelpA, and ShellExecuteA where the shell is not
-// what is tried, are caught by pointing the DLL's imports at recorders; where it is, the
-// shell's "open" command for .html runs open_recorder.exe, a program of ours.
+// says where the page was looked for. The plug-in's calls to WinHelpA and ShellExecuteA are
+// caught by pointing the DLL's imports at recorders. Where the shell itself is tried, the
+// recorder passes the call on, and the shell's "open" command for .html runs
+// open_recorder.exe, a program of ours.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -333,7 +334,7 @@ TEST(HelpButton, WithoutAHelpFileOpensThePageWithTheShell) {
     }
 }
 
-TEST(HelpButton, WithNoPageSaysWhereItWasLookedFor) {
+TEST(HelpButton, AMessageBoxWhenNoPageCanBeShown) {
     const HelpFolders folders;
     const std::string end = "\n\nIt comes in the plug-in's package, beside Larkspindle.dll.";
     const std::string start = "The help page was not found. Larkspindle looked for it here:\n\n";
