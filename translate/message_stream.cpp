@@ -4,6 +4,19 @@
 
 #include "decode/byte_runs.h"
 
+constexpr FileCalls kLibraryFileCalls{
+    [](const char* path, const char* mode) { return std::fopen(path, mode); },
+    [](void* buffer, std::size_t size, std::size_t count, std::FILE* file) {
+        return std::fread(buffer, size, count, file);
+    },
+    [](const void* buffer, std::size_t size, std::size_t count, std::FILE* file) {
+        return std::fwrite(buffer, size, count, file);
+    },
+    [](std::FILE* file) { return std::fclose(file); },
+    [](std::FILE* file) { return std::ferror(file); },
+};
+constinit FileCalls MessageFileCalls = kLibraryFileCalls;
+
 MessageFiles& TranslationFiles() {
     static MessageFiles files{};
     return files;
@@ -20,9 +33,10 @@ bool Refill(MessageInput& in) {
     std::memmove(in.block, in.block + in.pos, kept);
     in.pos = 0;
     in.end = kept;
-    const std::size_t n = std::fread(in.block + kept, 1, sizeof in.block - kept, in.file);
+    const std::size_t n =
+        MessageFileCalls.read(in.block + kept, 1, sizeof in.block - kept, in.file);
     in.end += n;
-    if (std::ferror(in.file) != 0) {
+    if (MessageFileCalls.error(in.file) != 0) {
         in.error = true;
     } else if (n == 0) {
         in.exhausted = true;
@@ -31,7 +45,7 @@ bool Refill(MessageInput& in) {
 }
 
 bool WriteBlock(MessageOutput& out, const void* bytes, std::size_t length) {
-    if (std::fwrite(bytes, 1, length, out.file) != length) {
+    if (MessageFileCalls.write(bytes, 1, length, out.file) != length) {
         out.error = true;
     }
     return !out.error;
@@ -45,7 +59,7 @@ bool MakeRoom(MessageOutput& out, std::size_t length) {
 }  // namespace
 
 bool OpenInput(MessageInput& in, const char* path) {
-    in.file = std::fopen(path, "rb");
+    in.file = MessageFileCalls.open(path, "rb");
     in.pos = 0;
     in.end = 0;
     in.exhausted = false;
@@ -59,7 +73,7 @@ bool OpenInput(MessageInput& in, const char* path) {
 }
 
 void CloseInput(MessageInput& in) {
-    std::fclose(in.file);
+    MessageFileCalls.close(in.file);
     in.file = nullptr;
 }
 
@@ -119,7 +133,7 @@ bool InputDone(MessageInput& in) {
 }
 
 bool OpenOutput(MessageOutput& out, const char* path) {
-    out.file = std::fopen(path, "wb");
+    out.file = MessageFileCalls.open(path, "wb");
     out.pos = 0;
     out.error = false;
     if (out.file == nullptr) {
@@ -191,7 +205,7 @@ bool FlushOutput(MessageOutput& out) {
 }
 
 bool CloseOutput(MessageOutput& out) {
-    const bool closed = std::fclose(out.file) == 0;
+    const bool closed = MessageFileCalls.close(out.file) == 0;
     out.file = nullptr;
     return closed;
 }
@@ -207,8 +221,8 @@ void CopyRest(MessageInput& in, MessageOutput& out) {
     }
     // Straight from the input block to the file: no second copy.
     while (!in.exhausted && !in.error) {
-        const std::size_t n = std::fread(in.block, 1, sizeof in.block, in.file);
-        if (std::ferror(in.file) != 0) {
+        const std::size_t n = MessageFileCalls.read(in.block, 1, sizeof in.block, in.file);
+        if (MessageFileCalls.error(in.file) != 0) {
             in.error = true;
         } else if (n == 0) {
             in.exhausted = true;
