@@ -60,7 +60,11 @@ TEST(FileRelease, EveryPassLetsGoOfItsFiles) {
         for (const bool rawBlock : {false, true}) {
             SCOPED_TRACE(std::string(row.why) +
                          (rawBlock ? ", the host's raw header block" : ", no raw header block"));
-            const MessageFile message = WriteMessage("release.msg", row.message);
+            // A file of its own per call: one left open fails its own row only.
+            const MessageFile message = WriteMessage(
+                ("release-" + std::to_string(&row - rows) + (rawBlock ? "-raw" : "") + ".msg")
+                    .c_str(),
+                row.message);
             std::string inPath = message.path;
             if (row.input == File::Folder) {
                 inPath += ".folder";

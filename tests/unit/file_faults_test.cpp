@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kFileError[] = "Can't work with one or more intermediate files";
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kAtRow = kNone - 1;  // a cut placed where the row of the table says
 
 // A fault, by byte offset: into the input for reads, into the output the pass writes
 // when nothing fails for writes.
@@ -270,27 +271,26 @@ struct FaultRow {
 // The cut of `row` placed: a read cut in the input, a write cut in the clean output.
 Fault Placed(const FaultRow& row, const std::string& input, const std::string& cleanOutput) {
     Fault f = row.fault;
-    if (f.readCut == 0) {
+    if (f.readCut == kAtRow) {
         f.readCut = OffsetIn(input, row.at);
     }
-    if (f.writeCut == 0) {
+    if (f.writeCut == kAtRow) {
         f.writeCut = OffsetIn(cleanOutput, row.at);
     }
     return f;
 }
 
-// A read cut or write cut of 0 in a row's fault is placed at the row's `at`.
 constexpr Fault ReadFails(std::size_t step = 0) {
-    return Fault{step, 0, true, kNone, false, false};
+    return Fault{step, kAtRow, true, kNone, false, false};
 }
-constexpr Fault ReadShort(std::size_t step = 0) {
-    return Fault{step, 0, false, kNone, false, false};
+constexpr Fault ReadShort() {
+    return Fault{0, kAtRow, false, kNone, false, false};
 }
 constexpr Fault EveryRead(std::size_t step) {
     return Fault{step, kNone, false, kNone, false, false};
 }
 constexpr Fault DiskFull() {
-    return Fault{0, kNone, false, 0, false, false};
+    return Fault{0, kNone, false, kAtRow, false, false};
 }
 constexpr Fault CloseFails(bool output) {
     return Fault{0, kNone, false, kNone, output, !output};
