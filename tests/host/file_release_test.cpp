@@ -27,7 +27,7 @@ DWORD MoveAndDelete(const std::string& path, bool folder) {
 
 TEST(FileRelease, EveryPassLetsGoOfItsFiles) {
     // Raw 8-bit header text: without the host's raw header block the incoming translator
-    // reads the file's header lines a second time for their charset.
+    // weighs the file's header lines for their charset before the pass.
     const std::string raw = "From: a\r\nSubject: \xF2\xD5\xD3 =?koi8-r?B?8tXT?=\r\n\r\nbody";
     const std::string rawNoEmptyLine = "From: a\r\nSubject: \xF2\xD5\xD3 =?koi8-r?B?8tXT?=\r\n";
     const std::string plain = "From: a\r\nSubject: plain\r\n\r\nbody";

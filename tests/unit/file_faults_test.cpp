@@ -159,10 +159,11 @@ std::size_t OffsetIn(const std::string& bytes, At at) {
 }
 
 // The messages of the table. Small: everything in one read and one write, with raw
-// 8-bit header text (the incoming translator then reads the header lines a second time
-// for their charset), a line longer than one piece and a body of odd bytes. Long
-// headers: more than one block of header lines even once decoded, so a write is made
-// before the empty line is read. Long body: three blocks of body behind a short header
+// 8-bit header text (without the host's raw header block the incoming translator weighs
+// the header lines for their charset first), a line longer than one piece and a body of
+// odd bytes. Long headers: more than one block of header lines even once decoded, so a
+// write is made before the empty line is read (and, weighed first, the input is read
+// again from its start). Long body: three blocks of body behind a short header
 // block, the body copied block by block.
 enum class Shape { Small, LongHeaders, LongBody };
 
@@ -455,9 +456,9 @@ TEST_F(NothingLeftOpenTest, AfterEveryResult) {
         bool contentType;
         ResultCode result;
     } rows[] = {
-        {"translated, the raw text's reader stops at the empty line", 1, raw, File::Fine,
+        {"translated, the header lines weighed up to the empty line", 1, raw, File::Fine,
          File::Fine, false, true, Ok},
-        {"translated, the raw text's reader reads to the end", 1, rawNoEmptyLine, File::Fine,
+        {"translated, the header lines weighed to the end", 1, rawNoEmptyLine, File::Fine,
          File::Fine, false, true, Ok},
         {"nothing translated", 1, plain, File::Fine, File::Fine, false, true, NotTranslated},
         {"the input cannot be opened", 1, raw, File::Missing, File::Fine, false, true,
