@@ -39,9 +39,15 @@ TEST(FileRelease, EveryPassLetsGoOfItsFiles) {
         File input;
         File output;
         ResultCode result;
+        bool contentType = true;
     } rows[] = {
-        {"translated, the raw text read up to the empty line", 1, raw, File::Fine, File::Fine, Ok},
-        {"translated, the raw text read to the end", 1, rawNoEmptyLine, File::Fine, File::Fine, Ok},
+        {"translated, the header lines weighed up to the empty line", 1, raw, File::Fine,
+         File::Fine, Ok},
+        {"translated, the header lines weighed to the end", 1, rawNoEmptyLine, File::Fine,
+         File::Fine, Ok},
+        // The input is opened before the subject update, to read the message once: a call
+        // that ends at the content type's check must close it again.
+        {"no content type", 1, raw, File::Fine, File::Fine, InvalidArgument, false},
         {"nothing translated", 1, plain, File::Fine, File::Fine, NotTranslated},
         {"the output cannot be opened", 1, raw, File::Fine, File::Missing, OutputFileError},
         {"the output cannot be written", 1, raw, File::Fine, File::Full, OutputFileError},
@@ -84,7 +90,7 @@ TEST(FileRelease, EveryPassLetsGoOfItsFiles) {
                                  rawBlock ? rawHeaders : nullptr};
             MessageFileRecord input{
                 20, row.translator == kIncomingTranslator ? kContextIncoming : kContextOutgoing,
-                &type, &headers, inPath.c_str()};
+                row.contentType ? &type : nullptr, &headers, inPath.c_str()};
             MessageFileRecord output{20, 0, nullptr, nullptr, outPath.c_str()};
             StatusReport status{16, 0, nullptr, 0};
             EXPECT_EQ(p.translateFile(nullptr, &ref, &input, 0, &output, &status), row.result);
