@@ -27,19 +27,7 @@ void CopyTruncated(char* destination, std::size_t size, const char* source) {
 
 // Without an "=?" the scanner would copy the text unchanged: no need to call it.
 bool MayHoldEncodedWord(const char* text, std::size_t length) {
-    const char* p = text;
-    const char* const stop = text + length;
-    while (p + 1 < stop) {
-        p = byte_runs::FindByte(p, stop - 1, '=');
-        if (p == stop - 1) {
-            return false;
-        }
-        if (p[1] == '?') {
-            return true;
-        }
-        ++p;
-    }
-    return false;
+    return byte_runs::FindWordStart(text, text + length) != text + length;
 }
 
 // Whether a NUL comes before the end of the piece's `length` bytes.
