@@ -183,7 +183,8 @@ bool StartsWord(const char* text) {
     return text[0] == '=' && text[1] == '?';
 }
 
-void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const LinePiece& piece) {
+void PassPiece(HeaderPass& pass, MessageOutput& out, const LinePiece& piece) {
+    const char* const line = piece.text;
     const char* start = line;
     Lead lead{"", 0, 0, false};
     HeldTail& held = pass.held;
@@ -225,13 +226,9 @@ ResultCode RunHeaderPass(MessageFiles& files, const char* outputPath, const Deco
         CloseInput(files.input);
         return OutputFileError;
     }
-    char line[kLineBufferSize];
     HeaderPass pass{context, OptionOn(kCombineMultiLines), 0, {}};
     PassHeaderLines(
-        files, {line, sizeof line},
-        [&pass, &line](MessageOutput& out, const LinePiece& piece) {
-            PassPiece(pass, out, line, piece);
-        },
+        files, [&pass](MessageOutput& out, const LinePiece& piece) { PassPiece(pass, out, piece); },
         [&pass](MessageOutput& out, bool found) {
             if (pass.held.lineEnd) {
                 const Lead tail = ResolvedTail(pass.held, kLineEnd, 2);
