@@ -7,11 +7,11 @@
 //
 //   mailbox_bench [-r ROUNDS] [-l LABEL] [-b 0|1] MAILBOX OUTDIR
 //     -b  CopyToSubjectWindow (default 1); MAILBOX holds index.txt and the messages,
-//         OUTDIR gets each translated or copied file (removed before each round, untimed)
+//         OUTDIR gets each translated or copied file (removed after its call, untimed)
 //
 // Prints one row: the medians over the rounds of the translations' and the copies' wall
-// time, messages per second of each, the median of the rounds' own ratios, and the
-// window calls per translation.
+// time (the calls' own, added up), messages per second of each, the median of the
+// rounds' own ratios, and the window calls per translation with the time they took.
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -117,24 +117,49 @@ bool CopyFile(const Message& m) {
 }
 
 #if defined(_WIN32)
-// The DLL's window calls, counted on their way through its import table.
+// The DLL's window calls, counted and timed on their way through its import table.
 long windowCalls = 0;
+double windowSeconds = 0;
+enum WindowCall { kGetActiveWindow, kGetTopWindow, kFindWindowExA, kSendMessageA, kWindowCalls };
+const char* const kWindowCallNames[kWindowCalls] = {"GetActiveWindow", "GetTopWindow",
+                                                    "FindWindowExA", "SendMessageA"};
+long callsOf[kWindowCalls];
+double secondsOf[kWindowCalls];
+
+template <typename Call>
+auto Counted(WindowCall which, Call call) {
+    const double t0 = Now();
+    const auto answer = call();
+    const double s = Now() - t0;
+    ++windowCalls;
+    windowSeconds += s;
+    ++callsOf[which];
+    secondsOf[which] += s;
+    return answer;
+}
 
 HWND WINAPI CountedGetActiveWindow() {
-    ++windowCalls;
-    return GetActiveWindow();
+    return Counted(kGetActiveWindow, [] { return GetActiveWindow(); });
 }
 HWND WINAPI CountedGetTopWindow(HWND w) {
-    ++windowCalls;
-    return GetTopWindow(w);
+    return Counted(kGetTopWindow, [w] { return GetTopWindow(w); });
 }
 HWND WINAPI CountedFindWindowExA(HWND parent, HWND after, LPCSTR cls, LPCSTR title) {
-    ++windowCalls;
-    return FindWindowExA(parent, after, cls, title);
+    return Counted(kFindWindowExA, [=] { return FindWindowExA(parent, after, cls, title); });
 }
 LRESULT WINAPI CountedSendMessageA(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-    ++windowCalls;
-    return SendMessageA(w, message, wp, lp);
+    return Counted(kSendMessageA, [=] { return SendMessageA(w, message, wp, lp); });
+}
+
+// Each kind of window call: how many a translation made, and their time.
+void PrintWindowCalls(const std::string& label, double translations) {
+    std::printf("window %-25s", label.c_str());
+    for (int i = 0; i < kWindowCalls; ++i) {
+        std::printf(" %s=%.2f/%.1fus", kWindowCallNames[i],
+                    static_cast<double>(callsOf[i]) / translations,
+                    secondsOf[i] * 1e6 / translations);
+    }
+    std::printf("\n");
 }
 
 // Points the DLL's import slots of the four window calls at the counting ones.
@@ -242,6 +267,7 @@ const char* CodePath() {
 }
 #else
 long windowCalls = 0;  // the native build has no windows
+double windowSeconds = 0;
 
 TranslateFile StartPlugin(int subjectBox, const std::string&) {
     ResetOptionsToDefaults();
@@ -324,15 +350,13 @@ int main(int argc, char** argv) {
         m.headers.subject = m.hasSubject ? m.subject.c_str() : nullptr;
     }
 
-    const auto removeOutputs = [&messages] {
-        for (const Message& m : messages) {
-            std::remove(m.outputPath.c_str());
-        }
-    };
-    // One pass over the mailbox: seconds, or a negative value after a failure.
+    // One pass over the mailbox: seconds, or a negative value after a failure. Only the
+    // calls are timed; each output is removed after its call, untimed, as the mail client
+    // removes its translated copy once it has read it (a folder that filled up with
+    // thousands of outputs would slow every file creation under Wine, which looks for a
+    // name that differs only in case among all the folder's names).
     const auto translateAll = [&]() -> double {
-        removeOutputs();
-        const double t0 = Now();
+        double total = 0;
         for (Message& m : messages) {
             TranslatorRef ref{static_cast<std::int32_t>(sizeof(TranslatorRef)),
                               kIncomingTranslator};
@@ -342,35 +366,39 @@ int main(int argc, char** argv) {
             MessageFileRecord output{static_cast<std::int32_t>(sizeof(MessageFileRecord)),
                                      kContextIncoming, nullptr, nullptr, m.outputPath.c_str()};
             StatusReport status{static_cast<std::int32_t>(sizeof(StatusReport)), 0, nullptr, 0};
+            const double t0 = Now();
             const ResultCode r = translate(nullptr, &ref, &input, 0, &output, &status);
+            total += Now() - t0;
+            std::remove(m.outputPath.c_str());
             if (r != Ok && r != NotTranslated) {
                 std::fprintf(stderr, "mailbox_bench: %s: result %d\n", m.path.c_str(),
                              static_cast<int>(r));
                 return -1;
             }
         }
-        return Now() - t0;
+        return total;
     };
     const auto copyAll = [&]() -> double {
-        removeOutputs();
-        const double t0 = Now();
+        double total = 0;
         for (const Message& m : messages) {
-            if (!CopyFile(m)) {
+            const double t0 = Now();
+            const bool copied = CopyFile(m);
+            total += Now() - t0;
+            std::remove(m.outputPath.c_str());
+            if (!copied) {
                 std::fprintf(stderr, "mailbox_bench: cannot copy %s\n", m.path.c_str());
                 return -1;
             }
         }
-        return Now() - t0;
+        return total;
     };
 
     std::vector<double> translations;
     std::vector<double> copies;
     std::vector<double> ratios;
-    long calls = 0;
     for (int r = 0; r < rounds; ++r) {
         double t = 0;
         double c = 0;
-        const long before = windowCalls;
         if (r % 2 == 0) {
             t = translateAll();
             c = copyAll();
@@ -378,7 +406,6 @@ int main(int argc, char** argv) {
             c = copyAll();
             t = translateAll();
         }
-        calls += windowCalls - before;
         if (t < 0 || c < 0) {
             return 1;
         }
@@ -386,16 +413,21 @@ int main(int argc, char** argv) {
         copies.push_back(c);
         ratios.push_back(t / c);
     }
-    removeOutputs();
     const double n = static_cast<double>(messages.size());
     const double t = Median(translations);
     const double c = Median(copies);
     std::printf(
-        "mailbox %-24s messages=%zu bytes=%zu box=%d translate=%.4fs copy=%.4fs "
-        "per_s=%.0f copy_per_s=%.0f ratio=%.3f best_ratio=%.3f window_calls=%.2f rounds=%d "
-        "path=%s\n",
+        "mailbox %-24s messages=%zu bytes=%zu box=%d translate=%.4fs copy=%.4fs per_s=%.0f "
+        "copy_per_s=%.0f ratio=%.3f best_ratio=%.3f window_calls=%.2f window_us=%.1f "
+        "rounds=%d path=%s\n",
         label.c_str(), messages.size(), bytes, subjectBox, t, c, n / t, n / c, Median(ratios),
-        *std::min_element(ratios.begin(), ratios.end()), static_cast<double>(calls) / (n * rounds),
-        rounds, CodePath());
+        *std::min_element(ratios.begin(), ratios.end()),
+        static_cast<double>(windowCalls) / (n * rounds), windowSeconds * 1e6 / (n * rounds), rounds,
+        CodePath());
+#if defined(_WIN32)
+    if (subjectBox != 0) {
+        PrintWindowCalls(label, n * rounds);
+    }
+#endif
     return 0;
 }
