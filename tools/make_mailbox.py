@@ -2,7 +2,7 @@
 """Writes a deterministic mailbox for the mailbox benchmark (bench/mailbox_bench.cpp):
 one message file per message (CR LF lines) and index.txt naming them in order.
 
-    make_mailbox.py OUTDIR [COUNT] [KIND] [SEED]
+    make_mailbox.py OUTDIR [KIND] [COUNT] [SEED]
 
 KIND "ordinary" (the default, COUNT 5000): mail as it arrives today, 15-30 header fields
 each (a few Received lines, DKIM and ARC signatures folded over several lines,
@@ -18,8 +18,8 @@ import random
 import sys
 
 out = sys.argv[1]
-kind = sys.argv[3] if len(sys.argv) > 3 else "ordinary"
-count = int(sys.argv[2]) if len(sys.argv) > 2 else (5000 if kind == "ordinary" else 200)
+kind = sys.argv[2] if len(sys.argv) > 2 else "ordinary"
+count = int(sys.argv[3]) if len(sys.argv) > 3 else (5000 if kind == "ordinary" else 200)
 rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 20261224)
 if kind not in ("ordinary", "large"):
     sys.exit("make_mailbox.py: KIND is ordinary or large")
