@@ -264,53 +264,6 @@ LSP_TARGET("ssse3") inline bool HoldsSpecial(const char* out) {
     return (_mm_movemask_epi8(special) & 0xFFF) != 0;
 }
 
-// Q's "=XX" triplets, five a step (SSSE3): the leading triplets among the 16 characters at
-// `in`, decoded and translated by `map` as PutTranslated does, at `out` (8 bytes stored,
-// the rest scratch); returns how many there were.
-LSP_TARGET("ssse3")
-int DecodeTripletsSsse3(const unsigned char* in, char* out, const unsigned char* map,
-                        bool& lessThan) {
-    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    // A byte is at most `limit` when its minimum with it is itself.
-    const auto atMost = [](__m128i v, char limit) {
-        return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(limit)), v);
-    };
-    const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-    const __m128i letter =
-        _mm_sub_epi8(_mm_or_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i isDigit = atMost(digit, 9);
-    const __m128i isLetter = atMost(letter, 5);
-    const auto hex = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)));
-    const auto equals =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('='))));
-    // Bit 3i: triplet i is an "=" and two hex digits.
-    const unsigned whole = equals & (hex >> 1) & (hex >> 2);
-    int count = 0;
-    while (count < 5 && ((whole >> (3 * count)) & 1) != 0) {
-        ++count;
-    }
-    if (count == 0) {
-        return 0;
-    }
-    const __m128i values =
-        _mm_or_si128(_mm_and_si128(isDigit, digit),
-                     _mm_andnot_si128(isDigit, _mm_add_epi8(letter, _mm_set1_epi8(10))));
-    const __m128i high = _mm_shuffle_epi8(
-        values, _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    const __m128i low = _mm_shuffle_epi8(
-        values, _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_slli_epi16(high, 4), low));
-    for (int i = 0; i < count; ++i) {
-        const unsigned char b = map[static_cast<unsigned char>(out[i])];
-        out[i] = static_cast<char>(b);
-        if (kEmitSpecial.of[b]) {
-            lessThan |= b == '<';
-            EmitDecodedByte(out + i);
-        }
-    }
-    return count;
-}
-
 // Decodes the whole groups at `in` 16 characters a step while 16 lie before `textEnd`,
 // translating by `map` (none: as decoded), as PutGroup does; returns where it stopped.
 LSP_TARGET("ssse3")
@@ -359,24 +312,10 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, WordEnd* end
     char* o = out;
     bool lessThan = false;
     bool literalLessThan = false;
-#if LSP_X86
-    const auto* const textEnd = reinterpret_cast<const unsigned char*>(end->textEnd);
-    const bool vector = textEnd != nullptr && cpu_paths::Uses(cpu_paths::kSsse3);
-#endif
     for (;;) {
         const unsigned char c = *p;
         // Q text is mostly "=XX": that case before any table lookup.
         if (c == '=') {
-#if LSP_X86
-            if (vector && textEnd - p >= 16) {
-                const int count = DecodeTripletsSsse3(p, o, map, lessThan);
-                if (count > 0) {
-                    p += 3 * count;
-                    o += count;
-                    continue;
-                }
-            }
-#endif
             // Each look-ahead only after the byte before it proved not to be the end.
             const unsigned char hi = kHex.value[p[1]];
             if (hi != kNotHex && kHex.value[p[2]] != kNotHex) {

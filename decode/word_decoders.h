@@ -16,9 +16,9 @@ struct WordEnd {
     // A Q word's literal '<' is next, at `in`: it is text as sent, never escaped, so the
     // decoder stops before it and the caller copies it and decodes on after it.
     bool atLiteralLessThan;
-    // In, when not null: the end of the text (its NUL). The decoders then read what lies
-    // before it a vector at a time (Base64 groups, Q's "=XX" triplets), and may write
-    // scratch bytes after their output, at most one for each character they read.
+    // In, when not null: the end of the text (its NUL). The B decoder then reads whole runs
+    // of Base64 characters before it a vector at a time, and may write scratch bytes after
+    // its output, at most one for each character it read.
     const char* textEnd;
 };
 
@@ -29,8 +29,7 @@ struct WordEnd {
 using WordDecoder = bool (*)(const char* in, char* out, const unsigned char* table, WordEnd* end);
 
 // False on an ASCII control character other than a soft line break ("=" CR LF) or the
-// end of the text. Stores a NUL without advancing when the text ends before "?=". Reads
-// end->textEnd (see WordEnd).
+// end of the text. Stores a NUL without advancing when the text ends before "?=".
 bool DecodeQ(const char* in, char* out, const unsigned char* table, WordEnd* end);
 // Always true: characters outside the alphabet are skipped; an "=", "?" or the end of
 // the text ends the word. Stores no terminator. Reads end->textEnd (see WordEnd).

@@ -40,9 +40,9 @@ Decoded Decode(WordDecoder decoder, const std::string& in, const unsigned char* 
     run.lessThan = end.decodedLessThan;
     run.atLiteral = end.atLiteralLessThan;
     EXPECT_LE(run.out.size() + 1, bound);
-    // Past the output only Q's terminator, or the vector steps' scratch, may have been
+    // Past the output only Q's terminator, or B's vector steps' scratch, may have been
     // stored.
-    const bool scratch = textEnd && cpu_paths::Uses(cpu_paths::kSsse3);
+    const bool scratch = decoder == DecodeB && textEnd && cpu_paths::Uses(cpu_paths::kSsse3);
     const std::size_t first = run.decoded && !scratch ? run.out.size() + 1 : bound;
     for (std::size_t i = first; i < buffer.size(); ++i) {
         EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " past the output changed";
@@ -141,11 +141,6 @@ TEST(DecodeQ, Cases) {
         {"DEL", "a\x7Fz?=", kNone, false, false, "", 0},
         {"= CR without LF", "a=\rb?=", kNone, false, false, "", 0},
         {"after decoded output", "=3C=3C\r?=", kNone, true, false, "", 0},
-        // Five triplets and more: the vector steps, then the rest one by one.
-        {"a long run of triplets", "=F2=D5=D3=D3=CB=C9=CA_=F4=C5=CB=D3=D4?=", kKoi, false, true,
-         "\xD0\xF3\xF1\xF1\xEA\xE8\xE9 \xD2\xE5\xEA\xF1\xF2", 39},
-        {"a decoded < and line breaks among five", "=3C=00=0D=0A=3Cx?=", kNone, true, true,
-         "<   <x", 18},
     };
     for (const Case& c : cases) {
         Check(DecodeQ, c);
@@ -246,43 +241,6 @@ TEST(DecodeB, EveryPathDecodesAsTheScalarCode) {
                     EXPECT_EQ(run.consumed, reference.consumed);
                     EXPECT_EQ(run.lessThan, reference.lessThan);
                 }
-            }
-        }
-    }
-    cpu_paths::Use(cpu_paths::Supported());
-}
-
-// Random Q text, mostly "=XX" triplets in long runs (upper and lower case, through a table),
-// with literals, underscores, soft line breaks, a '<', a broken "=" and control bytes now
-// and then: every path decodes it as the scalar code does.
-TEST(DecodeQ, EveryPathDecodesAsTheScalarCode) {
-    static const char* const kPieces[] = {"=F2", "=d5", "=3C", "=00", "=0D",  "=0A", "=C1",
-                                          "=ff", "a",   "_",   "<",   "=",    "=G",  "=\r\n",
-                                          "==",  "?",   "\t",  "=4",  "\x80", "Z"};
-    std::mt19937 random(61);
-    for (int round = 0; round < 4000 && !HasFailure(); ++round) {
-        std::string in;
-        const std::size_t count = random() % 40;
-        for (std::size_t i = 0; i < count; ++i) {
-            // Mostly triplets, so that runs of five and more are common.
-            in += random() % 3 != 0 ? kPieces[random() % 8] : kPieces[random() % 20];
-        }
-        if (random() % 2 == 0) {
-            in += "?=";
-        }
-        SCOPED_TRACE(testing::PrintToString(in));
-        for (const unsigned char* table : {kNone, kKoi}) {
-            cpu_paths::Use(cpu_paths::kScalar);
-            const Decoded reference = Decode(DecodeQ, in, table, false);
-            for (const cpu_paths::Path path : PathsToRun()) {
-                cpu_paths::Use(path);
-                SCOPED_TRACE(cpu_paths::NameOf(path));
-                const Decoded run = Decode(DecodeQ, in, table, true);
-                EXPECT_EQ(run.decoded, reference.decoded);
-                EXPECT_EQ(run.out, reference.out);
-                EXPECT_EQ(run.consumed, reference.consumed);
-                EXPECT_EQ(run.lessThan, reference.lessThan);
-                EXPECT_EQ(run.atLiteral, reference.atLiteral);
             }
         }
     }
