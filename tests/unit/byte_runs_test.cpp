@@ -37,16 +37,17 @@ Text MakeText(std::mt19937& random, std::size_t offset, std::size_t length) {
 
 }  // namespace
 
-// Each search and copy on every code path this CPU has (the vector steps and their tails
-// at every length around 16 and 32, the word steps around the word size).
+// Each search and copy on every code path this CPU has (the 16- and 32-byte steps and
+// their tails at every length around them and past the long-run threshold, the word steps
+// around the word size).
 TEST(ByteRuns, SearchesAndCopiesMatchAByteAtATimeReading) {
     for (const cpu_paths::Path path : PathsToRun()) {
         cpu_paths::Use(path);
         SCOPED_TRACE(cpu_paths::NameOf(path));
         std::mt19937 random(8);
-        for (int round = 0; round < 6000 && !HasFailure(); ++round) {
+        for (int round = 0; round < 8000 && !HasFailure(); ++round) {
             const std::size_t offset = random() % 8;
-            const std::size_t length = random() % 72;
+            const std::size_t length = random() % 160;
             const Text t = MakeText(random, offset, length);
             SCOPED_TRACE(testing::Message() << "offset " << offset << " text "
                                             << testing::PrintToString(std::string(t.begin, t.end)));
