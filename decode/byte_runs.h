@@ -81,10 +81,8 @@ inline unsigned TailBits(unsigned bits, const char* p, const char* end) {
     return bits >> (kVector - (end - p));
 }
 
+// The searches' vector steps take runs of kVector bytes at least.
 LSP_TARGET("sse2") inline const char* FindByteSse2(const char* p, const char* end, char c) {
-    if (end - p < kVector) {
-        return nullptr;  // the word steps' run
-    }
     for (; end - p > kVector; p += kVector) {
         const unsigned bits = EqualBits(LoadVector(p), c);
         if (bits != 0) {
@@ -95,7 +93,7 @@ LSP_TARGET("sse2") inline const char* FindByteSse2(const char* p, const char* en
     return bits != 0 ? p + std::countr_zero(bits) : end;
 }
 
-// The first '=' followed by '?' in [p, end), or end.
+// The first '=' followed by '?' in [p, end), or end; the run holds more than kVector bytes.
 LSP_TARGET("sse2") inline const char* FindWordStartSse2(const char* p, const char* end) {
     // Each step looks at 16 pairs: the bytes at q and the bytes after them.
     const char* q = p;
@@ -106,13 +104,10 @@ LSP_TARGET("sse2") inline const char* FindWordStartSse2(const char* p, const cha
         }
     }
     // The last pairs: the one starting at end - 1 has no second byte.
-    if (end - p > kVector) {
-        const char* const last = end - kVector - 1;
-        const unsigned bits =
-            (EqualBits(LoadVector(last), '=') & EqualBits(LoadVector(last + 1), '?')) >> (q - last);
-        return bits != 0 ? q + std::countr_zero(bits) : end;
-    }
-    return nullptr;
+    const char* const last = end - kVector - 1;
+    const unsigned bits =
+        (EqualBits(LoadVector(last), '=') & EqualBits(LoadVector(last + 1), '?')) >> (q - last);
+    return bits != 0 ? q + std::countr_zero(bits) : end;
 }
 
 // The bytes of v that are 0x80 or above.
@@ -121,9 +116,6 @@ LSP_TARGET("sse2") inline unsigned HighBits(__m128i v) {
 }
 
 LSP_TARGET("sse2") inline const char* FindHighByteSse2(const char* p, const char* end) {
-    if (end - p < kVector) {
-        return nullptr;
-    }
     for (; end - p > kVector; p += kVector) {
         const unsigned bits = HighBits(LoadVector(p));
         if (bits != 0) {
@@ -143,14 +135,10 @@ LSP_TARGET("sse2") inline unsigned NameStopBits(__m128i v) {
            static_cast<unsigned>(_mm_movemask_epi8(control));
 }
 
-// Copies the run up to the first c, 16 bytes a step; it may write the bytes after the
-// run's stop, up to d + (end - s) (as a copy of the whole run would). Null, with nothing
-// copied, when fewer than 16 bytes lie before `end`.
+// Copies the run (kVector bytes at least) up to the first c, 16 bytes a step; it may write
+// the bytes after the run's stop, up to d + (end - s) (as a copy of the whole run would).
 LSP_TARGET("sse2")
 inline const char* CopyRunUntilSse2(char* d, const char* s, const char* end, char c) {
-    if (end - s < kVector) {
-        return nullptr;
-    }
     for (; end - s > kVector; s += kVector, d += kVector) {
         const __m128i v = LoadVector(s);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
@@ -199,11 +187,8 @@ inline const char* FindByte(const char* p, const char* end, unsigned char c) {
         if (end - p >= kLongRun && cpu_paths::Uses(cpu_paths::kAvx2)) {
             return FindByteAvx2(p, end, static_cast<char>(c));
         }
-        const char* const found = FindByteSse2(p, end, static_cast<char>(c));
-        if (found != nullptr) {
-            return found;
-        }
-        return FindByteInWords(p, end, c);
+        return end - p >= kVector ? FindByteSse2(p, end, static_cast<char>(c))
+                                  : FindByteInWords(p, end, c);
     }
 #endif
 #if defined(__GLIBC__)
@@ -302,11 +287,8 @@ inline const char* CopyRunUntilInWords(char* d, const char* s, const char* end, 
 inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigned char c) {
 #if LSP_X86
     if (cpu_paths::Uses(cpu_paths::kSse2)) {
-        const char* const stop = CopyRunUntilSse2(d, s, end, static_cast<char>(c));
-        if (stop != nullptr) {
-            return stop;
-        }
-        return CopyUntilInWords(d, s, end, c);
+        return end - s >= kVector ? CopyRunUntilSse2(d, s, end, static_cast<char>(c))
+                                  : CopyUntilInWords(d, s, end, c);
     }
 #endif
     return CopyRunUntilInWords(d, s, end, c);
@@ -329,11 +311,8 @@ inline const char* FindWordStartInWords(const char* p, const char* end) {
 
 inline const char* FindWordStart(const char* p, const char* end) {
 #if LSP_X86
-    if (cpu_paths::Uses(cpu_paths::kSse2)) {
-        const char* const found = FindWordStartSse2(p, end);
-        if (found != nullptr) {
-            return found;
-        }
+    if (cpu_paths::Uses(cpu_paths::kSse2) && end - p > kVector) {
+        return FindWordStartSse2(p, end);
     }
 #endif
     return FindWordStartInWords(p, end);
@@ -358,11 +337,8 @@ inline const char* FindHighByteInWords(const char* p, const char* end) {
 // The first byte of 0x80 or above in [p, end), or end.
 inline const char* FindHighByte(const char* p, const char* end) {
 #if LSP_X86
-    if (cpu_paths::Uses(cpu_paths::kSse2)) {
-        const char* const found = FindHighByteSse2(p, end);
-        if (found != nullptr) {
-            return found;
-        }
+    if (cpu_paths::Uses(cpu_paths::kSse2) && end - p >= kVector) {
+        return FindHighByteSse2(p, end);
     }
 #endif
     return FindHighByteInWords(p, end);
