@@ -286,9 +286,8 @@ inline const char* CopyRunUntilInWords(char* d, const char* s, const char* end, 
 // bytes after the run's stop, up to d + (end - s), as a copy of the whole run would.
 inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigned char c) {
 #if LSP_X86
-    if (cpu_paths::Uses(cpu_paths::kSse2)) {
-        return end - s >= kVector ? CopyRunUntilSse2(d, s, end, static_cast<char>(c))
-                                  : CopyUntilInWords(d, s, end, c);
+    if (cpu_paths::Uses(cpu_paths::kSse2) && end - s >= kVector) {
+        return CopyRunUntilSse2(d, s, end, static_cast<char>(c));
     }
 #endif
     return CopyRunUntilInWords(d, s, end, c);
