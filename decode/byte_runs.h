@@ -171,22 +171,12 @@ inline const char* FindByteInWords(const char* p, const char* end, unsigned char
     return p;
 }
 
-#if LSP_X86
-// AVX2, 32 bytes a step, for runs of kLongRun bytes and more (byte_runs_avx2.cpp): a call
-// of its own, which shorter runs would not repay.
-inline constexpr std::ptrdiff_t kLongRun = 64;
-const char* FindByteAvx2(const char* p, const char* end, char c);
-#endif
-
 // The first byte equal to c in [p, end), or end: 16 bytes a step where the CPU can;
 // else GNU libc's search, which is vector code of its own, or, with other C libraries
 // (the DLL's), which search a byte at a time, word steps.
 inline const char* FindByte(const char* p, const char* end, unsigned char c) {
 #if LSP_X86
     if (cpu_paths::Uses(cpu_paths::kSse2)) {
-        if (end - p >= kLongRun && cpu_paths::Uses(cpu_paths::kAvx2)) {
-            return FindByteAvx2(p, end, static_cast<char>(c));
-        }
         return end - p >= kVector ? FindByteSse2(p, end, static_cast<char>(c))
                                   : FindByteInWords(p, end, c);
     }

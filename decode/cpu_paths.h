@@ -22,13 +22,15 @@
 
 namespace cpu_paths {
 
+// AVX2's 32 bytes a step did not pay on header lines of a hundred bytes or so: the
+// searches' call of their own (code of another instruction set is not inlined) took what
+// the wider steps won.
 enum Path : std::uint8_t {
     kScalar,  // any CPU
     kSse2,    // the searches 16 bytes a step
     kSsse3,   // and Base64 16 characters a step (a byte shuffle)
-    kAvx2,    // and the searches 32 bytes a step
 };
-inline constexpr int kPathCount = 4;
+inline constexpr int kPathCount = 3;
 
 // The best path this CPU runs, from CPUID.
 Path Supported();

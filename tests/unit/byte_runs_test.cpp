@@ -37,9 +37,8 @@ Text MakeText(std::mt19937& random, std::size_t offset, std::size_t length) {
 
 }  // namespace
 
-// Each search and copy on every code path this CPU has (the 16- and 32-byte steps and
-// their tails at every length around them and past the long-run threshold, the word steps
-// around the word size).
+// Each search and copy on every code path this CPU has (the 16-byte steps and their tails
+// at every length up to several steps, the word steps around the word size).
 TEST(ByteRuns, SearchesAndCopiesMatchAByteAtATimeReading) {
     for (const cpu_paths::Path path : PathsToRun()) {
         cpu_paths::Use(path);
