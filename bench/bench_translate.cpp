@@ -20,6 +20,9 @@
 #if defined(LSP_COUNT_ALLOCATIONS)
 #include "bench/alloc_count.h"
 #endif
+#if !defined(_WIN32)
+#include "tests/support/code_paths.h"
+#endif
 
 namespace {
 
@@ -38,6 +41,7 @@ TranslateFile LoadTranslateFile() {
     std::memcpy(&f, &found, sizeof f);
     return f;
 #else
+    UsePathToTime();  // the DLL makes its own choice
     return ems_translate_file;
 #endif
 }
