@@ -221,6 +221,43 @@ struct Base64Run {
     char* out;
 };
 
+// The three shuffle tables, indexed by a character's low or high four bits. A character is
+// outside the alphabet when the bits of its low half's row and its high half's column meet;
+// its value is the character plus the offset of its high half ('/' shares its half with '+'
+// and takes the entry before).
+struct NibbleTable {
+    std::int8_t of[16];
+};
+constexpr NibbleTable kLowRows = {{0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                   0x1A, 0x1B, 0x1B, 0x1B, 0x1A}};
+constexpr NibbleTable kHighColumns = {{0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                       0x10, 0x10, 0x10, 0x10, 0x10, 0x10}};
+constexpr NibbleTable kOffsets = {{0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0}};
+
+// The tables agree with the alphabet for every byte: the vector step decodes what the
+// scalar groups do.
+constexpr bool NibbleTablesMatchTheAlphabet() {
+    for (int c = 0; c < 256; ++c) {
+        const int low = c & 0x0F;
+        const int high = c >> 4;
+        const bool outside = (kLowRows.of[low] & kHighColumns.of[high]) != 0;
+        const std::uint16_t cls = kBase64.of[c];
+        if (outside != (cls >= 64)) {
+            return false;
+        }
+        const int offset = kOffsets.of[high - (c == '/' ? 1 : 0)];
+        if (!outside && ((c + offset) & 0xFF) != cls) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(NibbleTablesMatchTheAlphabet());
+
+LSP_TARGET("sse2") inline __m128i LoadTable(const NibbleTable& t) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.of));
+}
+
 // The 12 bytes of the 16 Base64 characters at `in`, stored with 4 scratch bytes after
 // them; false, with nothing stored, when one of them is outside the alphabet.
 LSP_TARGET("ssse3") inline bool DecodeSixteen(const unsigned char* in, char* out) {
@@ -228,22 +265,14 @@ LSP_TARGET("ssse3") inline bool DecodeSixteen(const unsigned char* in, char* out
     const __m128i low4 = _mm_set1_epi8(0x0F);
     const __m128i low = _mm_and_si128(text, low4);
     const __m128i high = _mm_and_si128(_mm_srli_epi32(text, 4), low4);
-    // A character is outside the alphabet when the bits of its low half's row and of its
-    // high half's column meet (every byte of 0x80 or above among them).
-    const __m128i lowRows = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                          0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
-    const __m128i highColumns = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
-                                              0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
-    const __m128i outside =
-        _mm_and_si128(_mm_shuffle_epi8(lowRows, low), _mm_shuffle_epi8(highColumns, high));
+    const __m128i outside = _mm_and_si128(_mm_shuffle_epi8(LoadTable(kLowRows), low),
+                                          _mm_shuffle_epi8(LoadTable(kHighColumns), high));
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF) {
         return false;
     }
-    // The offset from a character to its value, by its high half; '/' shares its half
-    // with '+' and takes the row before.
-    const __m128i offsets = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m128i slash = _mm_cmpeq_epi8(text, _mm_set1_epi8('/'));
-    const __m128i values = _mm_add_epi8(text, _mm_shuffle_epi8(offsets, _mm_add_epi8(high, slash)));
+    const __m128i values =
+        _mm_add_epi8(text, _mm_shuffle_epi8(LoadTable(kOffsets), _mm_add_epi8(high, slash)));
     // Pairs of sextets into 12 bits, pairs of those into 24, then each group's three
     // bytes in their order.
     const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
