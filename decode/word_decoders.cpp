@@ -245,8 +245,10 @@ constexpr bool NibbleTablesMatchTheAlphabet() {
         if (outside != (cls >= 64)) {
             return false;
         }
-        const int offset = kOffsets.of[high - (c == '/' ? 1 : 0)];
-        if (!outside && ((c + offset) & 0xFF) != cls) {
+        // Added as a byte, as the vector step adds it: modulo 256.
+        const int entry = c == '/' ? 1 : high;  // '/' takes the entry before its half's
+        const unsigned offset = static_cast<unsigned char>(kOffsets.of[entry]);
+        if (!outside && ((static_cast<unsigned>(c) + offset) & 0xFF) != cls) {
             return false;
         }
     }
