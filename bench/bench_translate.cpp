@@ -1,7 +1,8 @@
 // Times the incoming translation of message files through ems_translate_file: in the
 // native build against the engine, in the Windows build against Larkspindle.dll loaded
 // from the program's folder (run under Wine). Prints one row per file, best of RUNS,
-// in the peers' row format; each output goes to FILE.out.
+// in the peers' row format, with the first run's time (the one a whole process pays);
+// each output goes to FILE.out.
 //   bench_translate [-n RUNS] [-l LABEL] FILE...
 #if defined(_WIN32)
 #include <windows.h>
@@ -18,6 +19,9 @@
 
 #if defined(LSP_COUNT_ALLOCATIONS)
 #include "bench/alloc_count.h"
+#endif
+#if !defined(_WIN32)
+#include "tests/support/code_paths.h"
 #endif
 
 namespace {
@@ -37,6 +41,7 @@ TranslateFile LoadTranslateFile() {
     std::memcpy(&f, &found, sizeof f);
     return f;
 #else
+    UsePathToTime();  // the DLL makes its own choice
     return ems_translate_file;
 #endif
 }
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         double best = 1e30;
+        double firstRun = 0;
         std::size_t allocations = 0;
         for (int r = 0; r < runs; ++r) {
             // Each run writes a new file, as the host's translation does: overwriting
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             best = s < best ? s : best;
+            firstRun = r == 0 ? s : firstRun;
         }
         const char* base = std::strrchr(argv[i], '/');
         const char* back = std::strrchr(argv[i], '\\');
@@ -110,9 +117,9 @@ int main(int argc, char** argv) {
         const std::string counted = "-";  // not counted in this build
         (void)allocations;
 #endif
-        std::printf("%-34s bytes=%zu best=%.4fs  %9.1f MB/s allocations=%s\n", name.c_str(),
-                    t.inputBytes, best, static_cast<double>(t.inputBytes) / best / 1e6,
-                    counted.c_str());
+        std::printf("%-34s bytes=%zu best=%.4fs  %9.1f MB/s allocations=%s first=%.4fs\n",
+                    name.c_str(), t.inputBytes, best,
+                    static_cast<double>(t.inputBytes) / best / 1e6, counted.c_str(), firstRun);
     }
     return 0;
 }

@@ -9,15 +9,15 @@ shared machine's load).
 
 A BUILD is a tree's build folder holding the bench and bench-win32 presets' builds
 (BUILD/bench, BUILD/bench-win32); DATA holds corpus.txt, headers.msg and body.msg as
-scripts/bench.sh writes them (build/bench/data). The older tree, for example:
+scripts/bench.sh writes them (build/bench/data). The older tree, for example main, is
+exported into the build folder and built with the same presets (the peer decoders'
+packages that the bench preset builds against are the ones scripts/setup.sh bench
+installs):
 
     mkdir -p build/before/src && git archive main | tar -x -C build/before/src
-    cd build/before/src
-    cmake --preset bench -DLSP_PEERS_DIR=PEERS && cmake --build --preset bench
-    cmake --preset bench-win32 && cmake --build --preset bench-win32
-
-with PEERS the peer benchmark folder (../shared/bench-peers beside the repository), and
-then BEFORE_BUILD is build/before/src/build, AFTER_BUILD is build.
+    (cd build/before/src && cmake --preset bench && cmake --build --preset bench &&
+     cmake --preset bench-win32 && cmake --build --preset bench-win32)
+    python3 bench/compare_builds.py build/before/src/build build build/bench/data
 
 Every figure is in milliseconds of wall-clock time, the best of a run's repetitions: five
 for each engine benchmark, seven for ems_translate_file on each file. The translated files are written next to the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/support/code_paths.h"
 #include "decode/charsets.h"
 #include "decode/word_decoders.h"
 #include "decode/scanner.h"
@@ -28,6 +29,7 @@ struct Word {
     const char* text;  // first character of the encoded text
     std::size_t length;
     const unsigned char* table;
+    const char* lineEnd;  // the line's terminator, as the scanner tells the decoders
 };
 
 // The encoded words of every line whose charset and encoding the scanner knows,
@@ -49,10 +51,11 @@ void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word
             const std::size_t length =
                 end != nullptr ? static_cast<std::size_t>(end - body) + 2 : std::strlen(body);
             const char letter = static_cast<char>(q1[1] & ~0x20);
+            const char* const lineEnd = body + std::strlen(body);
             if (letter == 'Q') {
-                q->push_back({body, length, table});
+                q->push_back({body, length, table, lineEnd});
             } else if (letter == 'B') {
-                b->push_back({body, length, table});
+                b->push_back({body, length, table, lineEnd});
             }
         }
     }
@@ -101,7 +104,7 @@ void DecodeWords(benchmark::State& state, const std::vector<Word>& words, WordDe
     std::vector<char> out(longest + 1);
     for (auto _ : state) {
         for (const Word& w : words) {
-            WordEnd end{};
+            WordEnd end{nullptr, nullptr, false, false, w.lineEnd};
             benchmark::DoNotOptimize(decode(w.text, out.data(), w.table, &end));
             benchmark::DoNotOptimize(end.out);
         }
@@ -150,6 +153,7 @@ std::string OptionValue(int argc, char** argv, const char* name) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("code path", cpu_paths::NameOf(UsePathToTime()));
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--", 2) != 0) {

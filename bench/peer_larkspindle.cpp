@@ -8,6 +8,7 @@
 
 #include "bench/alloc_count.h"
 #include "bench/bench_support.h"
+#include "tests/support/code_paths.h"
 #include "common.h"
 #include "decode/scanner.h"
 #include "translate/translators.h"
@@ -45,6 +46,7 @@ std::size_t SubjectMode(const bench::Lines& lines, char* out) {
 
 int main(int argc, char** argv) {
     corpus_t c = load_corpus(argc > 1 ? argv[1] : "corpus.txt");
+    const cpu_paths::Path path = UsePathToTime();
     // The harness cut the lines at their line feeds; the header pass keeps them.
     std::string corpus;
     corpus.reserve(c.size);
@@ -82,5 +84,6 @@ int main(int argc, char** argv) {
     std::printf("%-34s lines=%zu hash=%016llx recorded=%016llx %s\n", "larkspindle output hash",
                 lines.start.size(), static_cast<unsigned long long>(hash),
                 static_cast<unsigned long long>(recorded), hash == recorded ? "same" : "DIFFERENT");
+    std::printf("%-34s path=%s\n", "larkspindle code path", cpu_paths::NameOf(path));
     return 0;
 }

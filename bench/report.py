@@ -79,6 +79,36 @@ for name, r in list(native.items()) + list(wine.items()):
                                                                 r.get("allocations", "?")))
 out.append("")
 
+# Mailbox rows: "mailbox LABEL KIND key=value ..." and, for the DLL with the subject box,
+# "window LABEL KIND call=per-translation/us ...".
+mailbox = []
+windows = {}
+path = os.path.join(results, "mailbox.txt")
+for line in open(path, encoding="utf-8", errors="replace") if os.path.exists(path) else []:
+    words = line.split()
+    if len(words) > 3 and words[0] in ("mailbox", "window"):
+        fields = dict(w.split("=", 1) for w in words[3:] if "=" in w)
+        if words[0] == "mailbox":
+            mailbox.append((words[1], words[2], fields))
+        else:
+            windows[(words[1], words[2])] = " ".join(words[3:])
+if mailbox:
+    out.append("Mailboxes: each message one ems_translate_file call, in rounds alternating with"
+               " copying the same files (medians of the rounds)")
+    out.append("  %-34s %9s %9s %12s %12s %7s %s" % ("build, mailbox, subject box", "messages",
+                                                     "MB", "messages/s", "copies/s", "ratio",
+                                                     "window calls per translation"))
+    for build, kind, f in mailbox:
+        calls = float(f.get("window_calls", 0))
+        note = ("%.2f, %.0f us" % (calls, float(f.get("window_us", 0)))) if calls else ""
+        out.append("  %-34s %9s %9.1f %12s %12s %7s %s" % (
+            "%s %s box=%s" % (build, kind, f.get("box")), f.get("messages"),
+            int(f.get("bytes", 0)) / 1e6, f.get("per_s"), f.get("copy_per_s"), f.get("ratio"),
+            note))
+        if (build, kind) in windows and f.get("box") == "1":
+            out.append("    " + windows[(build, kind)])
+    out.append("")
+
 targets = []
 
 
@@ -99,10 +129,10 @@ kcodecs = max([r["mbs"] for n, r in decoders.items() if n.startswith("kcodecs") 
 if ours:
     target("DecodeEncodedWords, header pass flags", "%.0f MB/s" % ours, ">= 1000 MB/s",
            ours >= 1000)
-    target("  against KCodecs (its best variant)", "%.1fx" % ratio(ours, kcodecs), ">= 17x",
-           ratio(ours, kcodecs) >= 17, "KCodecs %.1f MB/s" % kcodecs)
-    target("  against the memchr \"=?\" scan", "%.2fx" % ratio(ours, memchr), ">= 0.66x",
-           ratio(ours, memchr) >= 0.66, "memchr %.0f MB/s" % (memchr or 0))
+    target("  against KCodecs (its best variant)", "%.1fx" % ratio(ours, kcodecs), ">= 15x",
+           ratio(ours, kcodecs) >= 15, "KCodecs %.1f MB/s" % kcodecs)
+    target("  against the memchr \"=?\" scan", "%.2fx" % ratio(ours, memchr), ">= 0.8x",
+           ratio(ours, memchr) >= 0.8, "memchr %.0f MB/s" % (memchr or 0))
 if ours and utf8:
     target("  with TranslateUtf8 on (its cost)", "%.0f MB/s, %.2fx" % (utf8, ratio(utf8, ours)),
            "reported", None, "the time with it off x %.2f" % ratio(ours, utf8))
@@ -119,6 +149,19 @@ for f in ("body.msg", "headers.msg"):
     if a and b:
         target("DLL under Wine against native, " + f, "%.2fx" % ratio(a, b), "<= 2x",
                ratio(a, b) <= 2, "%.4f s against %.4f s" % (a, b))
+for build, kind, f in mailbox:
+    r = float(f.get("ratio", "nan"))
+    what = "mailbox, %s, %s, against the copy" % (kind, build)
+    if f.get("box") == "1" and build == "wine":
+        target(what + ", subject box", "%.2fx" % r, "reported", None,
+               "%s window calls, %s us a translation" % (f.get("window_calls"),
+                                                         f.get("window_us")))
+    elif kind == "ordinary":
+        target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r, "<= 1.2x",
+               r <= 1.2, "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))
+    else:
+        target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r, "reported",
+               None, "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))
 raw = engine.get("TranslateIncoming/raw_koi8r_message", {}).get("real_time")
 words = engine.get("TranslateIncoming/koi8r_words_message", {}).get("real_time")
 if raw and words:
@@ -136,7 +179,7 @@ if big is not None and small is not None:
            (big, small), "no more for more lines", int(big) <= int(small))
 dll = text("dll_size.txt")
 if dll:
-    target("Larkspindle.dll size", "%s bytes" % dll, "<= 153600 bytes", int(dll) <= 153600)
+    target("Larkspindle.dll size", "%s bytes" % dll, "<= 112640 bytes", int(dll) <= 112640)
 h = decoders.get("larkspindle output hash", {})
 if h:
     target("scanner output on the corpus, hash", h.get("hash", "?"), "= recorded " +

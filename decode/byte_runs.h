@@ -1,6 +1,8 @@
-// byte_runs: searches and copies of the short byte runs a header line is made of, a
-// machine word (eight bytes, four in a 32-bit build) a step where the C library's own
-// are slow (several times slower than this with the C library the DLL gets under Wine).
+// byte_runs: searches and copies of the short byte runs a header line is made of: 16
+// bytes a step where the CPU has SSE2 (cpu_paths), else a machine word (eight bytes, four
+// in a 32-bit build) a step where the C library's own are slow (several times slower than
+// this with the C library the DLL gets under Wine). The word steps are the reference the
+// vector steps are tested against.
 #pragma once
 
 #include <bit>
@@ -10,6 +12,11 @@
 #include <type_traits>
 
 #include "decode/ascii.h"
+#include "decode/cpu_paths.h"
+
+#if LSP_X86
+#include <emmintrin.h>
+#endif
 
 namespace byte_runs {
 
@@ -54,6 +61,100 @@ static_assert(FirstFlagged(ZeroFlags(static_cast<Word>(0x0000010000414141ULL))) 
 static_assert(EqualFlags(static_cast<Word>(0x4242424242424241ULL), '=') == 0);
 static_assert(FirstFlagged(BelowFlags(static_cast<Word>(0x4142420D41414141ULL), 0x20)) == 4);
 
+#if LSP_X86
+// SSE2: 16 bytes a step. A search whose run holds 16 bytes or more ends with one load of
+// the run's last 16 bytes (overlapping the step before), the bytes before the position
+// masked off; a shorter run is left to the word steps.
+inline constexpr std::ptrdiff_t kVector = 16;
+
+LSP_TARGET("sse2") inline __m128i LoadVector(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The bytes of v equal to c, one bit each.
+LSP_TARGET("sse2") inline unsigned EqualBits(__m128i v, char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+// The bits of the last vector's bytes at or after `p`, of a run ending at `end`.
+inline unsigned TailBits(unsigned bits, const char* p, const char* end) {
+    return bits >> (kVector - (end - p));
+}
+
+// The searches' vector steps take runs of kVector bytes at least.
+LSP_TARGET("sse2") inline const char* FindByteSse2(const char* p, const char* end, char c) {
+    for (; end - p > kVector; p += kVector) {
+        const unsigned bits = EqualBits(LoadVector(p), c);
+        if (bits != 0) {
+            return p + std::countr_zero(bits);
+        }
+    }
+    const unsigned bits = TailBits(EqualBits(LoadVector(end - kVector), c), p, end);
+    return bits != 0 ? p + std::countr_zero(bits) : end;
+}
+
+// The first '=' followed by '?' in [p, end), or end; the run holds more than kVector bytes.
+LSP_TARGET("sse2") inline const char* FindWordStartSse2(const char* p, const char* end) {
+    // Each step looks at 16 pairs: the bytes at q and the bytes after them.
+    const char* q = p;
+    for (; end - q > kVector; q += kVector) {
+        const unsigned bits = EqualBits(LoadVector(q), '=') & EqualBits(LoadVector(q + 1), '?');
+        if (bits != 0) {
+            return q + std::countr_zero(bits);
+        }
+    }
+    // The last pairs: the one starting at end - 1 has no second byte.
+    const char* const last = end - kVector - 1;
+    const unsigned bits =
+        (EqualBits(LoadVector(last), '=') & EqualBits(LoadVector(last + 1), '?')) >> (q - last);
+    return bits != 0 ? q + std::countr_zero(bits) : end;
+}
+
+// The bytes of v that are 0x80 or above.
+LSP_TARGET("sse2") inline unsigned HighBits(__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+}
+
+LSP_TARGET("sse2") inline const char* FindHighByteSse2(const char* p, const char* end) {
+    for (; end - p > kVector; p += kVector) {
+        const unsigned bits = HighBits(LoadVector(p));
+        if (bits != 0) {
+            return p + std::countr_zero(bits);
+        }
+    }
+    const unsigned bits = TailBits(HighBits(LoadVector(end - kVector)), p, end);
+    return bits != 0 ? p + std::countr_zero(bits) : end;
+}
+
+// '?', DEL or a byte below 0x20 (the bytes at most 0x1F are those whose unsigned
+// maximum with 0x1F is 0x1F).
+LSP_TARGET("sse2") inline unsigned NameStopBits(__m128i v) {
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    return EqualBits(v, '?') | EqualBits(v, 0x7F) |
+           static_cast<unsigned>(_mm_movemask_epi8(control));
+}
+
+// Copies the run (kVector bytes at least) up to the first c, 16 bytes a step; it may write
+// the bytes after the run's stop, up to d + (end - s) (as a copy of the whole run would).
+LSP_TARGET("sse2")
+inline const char* CopyRunUntilSse2(char* d, const char* s, const char* end, char c) {
+    for (; end - s > kVector; s += kVector, d += kVector) {
+        const __m128i v = LoadVector(s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+        const unsigned bits = EqualBits(v, c);
+        if (bits != 0) {
+            return s + std::countr_zero(bits);
+        }
+    }
+    const auto back = static_cast<std::size_t>(kVector - (end - s));
+    const __m128i v = LoadVector(end - kVector);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d - back), v);
+    const unsigned bits = TailBits(EqualBits(v, c), s, end);
+    return bits != 0 ? s + std::countr_zero(bits) : end;
+}
+#endif
+
 // The first byte equal to c in [p, end), or end, in word steps.
 inline const char* FindByteInWords(const char* p, const char* end, unsigned char c) {
     if constexpr (kWordSteps) {
@@ -70,10 +171,16 @@ inline const char* FindByteInWords(const char* p, const char* end, unsigned char
     return p;
 }
 
-// The first byte equal to c in [p, end), or end. GNU libc's search is vector code
-// and wins from a few dozen bytes on; other C libraries' (the DLL's) search a byte at
-// a time, which the word steps beat.
+// The first byte equal to c in [p, end), or end: 16 bytes a step where the CPU can;
+// else GNU libc's search, which is vector code of its own, or, with other C libraries
+// (the DLL's), which search a byte at a time, word steps.
 inline const char* FindByte(const char* p, const char* end, unsigned char c) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2)) {
+        return end - p >= kVector ? FindByteSse2(p, end, static_cast<char>(c))
+                                  : FindByteInWords(p, end, c);
+    }
+#endif
 #if defined(__GLIBC__)
     const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
     return found != nullptr ? static_cast<const char*>(found) : end;
@@ -153,10 +260,10 @@ inline const char* CopyUntil(char* d, const char* s, const char* end, unsigned c
 // it costs more.
 inline constexpr std::ptrdiff_t kShortRun = 16;
 
-// CopyUntil for a run that is mostly short (the plain text between encoded words):
-// its first kShortRun bytes in word steps, the rest of a longer one (most of a
-// Received: line) by CopyUntil.
-inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigned char c) {
+// CopyUntil for a run that is mostly short (the plain text between encoded words), in the
+// scalar code: its first kShortRun bytes in word steps, the rest of a longer one (most of
+// a Received: line) by CopyUntil.
+inline const char* CopyRunUntilInWords(char* d, const char* s, const char* end, unsigned char c) {
     const char* const near = end - s > kShortRun ? s + kShortRun : end;
     const char* const stop = CopyUntilInWords(d, s, near, c);
     if (stop != near || near == end) {
@@ -165,8 +272,43 @@ inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigne
     return CopyUntil(d + (near - s), near, end, c);
 }
 
-// The first byte of 0x80 or above in [p, end), or end.
-inline const char* FindHighByte(const char* p, const char* end) {
+// CopyUntil for the plain text between encoded words. Unlike CopyUntil it may write the
+// bytes after the run's stop, up to d + (end - s), as a copy of the whole run would.
+inline const char* CopyRunUntil(char* d, const char* s, const char* end, unsigned char c) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2) && end - s >= kVector) {
+        return CopyRunUntilSse2(d, s, end, static_cast<char>(c));
+    }
+#endif
+    return CopyRunUntilInWords(d, s, end, c);
+}
+
+// The first '=' followed by '?' in [p, end), or end: where an encoded word may start.
+inline const char* FindWordStartInWords(const char* p, const char* end) {
+    while (end - p >= 2) {
+        p = FindByte(p, end - 1, '=');
+        if (p == end - 1) {
+            return end;
+        }
+        if (p[1] == '?') {
+            return p;
+        }
+        ++p;
+    }
+    return end;
+}
+
+inline const char* FindWordStart(const char* p, const char* end) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2) && end - p > kVector) {
+        return FindWordStartSse2(p, end);
+    }
+#endif
+    return FindWordStartInWords(p, end);
+}
+
+// The first byte of 0x80 or above in [p, end), or end, in word steps.
+inline const char* FindHighByteInWords(const char* p, const char* end) {
     if constexpr (kWordSteps) {
         for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
             const Word high = Load(p) & kHigh;
@@ -179,6 +321,16 @@ inline const char* FindHighByte(const char* p, const char* end) {
         ++p;
     }
     return p;
+}
+
+// The first byte of 0x80 or above in [p, end), or end.
+inline const char* FindHighByte(const char* p, const char* end) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2) && end - p >= kVector) {
+        return FindHighByteSse2(p, end);
+    }
+#endif
+    return FindHighByteInWords(p, end);
 }
 
 // Whether a byte of 0x80 or above lies in [p, end): raw 8-bit text, or a word's.
@@ -194,7 +346,7 @@ inline Word NameStopFlags(Word x) {
 
 // The first '?' or ASCII control character at or after p, looked for a word at a time
 // while whole words lie before `end`; the text ends with a NUL at `end` at the latest.
-inline const char* FindNameStop(const char* p, const char* end) {
+inline const char* FindNameStopInWords(const char* p, const char* end) {
     if constexpr (kWordSteps) {
         for (; end - p >= static_cast<std::ptrdiff_t>(kStep); p += kStep) {
             const Word stops = NameStopFlags(Load(p));
@@ -207,6 +359,27 @@ inline const char* FindNameStop(const char* p, const char* end) {
         ++p;
     }
     return p;
+}
+
+#if LSP_X86
+LSP_TARGET("sse2") inline const char* FindNameStopSse2(const char* p, const char* end) {
+    for (; end - p >= kVector; p += kVector) {
+        const unsigned bits = NameStopBits(LoadVector(p));
+        if (bits != 0) {
+            return p + std::countr_zero(bits);
+        }
+    }
+    return FindNameStopInWords(p, end);
+}
+#endif
+
+inline const char* FindNameStop(const char* p, const char* end) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2)) {
+        return FindNameStopSse2(p, end);
+    }
+#endif
+    return FindNameStopInWords(p, end);
 }
 
 }  // namespace byte_runs

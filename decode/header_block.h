@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "decode/ascii.h"
+#include "decode/byte_runs.h"
 
 // A line that starts with a blank continues the field before it (RFC 5322, 2.2.3).
 constexpr bool StartsContinuation(const char* line) {
@@ -25,24 +26,36 @@ struct HeaderName {
 
 enum class NameCase : bool { Exact, Ignored };
 
+// Whether the line at `line` (before `end`) starts with the n characters of `name`.
+inline bool LineStartsWith(const char* line, const char* end, const char* name, std::size_t n,
+                           NameCase nameCase) {
+    if (end - line < static_cast<std::ptrdiff_t>(n)) {
+        return false;
+    }
+    return nameCase == NameCase::Ignored ? EqualIgnoringAsciiCase(line, name, n)
+                                         : std::memcmp(line, name, n) == 0;
+}
+
 // The field whose line starts with the `n` characters of `name` in the NUL-terminated
 // `text`: occurrences inside a line (such as "X-Subject:" for "Subject:") are passed over.
 inline HeaderName FindField(const char* text, const char* name, std::size_t n, NameCase nameCase) {
     const char* const end = text + std::strlen(text);
-    HeaderName found{nullptr, false};
-    for (const char* p = text; p != nullptr && p < end; ++p) {
-        p = nameCase == NameCase::Ignored ? FindIgnoringAsciiCase(p, end, name, n)
-                                          : std::strstr(p, name);
-        if (p == nullptr) {
+    // The line starts alone, each found by the search for the line feed before it; the
+    // name elsewhere is looked for only when no line starts with it.
+    for (const char* line = text; line < end;) {
+        if (LineStartsWith(line, end, name, n, nameCase)) {
+            return {line, true};
+        }
+        const char* const lf = byte_runs::FindByte(line, end, '\n');
+        if (lf == end) {
             break;
         }
-        found.elsewhere = true;
-        if (p == text || p[-1] == '\n') {
-            found.at = p;
-            break;
-        }
+        line = lf + 1;
     }
-    return found;
+    const char* const elsewhere = nameCase == NameCase::Ignored
+                                      ? FindIgnoringAsciiCase(text, end, name, n)
+                                      : std::strstr(text, name);
+    return {nullptr, elsewhere != nullptr};
 }
 
 // Where the physical line at `line` ends: at its CR or LF, or at the text's end.

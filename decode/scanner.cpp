@@ -172,6 +172,7 @@ bool Closed(const char* text, const char* next) {
 bool DecodeText(const Scan& s, const WordHead& head, const char* text, char* out,
                 const unsigned char* table, WordEnd* e) {
     for (;;) {
+        e->textEnd = s.end;
         // A direct call for B, the commonest: no indirect jump to mispredict.
         const bool decoded = head.decode == DecodeB ? DecodeB(text, out, table, e)
                                                     : head.decode(text, out, table, e);

@@ -46,8 +46,9 @@ struct DecodeMode {
 // The destination size the scanner needs for a source of `length` characters: an
 // escape may make four bytes of a decoded '<', so a Base64 group of four characters can
 // give twelve bytes; without one no word's output is longer than the word. Bytes after
-// the terminator, within this size, may be overwritten when an escaped Q word turns out
-// undecodable, or when UTF-8 is converted behind its decoded bytes.
+// the terminator, within this size, may be overwritten: when an escaped Q word turns out
+// undecodable, when UTF-8 is converted behind its decoded bytes, and by the vector steps
+// (cpu_paths), which store 16 bytes at a time.
 constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped) {
     return (escaped ? 3 * length : length) + 1;
 }

@@ -7,6 +7,11 @@
 
 #include "decode/ascii.h"
 #include "decode/charsets.h"
+#include "decode/cpu_paths.h"
+
+#if LSP_X86
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -209,6 +214,114 @@ inline bool WholeGroup(const unsigned char* p, std::uint32_t* bits) {
     return true;
 }
 
+#if LSP_X86
+// Base64 16 characters a step (SSSE3's byte shuffle; the method of Muła and Lemire): each
+// character's class from its two halves, its value by an offset per class, the values
+// packed into 12 bytes.
+struct Base64Run {
+    const unsigned char* in;
+    char* out;
+};
+
+// The three shuffle tables, indexed by a character's low or high four bits. A character is
+// outside the alphabet when the bits of its low half's row and its high half's column meet;
+// its value is the character plus the offset of its high half ('/' shares its half with '+'
+// and takes the entry before).
+struct NibbleTable {
+    std::int8_t of[16];
+};
+constexpr NibbleTable kLowRows = {{0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                   0x1A, 0x1B, 0x1B, 0x1B, 0x1A}};
+constexpr NibbleTable kHighColumns = {{0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                       0x10, 0x10, 0x10, 0x10, 0x10, 0x10}};
+constexpr NibbleTable kOffsets = {{0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0}};
+
+// The tables agree with the alphabet for every byte: the vector step decodes what the
+// scalar groups do.
+constexpr bool NibbleTablesMatchTheAlphabet() {
+    for (int c = 0; c < 256; ++c) {
+        const int low = c & 0x0F;
+        const int high = c >> 4;
+        const bool outside = (kLowRows.of[low] & kHighColumns.of[high]) != 0;
+        const std::uint16_t cls = kBase64.of[c];
+        if (outside != (cls >= 64)) {
+            return false;
+        }
+        // Added as a byte, as the vector step adds it: modulo 256.
+        const int entry = c == '/' ? 1 : high;  // '/' takes the entry before its half's
+        const unsigned offset = static_cast<unsigned char>(kOffsets.of[entry]);
+        if (!outside && ((static_cast<unsigned>(c) + offset) & 0xFF) != cls) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(NibbleTablesMatchTheAlphabet());
+
+LSP_TARGET("sse2") inline __m128i LoadTable(const NibbleTable& t) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.of));
+}
+
+// The 12 bytes of the 16 Base64 characters at `in`, stored with 4 scratch bytes after
+// them; false, with nothing stored, when one of them is outside the alphabet.
+LSP_TARGET("ssse3") inline bool DecodeSixteen(const unsigned char* in, char* out) {
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i low = _mm_and_si128(text, low4);
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(text, 4), low4);
+    const __m128i outside = _mm_and_si128(_mm_shuffle_epi8(LoadTable(kLowRows), low),
+                                          _mm_shuffle_epi8(LoadTable(kHighColumns), high));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF) {
+        return false;
+    }
+    const __m128i slash = _mm_cmpeq_epi8(text, _mm_set1_epi8('/'));
+    const __m128i values =
+        _mm_add_epi8(text, _mm_shuffle_epi8(LoadTable(kOffsets), _mm_add_epi8(high, slash)));
+    // Pairs of sextets into 12 bits, pairs of those into 24, then each group's three
+    // bytes in their order.
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i bytes = _mm_shuffle_epi8(
+        groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    return true;
+}
+
+// Whether one of the 12 bytes at `out` (16 readable) is one EmitDecodedByte changes.
+LSP_TARGET("ssse3") inline bool HoldsSpecial(const char* out) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    return (_mm_movemask_epi8(special) & 0xFFF) != 0;
+}
+
+// Decodes the whole groups at `in` 16 characters a step while 16 lie before `textEnd`,
+// translating by `map` (none: as decoded), as PutGroup does; returns where it stopped.
+LSP_TARGET("ssse3")
+Base64Run DecodeGroupsSsse3(const unsigned char* in, const unsigned char* textEnd, char* out,
+                            const unsigned char* map, bool& lessThan) {
+    for (; textEnd - in >= 16 && DecodeSixteen(in, out); in += 16, out += 12) {
+        if (map != IdentityTable) {
+            for (int i = 0; i < 12; ++i) {
+                out[i] = static_cast<char>(map[static_cast<unsigned char>(out[i])]);
+            }
+        }
+        if (HoldsSpecial(out)) {
+            for (int i = 0; i < 12; ++i) {
+                const auto b = static_cast<unsigned char>(out[i]);
+                if (kEmitSpecial.of[b]) {
+                    lessThan |= b == '<';
+                    EmitDecodedByte(out + i);
+                }
+            }
+        }
+    }
+    return {in, out};
+}
+#endif
+
 }  // namespace
 
 const std::uint16_t (&Base64Classes)[256] = kBase64.of;
@@ -259,7 +372,7 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, WordEnd* end
                 *o = '\0';  // a word cut off by the end of the text still counts
                 break;
             }
-            *end = {in, out, false, false};
+            *end = {in, out, false, false, nullptr};
             return false;
         } else if (cls == kQQuestion && p[1] == '=') {
             p += 2;
@@ -276,7 +389,7 @@ bool DecodeQ(const char* in, char* out, const unsigned char* table, WordEnd* end
         *o++ = static_cast<char>(c);
         ++p;
     }
-    *end = {reinterpret_cast<const char*>(p), o, lessThan, literalLessThan};
+    *end = {reinterpret_cast<const char*>(p), o, lessThan, literalLessThan, nullptr};
     return true;
 }
 
@@ -286,8 +399,19 @@ bool DecodeB(const char* in, char* out, const unsigned char* table, WordEnd* end
     char* o = out;
     bool lessThan = false;
     unsigned char ender = 0;
+#if LSP_X86
+    const auto* const textEnd = reinterpret_cast<const unsigned char*>(end->textEnd);
+    const bool vector = textEnd != nullptr && cpu_paths::Uses(cpu_paths::kSsse3);
+#endif
     for (;;) {
         std::uint32_t bits = 0;
+#if LSP_X86
+        if (vector) {
+            const Base64Run run = DecodeGroupsSsse3(p, textEnd, o, map, lessThan);
+            p = run.in;
+            o = run.out;
+        }
+#endif
         // The run of whole groups in a loop of its own, then one group the long way.
         while (WholeGroup(p, &bits)) {
             o = PutGroup(o, bits, map, lessThan);
@@ -337,7 +461,7 @@ bool DecodeB(const char* in, char* out, const unsigned char* table, WordEnd* end
             p += 2;
         }
     }
-    *end = {reinterpret_cast<const char*>(p), o, lessThan, false};
+    *end = {reinterpret_cast<const char*>(p), o, lessThan, false, nullptr};
     return true;
 }
 

@@ -16,6 +16,10 @@ struct WordEnd {
     // A Q word's literal '<' is next, at `in`: it is text as sent, never escaped, so the
     // decoder stops before it and the caller copies it and decodes on after it.
     bool atLiteralLessThan;
+    // In, when not null: the end of the text (its NUL). The B decoder then reads whole runs
+    // of Base64 characters before it a vector at a time, and may write scratch bytes after
+    // its output, at most one for each character it read.
+    const char* textEnd;
 };
 
 // Decoder signature shared by both encodings. `in` is the first character of the
@@ -28,7 +32,7 @@ using WordDecoder = bool (*)(const char* in, char* out, const unsigned char* tab
 // end of the text. Stores a NUL without advancing when the text ends before "?=".
 bool DecodeQ(const char* in, char* out, const unsigned char* table, WordEnd* end);
 // Always true: characters outside the alphabet are skipped; an "=", "?" or the end of
-// the text ends the word. Stores no terminator.
+// the text ends the word. Stores no terminator. Reads end->textEnd (see WordEnd).
 bool DecodeB(const char* in, char* out, const unsigned char* table, WordEnd* end);
 
 struct EncodingEntry {

@@ -47,6 +47,16 @@ if [ "$(stat -c %s "$data/body.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
     python3 tools/make_messages.py "$corpus" "$data" $body_bytes
 fi
 
+# The mailboxes: ordinary mail of today, and large messages.
+for kind in ordinary large; do
+    box=$data/mailbox-$kind
+    if [ ! -f "$box/index.txt" ] || [ "$box/index.txt" -ot tools/make_mailbox.py ]; then
+        echo "== writing the $kind mailbox"
+        rm -rf "$box"
+        python3 tools/make_mailbox.py "$box" "$kind"
+    fi
+done
+
 {
     echo "$(date -u +%FT%TZ)  $(nproc) cores  $(lscpu | sed -n 's/^Model name: *//p')" \
         " $(free -g | awk '/^Mem:/ {print $2 " GiB"}')  load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -108,6 +118,23 @@ for round in 1 2 3; do
     [ $round = 1 ] && check_outputs wine
 done
 rm -f "$data"/*.msg.out
+
+echo "== mailboxes: one ems_translate_file call a message, in rounds alternating with copying the files"
+# Natively and the DLL under Wine, with the subject box (the defaults) and without it.
+out=$data/mailbox-out
+mkdir -p "$out"
+: >"$results/mailbox.txt"
+mailbox() {  # kind rounds
+    local box=$data/mailbox-$1
+    "$build/bench/mailbox_bench" -r "$2" -l "native $1" "$box" "$out" | tee -a "$results/mailbox.txt"
+    for b in 0 1; do
+        build/bench-win32/wine-run.sh build/bench-win32/bin/mailbox_bench.exe -r "$2" -b $b \
+            -l "wine $1" "$(winpath "$box")" "$(winpath "$out")" | tr -d '\r' |
+            tee -a "$results/mailbox.txt"
+    done
+}
+mailbox ordinary 5
+mailbox large 3
 stat -c %s build/bench-win32/bin/Larkspindle.dll >"$results/dll_size.txt"
 
 echo

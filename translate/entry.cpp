@@ -1,6 +1,5 @@
 // ems_translate_file: checks the call, then runs translator 1 or 2.
 #include "host/exports.h"
-#include "translate/message_stream.h"
 #include "translate/translators.h"
 
 extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorRef* translator,
@@ -27,10 +26,8 @@ extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorR
         return OutputFileError;
     }
     switch (RouteFor(translator->id, input->contextFlags)) {
-        case Route::Outgoing: {
-            char line[kLineBufferSize];
-            return StampOutgoing(input->path, output->path, status, line, sizeof line);
-        }
+        case Route::Outgoing:
+            return StampOutgoing(input->path, output->path, status);
         case Route::Incoming:
             return TranslateIncoming(input, output, status);
         case Route::None:

@@ -27,19 +27,7 @@ void CopyTruncated(char* destination, std::size_t size, const char* source) {
 
 // Without an "=?" the scanner would copy the text unchanged: no need to call it.
 bool MayHoldEncodedWord(const char* text, std::size_t length) {
-    const char* p = text;
-    const char* const stop = text + length;
-    while (p + 1 < stop) {
-        p = byte_runs::FindByte(p, stop - 1, '=');
-        if (p == stop - 1) {
-            return false;
-        }
-        if (p[1] == '?') {
-            return true;
-        }
-        ++p;
-    }
-    return false;
+    return byte_runs::FindWordStart(text, text + length) != text + length;
 }
 
 // Whether a NUL comes before the end of the piece's `length` bytes.
@@ -195,7 +183,8 @@ bool StartsWord(const char* text) {
     return text[0] == '=' && text[1] == '?';
 }
 
-void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const LinePiece& piece) {
+void PassPiece(HeaderPass& pass, MessageOutput& out, const LinePiece& piece) {
+    const char* const line = piece.text;
     const char* start = line;
     Lead lead{"", 0, 0, false};
     HeldTail& held = pass.held;
@@ -239,13 +228,9 @@ ResultCode RunHeaderPass(MessageFiles& files, const char* outputPath, const Deco
         CloseInput(files.input);
         return OutputFileError;
     }
-    char line[kLineBufferSize];
     HeaderPass pass{context, OptionOn(kCombineMultiLines), 0, {}};
     PassHeaderLines(
-        files, {line, sizeof line},
-        [&pass, &line](MessageOutput& out, const LinePiece& piece) {
-            PassPiece(pass, out, line, piece);
-        },
+        files, [&pass](MessageOutput& out, const LinePiece& piece) { PassPiece(pass, out, piece); },
         [&pass](MessageOutput& out, bool found) {
             if (pass.held.lineEnd) {
                 const Lead tail = ResolvedTail(pass.held, kLineEnd, 2);

@@ -12,28 +12,21 @@
 // output cannot (the input is closed again).
 ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char* outputPath);
 
-// The caller's buffer a header line is read into, a piece at a time.
-struct LineBuffer {
-    char* text;
-    std::size_t size;
-};
-
-// Reads each piece of a header line into `line` and hands it to `header(out, piece)`
-// until the empty line that ends the header block; then `headersEnd(out, found)` runs
-// once, `found` telling whether the empty line was read (it is not written: that is
-// headersEnd's). An output error ends the header lines early.
+// Reads each piece of a header line (in place, see LinePiece) and hands it to
+// `header(out, piece)` until the empty line that ends the header block; then
+// `headersEnd(out, found)` runs once, `found` telling whether the empty line was read (it
+// is not written: that is headersEnd's). An output error ends the header lines early.
 template <typename Header, typename HeadersEnd>
-void PassHeaderLines(MessageFiles& files, LineBuffer line, Header&& header,
-                     HeadersEnd&& headersEnd) {
+void PassHeaderLines(MessageFiles& files, Header&& header, HeadersEnd&& headersEnd) {
     bool found = false;
     for (;;) {
-        const LinePiece piece = ReadPiece(files.input, line.text, line.size);
+        const LinePiece piece = ReadPiece(files.input);
         if (piece.length == 0) {
             break;
         }
         // Only a piece that starts a physical line can be the empty line: after a
         // full piece, a line feed is the end of that long line.
-        if (piece.startsLine && piece.length == 1 && line.text[0] == '\n') {
+        if (piece.startsLine && piece.length == 1 && piece.text[0] == '\n') {
             found = true;
             break;
         }

@@ -26,8 +26,17 @@ MessageFiles& TranslationFiles() {
 
 namespace {
 
+// Puts back the byte the last piece's terminator took.
+void PutBackHeld(MessageInput& in) {
+    if (in.held != kNothingHeld) {
+        in.block[in.held] = in.heldByte;
+        in.held = kNothingHeld;
+    }
+}
+
 // Keeps the unread bytes, moved to the front, and reads more behind them.
 bool Refill(MessageInput& in) {
+    PutBackHeld(in);
     if (in.error || in.exhausted) {
         return false;
     }
@@ -36,7 +45,7 @@ bool Refill(MessageInput& in) {
     in.pos = 0;
     in.end = kept;
     const std::size_t n =
-        MessageFileCalls.read(in.block + kept, 1, sizeof in.block - kept, in.file);
+        MessageFileCalls.read(in.block + kept, 1, kStreamBlockSize - kept, in.file);
     in.end += n;
     if (MessageFileCalls.error(in.file) != 0) {
         in.error = true;
@@ -67,6 +76,7 @@ bool OpenInput(MessageInput& in, const char* path) {
     in.exhausted = false;
     in.error = false;
     in.atLineStart = true;
+    in.held = kNothingHeld;
     if (in.file == nullptr) {
         return false;
     }
@@ -79,53 +89,43 @@ void CloseInput(MessageInput& in) {
     in.file = nullptr;
 }
 
-LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size) {
-    LinePiece piece{0, in.atLineStart};
-    const std::size_t limit = size - 1;
-    bool lineEnd = false;
-    while (piece.length < limit && !lineEnd) {
-        if (in.pos == in.end && !Refill(in)) {
-            break;
-        }
-        const unsigned char* p = in.block + in.pos;
-        const unsigned char* stop = in.block + in.end;
-        if (static_cast<std::size_t>(stop - p) > limit - piece.length) {
-            stop = p + (limit - piece.length);
-        }
-        // Copy the run up to the first LF in one go, less a CR just before it (or at
-        // the window's end): the byte after a CR decides what it is. A lone CR before
-        // that is a byte of the line like any other.
-        const auto* q = reinterpret_cast<const unsigned char*>(
-            byte_runs::CopyUntil(line + piece.length, reinterpret_cast<const char*>(p),
-                                 reinterpret_cast<const char*>(stop), '\n'));
-        if (q > p && q[-1] == '\r') {
-            --q;
-        }
-        piece.length += static_cast<std::size_t>(q - p);
-        in.pos += static_cast<std::size_t>(q - p);
-        if (q == stop) {
-            continue;
-        }
-        if (*q == '\n') {
-            line[piece.length++] = '\n';
-            in.pos += 1;
-            lineEnd = true;
-        } else {
-            // CR: one line feed when LF follows (look past the block's end if needed).
-            if (in.pos + 1 == in.end) {
-                Refill(in);
-            }
-            if (in.pos + 1 < in.end && in.block[in.pos + 1] == '\n') {
-                line[piece.length++] = '\n';
-                in.pos += 2;
-                lineEnd = true;
-            } else {
-                line[piece.length++] = '\r';
-                in.pos += 1;
-            }
-        }
+LinePiece ReadPiece(MessageInput& in) {
+    PutBackHeld(in);
+    constexpr std::size_t kLimit = kLineBufferSize - 1;
+    // The longest piece and the byte after it (a CR LF at its end counts as one
+    // character), and the byte after that for its terminator, lie in the block unless the
+    // file ends sooner.
+    while (in.end - in.pos < kLimit + 2 && Refill(in)) {
     }
-    line[piece.length] = '\0';
+    char* const p = reinterpret_cast<char*>(in.block + in.pos);
+    const std::size_t left = in.end - in.pos;
+    const std::size_t window = left < kLimit ? left : kLimit;
+    const char* const lf = byte_runs::FindByte(p, p + window, '\n');
+    std::size_t length = window;
+    std::size_t taken = window;
+    bool lineEnd = false;
+    if (lf != p + window) {
+        // A CR just before the line feed makes one line feed with it; a lone CR before
+        // that is a byte of the line like any other.
+        const auto at = static_cast<std::size_t>(lf - p);
+        const bool crlf = at > 0 && p[at - 1] == '\r';
+        if (crlf) {
+            p[at - 1] = '\n';
+        }
+        length = crlf ? at : at + 1;
+        taken = at + 1;
+        lineEnd = true;
+    } else if (window == kLimit && left > kLimit && p[kLimit - 1] == '\r' && p[kLimit] == '\n') {
+        // The piece is full with a CR whose line feed is the next byte.
+        p[kLimit - 1] = '\n';
+        taken = kLimit + 1;
+        lineEnd = true;
+    }
+    in.held = in.pos + length;
+    in.heldByte = in.block[in.held];
+    in.block[in.held] = '\0';
+    const LinePiece piece{p, length, in.atLineStart};
+    in.pos += taken;
     in.atLineStart = lineEnd;
     return piece;
 }
@@ -141,7 +141,7 @@ void WeighHeaderLines(MessageInput& in, RawTextStats& stats) {
         if (lines.ended) {
             break;
         }
-        if (in.end == sizeof in.block) {
+        if (in.end == kStreamBlockSize) {
             // A line as long as the block counts in pieces the block's size.
             if (weighed == 0) {
                 AddRawText(stats, in.block, in.end);
@@ -249,6 +249,7 @@ bool CloseOutput(MessageOutput& out) {
 }
 
 void CopyRest(MessageInput& in, MessageOutput& out) {
+    PutBackHeld(in);
     if (in.error) {
         return;
     }
@@ -259,7 +260,7 @@ void CopyRest(MessageInput& in, MessageOutput& out) {
     }
     // Straight from the input block to the file: no second copy.
     while (!in.exhausted && !in.error) {
-        const std::size_t n = MessageFileCalls.read(in.block, 1, sizeof in.block, in.file);
+        const std::size_t n = MessageFileCalls.read(in.block, 1, kStreamBlockSize, in.file);
         if (MessageFileCalls.error(in.file) != 0) {
             in.error = true;
         } else if (n == 0) {

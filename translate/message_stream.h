@@ -15,6 +15,8 @@ inline constexpr std::size_t kLineBufferSize = 1024;  // a piece holds at most 1
 // itself, natively and under Wine alike (a quarter of this already costs more).
 inline constexpr std::size_t kStreamBlockSize = std::size_t{1024} * 1024;
 
+inline constexpr std::size_t kNothingHeld = static_cast<std::size_t>(-1);
+
 struct MessageInput {
     std::FILE* file;
     std::size_t pos;   // next unread byte of block
@@ -22,7 +24,12 @@ struct MessageInput {
     bool exhausted;    // the file has no more bytes beyond block
     bool error;        // a read failed
     bool atLineStart;  // the next piece starts a physical line
-    unsigned char block[kStreamBlockSize];
+    // Where the last piece's terminator stands in block, and the byte it took (put back
+    // before the block is read on), or kNothingHeld.
+    std::size_t held;
+    unsigned char heldByte;
+    // kStreamBlockSize bytes of the file, and room for a terminator after them.
+    unsigned char block[kStreamBlockSize + 1];
 };
 
 struct MessageOutput {
@@ -32,8 +39,10 @@ struct MessageOutput {
     unsigned char block[kStreamBlockSize];
 };
 
-// One piece of a header line, NUL-terminated in the caller's buffer.
+// One piece of a header line, where it lies in the input block: NUL-terminated there, its
+// CR LF made one line feed; valid until the input is read on.
 struct LinePiece {
+    const char* text;
     std::size_t length;  // 0: end of file or a read error
     bool startsLine;     // false for the rest of a line that filled the previous piece
 };
@@ -61,9 +70,9 @@ MessageFiles& TranslationFiles();
 bool OpenInput(MessageInput& in, const char* path);
 void CloseInput(MessageInput& in);
 
-// Reads the next piece into `line` (at most size - 1 characters and a terminator);
-// the piece ends after its line feed or when the buffer is full.
-LinePiece ReadPiece(MessageInput& in, char* line, std::size_t size);
+// Reads the next piece, in place (see LinePiece): at most kLineBufferSize - 1 characters
+// (a CR LF counts as one), ending after its line feed or when it is that long.
+LinePiece ReadPiece(MessageInput& in);
 
 // True when no byte is left to read, or a read failed.
 bool InputDone(MessageInput& in);

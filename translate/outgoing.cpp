@@ -4,8 +4,7 @@
 
 const char kPluginInfoLine[] = "X-" LSP_NAME "-Plugin-Info: v" LSP_VERSION_TEXT;
 
-ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status,
-                         char* line, std::size_t lineSize) {
+ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status) {
     MessageFiles& files = TranslationFiles();
     if (const ResultCode opened = OpenPassFiles(files, inputPath, outputPath); opened != Ok) {
         return opened;
@@ -13,9 +12,9 @@ ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusRe
     // Without the stamp the whole file is copied as it is.
     if (OptionOn(kActive) && OptionOn(kAppendPluginVersion)) {
         PassHeaderLines(
-            files, {line, lineSize},
-            [line](MessageOutput& out, const LinePiece& piece) {
-                WriteText(out, line, piece.length);
+            files,
+            [](MessageOutput& out, const LinePiece& piece) {
+                WriteText(out, piece.text, piece.length);
             },
             [](MessageOutput& out, bool found) {
                 if (found) {  // no empty line: no stamp

@@ -39,9 +39,8 @@ inline constexpr DecodeMode kHeaderLineMode{WordTranslation::DecodedBytes, Escap
 inline constexpr DecodeMode kSubjectMode{WordTranslation::WholeWord, nullptr};
 
 // Translator 2: copies the message, stamping it when Active and AppendPluginVersion
-// are on. `line` is the caller's line buffer.
-ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status,
-                         char* line, std::size_t lineSize);
+// are on.
+ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status);
 
 // The static content type of the latest successful incoming translation.
 ContentTypeRecord* OutputContentType();

@@ -1,6 +1,6 @@
 // The scanner on words made of random Russian and Ukrainian text in each charset it
-// knows: the output is that text in Windows-1251 by Python's codecs (charset_oracle.h),
-// not by the plug-in's own tables. Input: a charset byte, then two bytes a character:
+// knows, on every code path: the output is that text in Windows-1251 by Python's codecs
+// (charset_oracle.h), not by the plug-in's own tables. Input: a charset byte, then two bytes a character:
 // the first picks the character; of the second, bit 7 ends the word after it, bit 6
 // puts plain text rather than a space between that word and the next, bit 5 picks B
 // over Q for the next.
@@ -9,7 +9,9 @@
 #include <string>
 
 #include "charset_oracle.h"
+#include "decode/cpu_paths.h"
 #include "decode/scanner.h"
+#include "tests/support/code_paths.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "translate/translators.h"
 #include "tests/fuzz/word_encoders.h"
@@ -59,10 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bound = DecodedSizeFor(source.size(), true);
     char* out = static_cast<char*>(std::malloc(bound));
     const DecodeContext context = ReadMessage({true, true, true}, nullptr, RawTextStats{});
-    const ScanResult r = DecodeEncodedWords(context, kHeaderLineMode, src, source.size(), out);
-
-    FUZZ_CHECK(size < 2 || SomethingDecoded(r.result));
-    FUZZ_CHECK(std::string(out, r.length) == expected);
+    for (const cpu_paths::Path path : PathsToRun()) {
+        cpu_paths::Use(path);
+        const ScanResult r = DecodeEncodedWords(context, kHeaderLineMode, src, source.size(), out);
+        FUZZ_CHECK(size < 2 || SomethingDecoded(r.result));
+        FUZZ_CHECK(std::string(out, r.length) == expected);
+    }
 
     std::free(out);
     std::free(src);

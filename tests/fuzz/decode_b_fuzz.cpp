@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bound = text.size();
     char* out = static_cast<char*>(std::malloc(bound + 1));
 
-    WordEnd end{nullptr, nullptr, false, false};
+    WordEnd end{nullptr, nullptr, false, false, in + text.size()};
     FUZZ_CHECK(DecodeB(in, out, table, &end));
     const char* nextIn = end.in;
     char* nextOut = end.out;

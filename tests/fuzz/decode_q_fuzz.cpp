@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* out = static_cast<char*>(std::malloc(bound));
     std::memset(out, 0xA5, bound);
 
-    WordEnd end{nullptr, nullptr, false, false};
+    WordEnd end{nullptr, nullptr, false, false, nullptr};
     const bool decoded = DecodeQ(in, out, table, &end);
     const char* nextIn = end.in;
     char* nextOut = end.out;

@@ -1,5 +1,6 @@
-// The word-at-a-time searches and copies against a byte-at-a-time reading of the same
-// rule, at every alignment and length around the word size, with canaries behind.
+// The searches and copies, on each code path, against a byte-at-a-time reading of the
+// same rule, at every alignment and length around the word and vector sizes, with
+// canaries behind.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "decode/byte_runs.h"
+#include "tests/support/code_paths.h"
 
 namespace {
 
@@ -35,44 +37,64 @@ Text MakeText(std::mt19937& random, std::size_t offset, std::size_t length) {
 
 }  // namespace
 
+// Each search and copy on every code path this CPU has (the 16-byte steps and their tails
+// at every length up to several steps, the word steps around the word size).
 TEST(ByteRuns, SearchesAndCopiesMatchAByteAtATimeReading) {
-    std::mt19937 random(8);
-    for (int round = 0; round < 4000 && !HasFailure(); ++round) {
-        const std::size_t offset = random() % 8;
-        const std::size_t length = random() % 40;
-        const Text t = MakeText(random, offset, length);
-        SCOPED_TRACE(testing::Message() << "offset " << offset << " text "
-                                        << testing::PrintToString(std::string(t.begin, t.end)));
-        for (const unsigned char c : {'=', '\n', '?'}) {
-            const char* expected = t.begin;
-            while (expected < t.end && static_cast<unsigned char>(*expected) != c) {
-                ++expected;
+    for (const cpu_paths::Path path : PathsToRun()) {
+        cpu_paths::Use(path);
+        SCOPED_TRACE(cpu_paths::NameOf(path));
+        std::mt19937 random(8);
+        for (int round = 0; round < 8000 && !HasFailure(); ++round) {
+            const std::size_t offset = random() % 8;
+            const std::size_t length = random() % 160;
+            const Text t = MakeText(random, offset, length);
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " text "
+                                            << testing::PrintToString(std::string(t.begin, t.end)));
+            for (const unsigned char c : {'=', '\n', '?'}) {
+                const char* expected = t.begin;
+                while (expected < t.end && static_cast<unsigned char>(*expected) != c) {
+                    ++expected;
+                }
+                EXPECT_EQ(byte_runs::FindByte(t.begin, t.end, c), expected);
+                EXPECT_EQ(byte_runs::FindByteInWords(t.begin, t.end, c), expected);
+                const std::size_t copied = static_cast<std::size_t>(expected - t.begin);
+                for (const auto copy :
+                     {byte_runs::CopyUntil, byte_runs::CopyUntilInWords, byte_runs::CopyRunUntil}) {
+                    std::string out(length + 16, kCanary);
+                    EXPECT_EQ(copy(out.data(), t.begin, t.end, c), expected);
+                    EXPECT_EQ(out.substr(0, copied), std::string(t.begin, copied));
+                    // CopyRunUntil may write on to the run's end, with the run's own bytes.
+                    const std::size_t written =
+                        copy == byte_runs::CopyRunUntil && path != cpu_paths::kScalar ? length
+                                                                                      : copied;
+                    for (std::size_t i = copied; i < written; ++i) {
+                        EXPECT_TRUE(out[i] == t.begin[i] || out[i] == kCanary) << "byte " << i;
+                    }
+                    EXPECT_EQ(out.substr(written), std::string(out.size() - written, kCanary))
+                        << "written past the copy";
+                }
             }
-            EXPECT_EQ(byte_runs::FindByte(t.begin, t.end, c), expected);
-            EXPECT_EQ(byte_runs::FindByteInWords(t.begin, t.end, c), expected);
-            const std::size_t copied = static_cast<std::size_t>(expected - t.begin);
-            for (const auto copy :
-                 {byte_runs::CopyUntil, byte_runs::CopyUntilInWords, byte_runs::CopyRunUntil}) {
-                std::string out(length + 16, kCanary);
-                EXPECT_EQ(copy(out.data(), t.begin, t.end, c), expected);
-                EXPECT_EQ(out.substr(0, copied), std::string(t.begin, copied));
-                EXPECT_EQ(out.substr(copied), std::string(out.size() - copied, kCanary))
-                    << "written past the copy";
+            const char* word = t.begin;
+            while (word + 1 < t.end && !(word[0] == '=' && word[1] == '?')) {
+                ++word;
             }
+            word = word + 1 < t.end ? word : t.end;
+            EXPECT_EQ(byte_runs::FindWordStart(t.begin, t.end), word);
+            // A name ends at its '?' or at a control character; the NUL at the end stops it.
+            const char* stop = t.begin;
+            while (*stop != '?' && !(static_cast<unsigned char>(*stop) < 0x20 || *stop == '\x7F')) {
+                ++stop;
+            }
+            EXPECT_EQ(byte_runs::FindNameStop(t.begin, t.end), stop);
+            const char* high = t.begin;
+            while (high < t.end && static_cast<unsigned char>(*high) < 0x80) {
+                ++high;
+            }
+            EXPECT_EQ(byte_runs::FindHighByte(t.begin, t.end), high);
+            EXPECT_EQ(byte_runs::HasHighByte(t.begin, t.end), high != t.end);
         }
-        // A name ends at its '?' or at a control character; the NUL at the end stops it.
-        const char* stop = t.begin;
-        while (*stop != '?' && !(static_cast<unsigned char>(*stop) < 0x20 || *stop == '\x7F')) {
-            ++stop;
-        }
-        EXPECT_EQ(byte_runs::FindNameStop(t.begin, t.end), stop);
-        const char* high = t.begin;
-        while (high < t.end && static_cast<unsigned char>(*high) < 0x80) {
-            ++high;
-        }
-        EXPECT_EQ(byte_runs::FindHighByte(t.begin, t.end), high);
-        EXPECT_EQ(byte_runs::HasHighByte(t.begin, t.end), high != t.end);
     }
+    cpu_paths::Use(cpu_paths::Supported());
 }
 
 TEST(ByteRuns, ShortAndWholeCopies) {

@@ -1,7 +1,8 @@
 // Speed work must change no result: the scanner's output on the small header corpus
 // and on generated tricky lines (under several option sets) and both translators' output files made
-// from it hash to the values recorded in tests/data/corpus_hashes.txt before any optimisation. The
-// benchmark command checks the same hash for the header pass over the full corpus.
+// from it hash to the values recorded in tests/data/corpus_hashes.txt before any optimisation, on
+// every code path the CPU has (the scalar one and each vector one). The benchmark command checks
+// the same hash for the header pass over the full corpus.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "decode/cpu_paths.h"
 #include "decode/scanner.h"
+#include "tests/support/code_paths.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 
@@ -180,21 +183,26 @@ TEST_F(CorpusHashTest, ScannerOutputIsUnchanged) {
         {"small.untranslated_after", kSubjectMode, kNone},
     };
     std::string out(DecodedSizeFor(lines.longest, true), '\0');
-    for (const ScanCase& c : cases) {
-        SCOPED_TRACE(c.key);
-        // One context for all the lines, as in one translation.
-        const DecodeContext context = ContextFor(c.switches, kRawHeaders);
-        std::uint64_t h = bench::kFnvStart;
-        for (const std::size_t start : lines.start) {
-            const char* line = lines.text.c_str() + start;
-            const ScanResult r = DecodeEncodedWords(
-                context, c.mode, line, std::char_traits<char>::length(line), out.data());
-            h = bench::Fnv1a(h, out.c_str(), r.length);
-            const auto code = static_cast<unsigned char>(r.result);
-            h = bench::Fnv1a(h, &code, 1);
+    for (const cpu_paths::Path path : PathsToRun()) {
+        for (const ScanCase& c : cases) {
+            cpu_paths::Use(path);
+            SCOPED_TRACE(cpu_paths::NameOf(path));
+            SCOPED_TRACE(c.key);
+            // One context for all the lines, as in one translation.
+            const DecodeContext context = ContextFor(c.switches, kRawHeaders);
+            std::uint64_t h = bench::kFnvStart;
+            for (const std::size_t start : lines.start) {
+                const char* line = lines.text.c_str() + start;
+                const ScanResult r = DecodeEncodedWords(
+                    context, c.mode, line, std::char_traits<char>::length(line), out.data());
+                h = bench::Fnv1a(h, out.c_str(), r.length);
+                const auto code = static_cast<unsigned char>(r.result);
+                h = bench::Fnv1a(h, &code, 1);
+            }
+            EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;
         }
-        EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;
     }
+    cpu_paths::Use(cpu_paths::Supported());
 }
 
 // Each corpus line against the text its generator meant it to read, from Python's codecs:
@@ -207,17 +215,23 @@ TEST(CorpusLines, EachDecodesToTheTextItsWordsCarry) {
     // As the header pass decodes them with the options at their defaults.
     const DecodeContext context = ContextFor({true, true, true});
     std::string out(DecodedSizeFor(lines.longest, true), '\0');
-    for (std::size_t i = 0; i < lines.start.size(); ++i) {
-        const char* line = lines.text.c_str() + lines.start[i];
-        const ScanResult r =
-            DecodeEncodedWords(context, kHeaderLineMode, line, lines.length[i], out.data());
-        const std::string want(expected.text.c_str() + expected.start[i], expected.length[i]);
-        if (std::string(out.data(), r.length) != want) {
-            FAIL() << "line " << i + 1 << ": " << testing::PrintToString(std::string(line))
-                   << "\n  decoded  " << testing::PrintToString(std::string(out.data(), r.length))
-                   << "\n  expected " << testing::PrintToString(want);
+    for (const cpu_paths::Path path : PathsToRun()) {
+        cpu_paths::Use(path);
+        for (std::size_t i = 0; i < lines.start.size(); ++i) {
+            const char* line = lines.text.c_str() + lines.start[i];
+            const ScanResult r =
+                DecodeEncodedWords(context, kHeaderLineMode, line, lines.length[i], out.data());
+            const std::string want(expected.text.c_str() + expected.start[i], expected.length[i]);
+            if (std::string(out.data(), r.length) != want) {
+                cpu_paths::Use(cpu_paths::Supported());
+                FAIL() << cpu_paths::NameOf(path) << ", line " << i + 1 << ": "
+                       << testing::PrintToString(std::string(line)) << "\n  decoded  "
+                       << testing::PrintToString(std::string(out.data(), r.length))
+                       << "\n  expected " << testing::PrintToString(want);
+            }
         }
     }
+    cpu_paths::Use(cpu_paths::Supported());
 }
 
 TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
@@ -234,23 +248,28 @@ TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
         {"small.incoming_joined", kIncomingTranslator, kContextIncoming, 1},
         {"small.outgoing", kOutgoingTranslator, kContextOutgoing, 0},
     };
-    for (const FileCase& c : cases) {
-        SetOption(kCombineMultiLines, c.combine);
-        const Translation t = Translate(c.translator, c.context, in, out);
-        const auto code = static_cast<unsigned char>(t.result);
-        const std::uint64_t h = bench::Fnv1a(
-            bench::Fnv1a(bench::kFnvStart, t.output.data(), t.output.size()), &code, 1);
-        EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;
-        if (c.translator == kOutgoingTranslator) {
-            // The stamp stands before the body: every line was a header line.
-            const std::string message = ReadBytes(in);
-            const std::string body = message.substr(message.find("\r\nBody =?") + 2);
-            const std::string end = std::string(kPluginInfoLine) + "\r\n\r\n" + body;
-            ASSERT_GT(t.output.size(), end.size());
-            EXPECT_EQ(t.output.substr(t.output.size() - end.size()), end);
-            EXPECT_EQ(t.output.find("\r\n\r\n"), t.output.size() - body.size() - 4);
+    for (const cpu_paths::Path path : PathsToRun()) {
+        for (const FileCase& c : cases) {
+            cpu_paths::Use(path);
+            SCOPED_TRACE(cpu_paths::NameOf(path));
+            SetOption(kCombineMultiLines, c.combine);
+            const Translation t = Translate(c.translator, c.context, in, out);
+            const auto code = static_cast<unsigned char>(t.result);
+            const std::uint64_t h = bench::Fnv1a(
+                bench::Fnv1a(bench::kFnvStart, t.output.data(), t.output.size()), &code, 1);
+            EXPECT_EQ(Hex(h), Recorded(c.key)) << c.key;
+            if (c.translator == kOutgoingTranslator) {
+                // The stamp stands before the body: every line was a header line.
+                const std::string message = ReadBytes(in);
+                const std::string body = message.substr(message.find("\r\nBody =?") + 2);
+                const std::string end = std::string(kPluginInfoLine) + "\r\n\r\n" + body;
+                ASSERT_GT(t.output.size(), end.size());
+                EXPECT_EQ(t.output.substr(t.output.size() - end.size()), end);
+                EXPECT_EQ(t.output.find("\r\n\r\n"), t.output.size() - body.size() - 4);
+            }
         }
     }
+    cpu_paths::Use(cpu_paths::Supported());
     ExpectInputUnchanged();
 }
 

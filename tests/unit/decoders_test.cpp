@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "decode/charsets.h"
+#include "decode/cpu_paths.h"
 #include "decode/word_decoders.h"
+#include "tests/support/code_paths.h"
 
 namespace {
 
@@ -23,12 +25,14 @@ struct Decoded {
 };
 
 // Runs a decoder into a canary-filled buffer of the decoder's bound (one byte per
-// input character, and the terminator Q may store) plus a margin.
-Decoded Decode(WordDecoder decoder, const std::string& in, const unsigned char* table) {
+// input character, and the terminator Q may store) plus a margin; with `textEnd`, the
+// text's end is given (B's vector steps may run).
+Decoded Decode(WordDecoder decoder, const std::string& in, const unsigned char* table,
+               bool textEnd = true) {
     const std::size_t bound = in.size() + 1;
     std::vector<unsigned char> buffer(bound + kMargin, kCanary);
     char* out = reinterpret_cast<char*>(buffer.data());
-    WordEnd end{nullptr, nullptr, false, false};
+    WordEnd end{nullptr, nullptr, false, false, textEnd ? in.c_str() + in.size() : nullptr};
     Decoded run{};
     run.decoded = decoder(in.c_str(), out, table, &end);
     run.out.assign(out, end.out);
@@ -36,8 +40,10 @@ Decoded Decode(WordDecoder decoder, const std::string& in, const unsigned char* 
     run.lessThan = end.decodedLessThan;
     run.atLiteral = end.atLiteralLessThan;
     EXPECT_LE(run.out.size() + 1, bound);
-    // Past the output only Q's terminator may have been stored.
-    const std::size_t first = run.decoded ? run.out.size() + 1 : bound;
+    // Past the output only Q's terminator, or B's vector steps' scratch, may have been
+    // stored.
+    const bool scratch = decoder == DecodeB && textEnd && cpu_paths::Uses(cpu_paths::kSsse3);
+    const std::size_t first = run.decoded && !scratch ? run.out.size() + 1 : bound;
     for (std::size_t i = first; i < buffer.size(); ++i) {
         EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " past the output changed";
     }
@@ -55,16 +61,22 @@ struct Case {
     bool atLiteral = false;  // the decoder stops before a literal '<'
 };
 
+// Each case on every code path.
 void Check(WordDecoder decoder, const Case& c) {
     SCOPED_TRACE(c.why);
-    const Decoded run = Decode(decoder, c.in, c.table);
-    EXPECT_EQ(run.decoded, c.decoded);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.consumed, c.consumed);
-    if (run.decoded) {
-        EXPECT_EQ(run.lessThan, c.lessThan);
-        EXPECT_EQ(run.atLiteral, c.atLiteral);
+    for (const cpu_paths::Path path : PathsToRun()) {
+        cpu_paths::Use(path);
+        SCOPED_TRACE(cpu_paths::NameOf(path));
+        const Decoded run = Decode(decoder, c.in, c.table);
+        EXPECT_EQ(run.decoded, c.decoded);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.consumed, c.consumed);
+        if (run.decoded) {
+            EXPECT_EQ(run.lessThan, c.lessThan);
+            EXPECT_EQ(run.atLiteral, c.atLiteral);
+        }
     }
+    cpu_paths::Use(cpu_paths::Supported());
 }
 
 constexpr const unsigned char* kNone = nullptr;
@@ -139,7 +151,7 @@ TEST(DecodeQ, TerminatesTextCutOffByTheEnd) {
     char out[8];
     std::memset(out, 'x', sizeof out);
     const char* in = "ab";
-    WordEnd end{nullptr, nullptr, false, false};
+    WordEnd end{nullptr, nullptr, false, false, nullptr};
     ASSERT_TRUE(DecodeQ(in, out, kNone, &end));
     EXPECT_EQ(end.in, in + 2);
     EXPECT_EQ(end.out, out + 2);
@@ -171,10 +183,68 @@ TEST(DecodeB, Cases) {
          kNone, false, true, "\xF2\xC5\xD3", 7},
         {"no closing: runs to the end", "8sXT8s\n", kNone, false, true, "\xF2\xC5\xD3\xF2", 7},
         {"empty text", "", kNone, false, true, "", 0},
+        // Sixteen characters and more: the vector steps, then the last groups one by one.
+        {"sixteen characters and a group", "8sXT8sXT8sXT8sXTQUJD?=", kKoi, false, true,
+         "\xD0\xE5\xF1\xD0\xE5\xF1\xD0\xE5\xF1\xD0\xE5\xF1"
+         "ABC",
+         22},
+        {"decoded < and line breaks in a vector step", "PDw8AA0KQUJDPEFC?=", kNone, true, true,
+         "<<<   ABC<AB", 18},
+        {"an invalid character among sixteen", "8sXT8sXT8s!XT8sXT?=", kNone, false, true,
+         "\xF2\xC5\xD3\xF2\xC5\xD3\xF2\xC5\xD3\xF2\xC5\xD3", 19},
+        {"padding after sixteen", "8sXT8sXT8sXT8sXTQQ==?=", kNone, false, true,
+         "\xF2\xC5\xD3\xF2\xC5\xD3\xF2\xC5\xD3\xF2\xC5\xD3"
+         "A",
+         22},
     };
     for (const Case& c : cases) {
         Check(DecodeB, c);
     }
+}
+
+// Random Base64 text, mostly of the alphabet and long enough for several vector steps,
+// with now and then a byte that stops or breaks a run: every path decodes it as the
+// scalar code does, with the text's end given or not.
+TEST(DecodeB, EveryPathDecodesAsTheScalarCode) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char kOthers[] = {' ', '\t', '\r', '\n', '=', '?', '!', '\x80', '\xFF', '-', '@'};
+    // Bytes that decode to a NUL, CR, LF or '<' sit in every vector step now and then.
+    static const char* const kSpecialGroups[] = {"AAAA", "DQoN", "PDw8", "PAAK"};
+    std::mt19937 random(64);
+    for (int round = 0; round < 4000 && !HasFailure(); ++round) {
+        std::string in;
+        const std::size_t length = random() % 100;
+        while (in.size() < length) {
+            const unsigned pick = random() % 64;
+            if (pick == 0) {
+                in += kOthers[random() % sizeof kOthers];
+            } else if (pick == 1) {
+                in += kSpecialGroups[random() % 4];
+            } else {
+                in += kAlphabet[random() % 64];
+            }
+        }
+        if (random() % 2 == 0) {
+            in += "?=";
+        }
+        SCOPED_TRACE(testing::PrintToString(in));
+        for (const unsigned char* table : {kNone, kKoi}) {
+            cpu_paths::Use(cpu_paths::kScalar);
+            const Decoded reference = Decode(DecodeB, in, table, false);
+            for (const cpu_paths::Path path : PathsToRun()) {
+                cpu_paths::Use(path);
+                SCOPED_TRACE(cpu_paths::NameOf(path));
+                for (const bool textEnd : {false, true}) {
+                    const Decoded run = Decode(DecodeB, in, table, textEnd);
+                    EXPECT_EQ(run.out, reference.out);
+                    EXPECT_EQ(run.consumed, reference.consumed);
+                    EXPECT_EQ(run.lessThan, reference.lessThan);
+                }
+            }
+        }
+    }
+    cpu_paths::Use(cpu_paths::Supported());
 }
 
 TEST(Base64Classes, EveryByteHasItsClass) {

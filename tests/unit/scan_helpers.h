@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/cpu_paths.h"
 #include "decode/scanner.h"
 #include "translate/translators.h"
 
@@ -68,11 +69,12 @@ inline Scanned ScanWith(const DecodeContext& context, DecodeMode mode, const std
     s.out = out;  // terminated within the buffer
     EXPECT_EQ(s.out.size(), r.length) << "the length returned";
     EXPECT_LT(s.out.size(), bound);
-    // Only an undone escaped word, or UTF-8 converted behind its decoded bytes, may
-    // leave scratch bytes after the terminator.
+    // Only an undone escaped word, UTF-8 converted behind its decoded bytes, or the
+    // vector steps' whole stores may leave scratch bytes after the terminator.
     const bool undone = r.result == kPartlyDecoded || r.result == kNothingDecodable;
-    const bool scratchAllowed =
-        (escaped && undone) || (context.switches.translate && context.switches.utf8);
+    const bool scratchAllowed = (escaped && undone) ||
+                                (context.switches.translate && context.switches.utf8) ||
+                                cpu_paths::current != cpu_paths::kScalar;
     const std::size_t untouched = scratchAllowed ? bound : s.out.size() + 1;
     for (std::size_t i = untouched; i < buffer.size(); ++i) {
         EXPECT_EQ(buffer[i], kCanary) << "byte " << i << " changed";

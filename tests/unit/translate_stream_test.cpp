@@ -16,19 +16,19 @@ struct Expected {
 
 class MessageStreamTest : public MessageFileTest {
 protected:
-    // Every piece of `bytes`, read with the translators' 1024-byte line buffer.
+    // Every piece of `bytes`, as the translators read them (in place, terminated there).
     std::vector<Expected> Pieces(const std::string& bytes) {
         Input(bytes);
         auto in = std::make_unique<MessageInput>();
         EXPECT_TRUE(OpenInput(*in, input_.c_str()));
         std::vector<Expected> pieces;
-        char line[kLineBufferSize];
         for (;;) {
-            const LinePiece piece = ReadPiece(*in, line, sizeof line);
+            const LinePiece piece = ReadPiece(*in);
             if (piece.length == 0) {
                 break;
             }
-            pieces.push_back({std::string(line, piece.length), piece.startsLine});
+            EXPECT_EQ(piece.text[piece.length], '\0') << "the piece's terminator";
+            pieces.push_back({std::string(piece.text, piece.length), piece.startsLine});
         }
         EXPECT_FALSE(in->error);
         CloseInput(*in);
@@ -151,10 +151,9 @@ TEST_F(MessageStreamTest, TheRestIsCopiedByteForByte) {
     const std::string path = Path("out");
     ASSERT_TRUE(OpenInput(*in, input_.c_str()));
     ASSERT_TRUE(OpenOutput(*out, path.c_str()));
-    char line[kLineBufferSize];
     for (int i = 0; i < 2; ++i) {
-        const LinePiece piece = ReadPiece(*in, line, sizeof line);
-        WriteText(*out, line, piece.length);
+        const LinePiece piece = ReadPiece(*in);
+        WriteText(*out, piece.text, piece.length);
     }
     CopyRest(*in, *out);
     EXPECT_FALSE(in->error);

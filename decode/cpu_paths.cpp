@@ -1,0 +1,48 @@
+#include "decode/cpu_paths.h"
+
+#if LSP_X86
+#include <cpuid.h>
+#endif
+
+namespace cpu_paths {
+
+namespace {
+
+Path Detect() {
+#if LSP_X86
+    unsigned int a = 0;
+    unsigned int b = 0;
+    unsigned int c = 0;
+    unsigned int d = 0;
+    // __get_cpuid also checks that the CPU has the instruction at all (a 32-bit CPU may not).
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (d & bit_SSE2) == 0) {
+        return kScalar;
+    }
+    return (c & bit_SSSE3) != 0 ? kSsse3 : kSse2;
+#else
+    return kScalar;
+#endif
+}
+
+// Both set when the module starts, in this order.
+const Path supported = Detect();
+
+}  // namespace
+
+Path current = supported;
+
+Path Supported() {
+    return supported;
+}
+
+Path Use(Path path) {
+    current = path <= supported ? path : supported;
+    return current;
+}
+
+const char* NameOf(Path path) {
+    static const char* const kNames[kPathCount] = {"scalar", "sse2", "ssse3"};
+    return kNames[path];
+}
+
+}  // namespace cpu_paths
