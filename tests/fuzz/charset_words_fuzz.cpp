@@ -1,9 +1,8 @@
 // The scanner on words made of random Russian and Ukrainian text in each charset it
 // knows, on every code path: the output is that text in Windows-1251 by Python's codecs
-// (charset_oracle.h), not by the plug-in's own tables. Input: a charset byte, then two bytes a character:
-// the first picks the character; of the second, bit 7 ends the word after it, bit 6
-// puts plain text rather than a space between that word and the next, bit 5 picks B
-// over Q for the next.
+// (charset_oracle.h), not by the plug-in's own tables. Input: a charset byte, then two bytes a
+// character: the first picks the character; of the second, bit 7 ends the word after it, bit 6 puts
+// plain text rather than a space between that word and the next, bit 5 picks B over Q for the next.
 #include <cstdlib>
 #include <cstring>
 #include <string>

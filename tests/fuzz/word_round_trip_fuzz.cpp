@@ -1,7 +1,7 @@
 // Q and B round trips: the input's bytes, encoded here by the simplest encoder of each
 // kind, come back from the decoder as they were (a NUL, CR or LF as a space, as every
-// decoded one), on every code path. Input: a mode byte (bit 0: B, else Q; bit 1: the encoded text ends
-// without "?=", at the end of the text), then the bytes.
+// decoded one), on every code path. Input: a mode byte (bit 0: B, else Q; bit 1: the encoded text
+// ends without "?=", at the end of the text), then the bytes.
 #include <cstdlib>
 #include <cstring>
 #include <string>
