@@ -14,10 +14,17 @@ struct DecoderSwitches {
     bool translate;      // decoded text is translated to Windows-1251
     bool utf8;           // UTF-8 is known: words labelled utf-8, a declared utf-8
     bool raw = false;    // with `translate`: raw 8-bit text outside words is translated too
+    // With `translate`: charset labels are hints that the bytes may overrule, and every
+    // label a mailer writes for a known charset finds it.
+    bool repairLabels = false;
 };
 
 constexpr bool TranslatesRawText(const DecoderSwitches& on) {
     return on.raw && on.translate;
+}
+
+constexpr bool RepairsLabels(const DecoderSwitches& on) {
+    return on.repairLabels && on.translate;
 }
 
 enum class DeclaredStatus : std::uint8_t {

@@ -291,7 +291,7 @@ char* EscapeDecodedLessThan(char* start, char* end) {
 
 DecoderSwitches SwitchesFromOptions() {
     return {OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders), OptionOn(kTranslateUtf8),
-            OptionOn(kTranslateRawHeaders)};
+            OptionOn(kTranslateRawHeaders), OptionOn(kRepairCharsetLabels)};
 }
 
 DecodeContext ReadHostHeaders(const char* rawHeaders) {
