@@ -13,7 +13,7 @@ constexpr char kHtml[] = "html";
 
 // The charset parameter's value in [field, end): after "charset", any spaces and
 // equals signs, then a token between double quotes and semicolons.
-DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8) {
+DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool labels) {
     const char* p =
         FindIgnoringAsciiCase(field, end, kCharsetParameter, sizeof kCharsetParameter - 1);
     if (p == nullptr) {
@@ -34,7 +34,8 @@ DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8) {
     if (length == 0) {
         return {DeclaredStatus::NoValue, nullptr};
     }
-    const Charset* charset = FindCharset(token, length);
+    const Charset* charset =
+        labels ? FindCharsetByLabel(token, length) : FindCharset(token, length);
     if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8)) {
         return {DeclaredStatus::UnknownValue, nullptr};
     }
@@ -57,7 +58,7 @@ const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats
 
 }  // namespace
 
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels) {
     if (rawHeaders == nullptr) {
         return {DeclaredStatus::NoHeaderText, nullptr};
     }
@@ -73,13 +74,13 @@ DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
     if (FindIgnoringAsciiCase(field.at, LineEnd(field.at), kHtml, sizeof kHtml - 1) != nullptr) {
         return {DeclaredStatus::HtmlType, nullptr};
     }
-    return CharsetValue(field.at, FieldEnd(field.at), utf8);
+    return CharsetValue(field.at, FieldEnd(field.at), utf8, labels);
 }
 
 DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
                           const RawTextStats& raw) {
     MessageCharsets message{};
-    message.declared = DeclaredCharset(rawHeaders, switches.utf8);
+    message.declared = DeclaredCharset(rawHeaders, switches.utf8, RepairsLabels(switches));
     const bool found = message.declared.status == DeclaredStatus::Found;
     message.unknownWords = found ? message.declared.charset : &kUnknown;
     if (TranslatesRawText(switches)) {

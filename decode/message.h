@@ -44,8 +44,9 @@ struct DeclaredLookup {
 };
 
 // The charset named by the Content-Type header of `rawHeaders` (may be null), on any
-// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set.
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8);
+// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set; with
+// `labels`, by the registry's labels too (FindCharsetByLabel).
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels = false);
 
 // What a message's header block says of its charsets.
 struct MessageCharsets {

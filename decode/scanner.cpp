@@ -57,6 +57,9 @@ struct WordHead {
 const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
     const DecoderSwitches& on = context.switches;
     const Charset* charset = FindCharset(name, length);
+    if (charset == nullptr && RepairsLabels(on)) {
+        charset = FindCharsetByLabel(name, length);
+    }
     // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says.
     if (charset != nullptr && charset->kind == CharsetKind::Utf8 && !(on.translate && on.utf8)) {
         charset = nullptr;
