@@ -6,6 +6,7 @@
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
 #include "decode/letter_model.h"
+#include "decode/mac_cyrillic.h"
 #include "decode/utf8.h"
 
 namespace {
@@ -70,6 +71,7 @@ static_assert(kCodes.of[0x61] == lm::kLatin && kCodes.of[0x20] == lm::kSpace &&
               kCodes.of[0x98] == lm::kOther && kCodes.of[0x97] == lm::kPunctuation);
 // Both weighed pairs of a byte cannot overflow the scores before the cap.
 static_assert(2LL * 2 * 128 * kWeighedHighBytes < (1LL << 31));
+static_assert(lm::kLatin != 0 && lm::kDigit != 0);
 
 // What each byte of 0x80 and above is in each reading's own charset: a letter (bit r
 // for reading r), a punctuation mark or space (bit kRawReadingCount + r), or neither.
@@ -79,11 +81,9 @@ static_assert(2LL * 2 * 128 * kWeighedHighBytes < (1LL << 31));
 struct SourceKinds {
     std::uint16_t of[256];
 };
+static_assert(2 * kRawReadingCount <= 16);
 
-struct ByteRange {
-    unsigned char first;
-    unsigned char last;
-};
+using ByteRange = mac_cyrillic::Range;
 
 template <std::size_t N>
 constexpr void Mark(SourceKinds& m, int bit, const ByteRange (&ranges)[N]) {
@@ -116,6 +116,8 @@ constexpr SourceKinds BuildSourceKinds() {
     Mark(m, kMarkBit + kReadKoi8u, kKoi8Marks);
     Mark(m, kMarkBit + kReadCp866, kCp866Marks);
     Mark(m, kMarkBit + kReadIso88595, kIsoMarks);
+    Mark(m, kReadMacCyrillic, mac_cyrillic::kLetters);
+    Mark(m, kMarkBit + kReadMacCyrillic, mac_cyrillic::kMarks);
     for (int b = 0x80; b < 0x100; ++b) {
         const unsigned char code = kCodes.of[b];
         if (IsLetter(code)) {
@@ -128,9 +130,11 @@ constexpr SourceKinds BuildSourceKinds() {
 }
 
 constexpr SourceKinds kSourceKinds = BuildSourceKinds();
-static_assert(kSourceKinds.of[0xC1] == 0x1B && kSourceKinds.of[0xA6] == 0x0E &&
-              kSourceKinds.of[0xA0] == (1U << kReadCp866 | 1U << (kMarkBit + kReadIso88595) |
-                                        1U << (kMarkBit + kReadCp1251)));
+static_assert(kSourceKinds.of[0xC1] == 0x3B &&
+              kSourceKinds.of[0xA6] == (0x0E | 1U << (kMarkBit + kReadMacCyrillic)) &&
+              kSourceKinds.of[0xA0] ==
+                  (1U << kReadCp866 | 1U << (kMarkBit + kReadIso88595) |
+                   1U << (kMarkBit + kReadCp1251) | 1U << (kMarkBit + kReadMacCyrillic)));
 
 // A byte's code in one reading: the class of what the table makes of it, where the
 // charset agrees on the kind of character; else no letter and no mark.
@@ -142,66 +146,110 @@ inline unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) 
     return agrees ? code : static_cast<unsigned char>(lm::kOther);
 }
 
-// The open UTF-8 sequence of a run: continuation bytes still to come, and the range of
-// the next.
-using Utf8State = Utf8Lead;
+// The open UTF-8 sequence of a run: continuation bytes still to come, the range of the
+// next, and the code point so far.
+struct Utf8State {
+    unsigned follow;
+    unsigned char low;
+    unsigned char high;
+    std::uint32_t codePoint;
+};
 
-void CheckUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
+// Follows one byte of 0x80 and above; true when it completes a character.
+bool StepUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
     if (state.follow > 0) {
         if (b < state.low || b > state.high) {
             stats.utf8Broken = true;
-            return;
+            return false;
         }
+        state.codePoint = state.codePoint << 6 | (b & 0x3FU);
         --state.follow;
         state.low = 0x80;
         state.high = 0xBF;
-        return;
+        return state.follow == 0;
     }
     const Utf8Lead lead = Utf8LeadOf(b);
     if (lead.follow == 0) {
         stats.utf8Broken = true;
-        return;
+        return false;
     }
     stats.utf8Multibyte = true;
-    state = lead;
+    // The lead's payload: 5, 4 or 3 bits for one, two or three continuation bytes.
+    state = {lead.follow, lead.low, lead.high, b & (0x3FU >> lead.follow)};
+    return false;
+}
+
+// Latin letters with diacritics (Latin-1 Supplement to Latin Extended-B, less × and ÷):
+// Windows-1251 lacks them, the model reads them as the ASCII letters they stand among.
+constexpr bool IsLatinLetter(std::uint32_t codePoint) {
+    return codePoint >= 0xC0 && codePoint <= 0x24F && codePoint != 0xD7 && codePoint != 0xF7;
+}
+
+// A multi-byte UTF-8 character's code.
+unsigned char Utf8Code(std::uint32_t codePoint) {
+    const unsigned char b = Cp1251ByteOf(codePoint);
+    if (b != '?') {
+        return kCodes.of[b];
+    }
+    return IsLatinLetter(codePoint) ? static_cast<unsigned char>(lm::kLatin)
+                                    : static_cast<unsigned char>(lm::kOther);
 }
 
 // Each reading's code of the previous character and the case of the one before, and
-// whether the pair of the previous character and the next still counts.
+// whether the pair of the previous character and the next still counts; the same for
+// the UTF-8 reading, whose previous character may be several bytes back.
 struct Neighbours {
     unsigned char code[kRawReadingCount];
     unsigned char beforeCase[kRawReadingCount];
     bool weighed;  // the previous character was a weighed byte of 0x80 and above
+    unsigned char utf8Code;
+    unsigned char utf8BeforeCase;
+    bool utf8Weighed;  // the previous character was a weighed multi-byte character
 };
 
-// Weighs the pair of the previous (weighed) high byte and an ASCII character.
+void WeighUtf8(RawTextStats& stats, Neighbours& last, unsigned char code) {
+    stats.utf8Score += Weight(last.utf8BeforeCase, last.utf8Code, code);
+    stats.utf8LetterPairs += IsLetter(code) && IsLetter(last.utf8Code) ? 1 : 0;
+    ++stats.utf8Pairs;
+    last.utf8BeforeCase = static_cast<unsigned char>(last.utf8Code >> kCaseShift);
+    last.utf8Code = code;
+}
+
+// Weighs the pairs of the previous (weighed) high byte, or multi-byte character, and an
+// ASCII character.
 void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) {
     const unsigned char code = kCodes.of[ascii];
-    for (int r = 0; r < kRawReadingCount; ++r) {
-        stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
+    if (last.weighed) {
+        for (int r = 0; r < kRawReadingCount; ++r) {
+            stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
+        }
+        ++stats.pairs;
+        last.weighed = false;
     }
-    ++stats.pairs;
-    last.weighed = false;
+    if (last.utf8Weighed && !stats.utf8Broken) {
+        WeighUtf8(stats, last, code);
+    }
+    last.utf8Weighed = false;
 }
 
 }  // namespace
 
 void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
-    const unsigned char* const tables[kReadCp1251] = {kKoi8r.table, kKoi8u.table, kCp866.table,
-                                                      kIso88595.table};
+    const unsigned char* const tables[kRawReadingCount] = {kKoi8r.table,  kKoi8u.table,
+                                                           kCp866.table,  kIso88595.table,
+                                                           IdentityTable, kMacCyrillic.table};
     const unsigned char* p = text;
     const unsigned char* const end = text + length;
     Neighbours last{};  // a run starts after a space
     Utf8State utf8{};
+    bool wordStart = true;  // the next high byte starts a word
     while (p < end) {
         if (*p < 0x80) {
             if (utf8.follow > 0) {
                 stats.utf8Broken = true;
                 utf8.follow = 0;
             }
-            if (last.weighed) {
-                WeighAfterHigh(stats, last, *p);
-            }
+            WeighAfterHigh(stats, last, *p);
             // Pairs of ASCII characters weigh alike in every reading: only the one
             // before the next high byte matters.
             p = reinterpret_cast<const unsigned char*>(byte_runs::FindHighByte(
@@ -209,34 +257,43 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
             if (p == end) {
                 break;
             }
-            std::fill(std::begin(last.code), std::end(last.code), kCodes.of[p[-1]]);
+            const unsigned char before = kCodes.of[p[-1]];
+            std::fill(std::begin(last.code), std::end(last.code), before);
+            last.utf8Code = before;
+            wordStart = before != lm::kLatin && before != lm::kDigit;
         }
         const unsigned char b = *p++;
-        if (!stats.utf8Broken) {
-            CheckUtf8(stats, utf8, b);
-        }
+        const bool character = !stats.utf8Broken && StepUtf8(stats, utf8, b);
         if (stats.highBytes >= kWeighedHighBytes) {
             last.weighed = false;
+            last.utf8Weighed = false;
             continue;
         }
         ++stats.highBytes;
         ++stats.pairs;
+        stats.words += wordStart ? 1 : 0;
+        wordStart = false;
         const unsigned kinds = kSourceKinds.of[b];
         for (int r = 0; r < kRawReadingCount; ++r) {
-            const unsigned char code = ReadingCode(kinds, r, r < kReadCp1251 ? tables[r][b] : b);
+            const unsigned char code = ReadingCode(kinds, r, tables[r][b]);
             stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
             stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
             last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
             last.code[r] = code;
         }
         last.weighed = true;
+        if (character) {
+            const unsigned char code = Utf8Code(utf8.codePoint);
+            ++stats.utf8Characters;
+            stats.utf8Letters += IsLetter(code) || code == lm::kLatin ? 1 : 0;
+            WeighUtf8(stats, last, code);
+            last.utf8Weighed = true;
+        }
     }
     if (utf8.follow > 0) {
         stats.utf8Broken = true;  // a run never ends inside a character
     }
-    if (last.weighed) {
-        WeighAfterHigh(stats, last, ' ');
-    }
+    WeighAfterHigh(stats, last, ' ');
 }
 
 bool IsUtf8Text(const RawTextStats& stats) {

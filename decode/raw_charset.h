@@ -1,6 +1,8 @@
 // The charset of raw 8-bit header text, written without encoded words: valid UTF-8,
 // or the reading among KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251 that makes
-// the most plausible Russian or Ukrainian text (decode/letter_model.h).
+// the most plausible Russian or Ukrainian text (decode/letter_model.h). The same
+// statistics, gathered over the decoded text of a label's words, give the second
+// opinion on that label.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +10,16 @@
 
 #include "decode/charsets.h"
 
-// The readings weighed, in the order of RawTextStats' arrays: each maps a byte to
-// Windows-1251 through its charset's table (Windows-1251 maps it to itself).
+// The single-byte readings weighed, in the order of RawTextStats' arrays: each maps a
+// byte to Windows-1251 through its charset's table (Windows-1251 maps it to itself).
+// Mac Cyrillic is weighed for the labels that name it; raw text is never taken for it.
 enum RawReading : std::uint8_t {
     kReadKoi8r,
     kReadKoi8u,
     kReadCp866,
     kReadIso88595,
     kReadCp1251,
+    kReadMacCyrillic,
     kRawReadingCount
 };
 
@@ -30,8 +34,19 @@ struct RawTextStats {
     std::uint32_t letterPairs[kRawReadingCount];
     std::uint32_t pairs;      // pairs weighed
     std::uint32_t highBytes;  // bytes of 0x80 and above weighed (at most kWeighedHighBytes)
-    bool utf8Broken;          // a byte seen so far is no part of valid UTF-8
-    bool utf8Multibyte;       // a UTF-8 sequence of two bytes or more began
+    // Words of 8-bit text: weighed bytes that follow an ASCII character other than a
+    // letter or a digit, or start a run.
+    std::uint32_t words;
+    // The UTF-8 reading, weighed as the others while the text is valid UTF-8: each pair
+    // of neighbouring characters one of which is a multi-byte character, read as its
+    // Windows-1251 character (a Latin letter Windows-1251 lacks as an ASCII letter).
+    std::int32_t utf8Score;
+    std::uint32_t utf8LetterPairs;
+    std::uint32_t utf8Pairs;
+    std::uint32_t utf8Characters;  // multi-byte characters weighed
+    std::uint32_t utf8Letters;     // of them, letters (Cyrillic, or Latin)
+    bool utf8Broken;               // a byte seen so far is no part of valid UTF-8
+    bool utf8Multibyte;            // a UTF-8 sequence of two bytes or more began
 
     bool operator==(const RawTextStats&) const = default;
 };
