@@ -321,6 +321,10 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
     if (score[best] < static_cast<std::int64_t>(rule.perPair) * stats.pairs + rule.evidence) {
         return RawCharset::Unchanged;
     }
+    if (rule.shortLead > 0 && stats.words <= rule.shortWords &&
+        static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.shortLead) {
+        return RawCharset::Unchanged;
+    }
     switch (best) {
         case kReadKoi8r:
             return RawCharset::Koi8r;
@@ -347,4 +351,124 @@ const Charset* CharsetOf(RawCharset charset) {
             break;
     }
     return nullptr;
+}
+
+namespace {
+
+// The reading of a registry row, or -1 for UTF-8, or -2 for a row of no Cyrillic reading.
+constexpr int kUtf8Reading = -1;
+constexpr int kNoReading = -2;
+
+int ReadingOf(const Charset& row) {
+    const Charset* const rows[kRawReadingCount] = {&kKoi8r,    &kKoi8u,       &kCp866,
+                                                   &kIso88595, &kWindows1251, &kMacCyrillic};
+    for (int r = 0; r < kRawReadingCount; ++r) {
+        if (rows[r] == &row) {
+            return r;
+        }
+    }
+    return &row == &kUtf8 ? kUtf8Reading : kNoReading;
+}
+
+const Charset* RowOf(int reading) {
+    switch (reading) {
+        case kReadKoi8r:
+            return &kKoi8r;
+        case kReadKoi8u:
+            return &kKoi8u;
+        case kReadCp866:
+            return &kCp866;
+        case kReadIso88595:
+            return &kIso88595;
+        case kReadCp1251:
+            return &kWindows1251;
+        default:
+            return &kMacCyrillic;
+    }
+}
+
+bool IsKoi8(int reading) {
+    return reading == kReadKoi8r || reading == kReadKoi8u;
+}
+
+// Valid UTF-8 whose decoded text is plausible: Cyrillic letters, or (with `latin`) every
+// multi-byte character a letter, and a score above the rule's line.
+bool Utf8Plausible(const RawTextStats& stats, const Utf8Rule& rule, bool latin) {
+    if (!IsUtf8Text(stats)) {
+        return false;
+    }
+    const bool letters =
+        stats.utf8LetterPairs >= rule.minLetterPairs ||
+        (latin && stats.utf8Characters > 0 && stats.utf8Letters == stats.utf8Characters);
+    return letters && stats.utf8Score >=
+                          static_cast<std::int64_t>(rule.perPair) * stats.utf8Pairs + rule.evidence;
+}
+
+bool Utf8Sure(const RawTextStats& stats, const Utf8Rule& rule) {
+    return IsUtf8Text(stats) && stats.highBytes - stats.utf8Characters >= rule.sureContinuations;
+}
+
+// Of the single-byte readings but `own` (and its KOI8 twin) and Mac Cyrillic, the one
+// that is clearly the most plausible by `rule`, or -1.
+int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
+    const std::int32_t* score = stats.score;
+    const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
+    int others[4];
+    int n = 0;
+    const int candidates[] = {kReadCp1251, koi, kReadCp866, kReadIso88595};
+    for (const int r : candidates) {
+        if (r != own && !(IsKoi8(r) && IsKoi8(own))) {
+            others[n++] = r;
+        }
+    }
+    const int best = *std::max_element(others, others + n,
+                                       [score](int a, int b) { return score[a] < score[b]; });
+    if (stats.letterPairs[best] < rule.minLetterPairs ||
+        score[best] < static_cast<std::int64_t>(rule.perPair) * stats.pairs + rule.evidence) {
+        return -1;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (others[i] != best &&
+            static_cast<std::int64_t>(score[best]) - score[others[i]] < rule.minLead) {
+            return -1;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule) {
+    return Utf8Plausible(stats, rule.utf8, true) || Utf8Sure(stats, rule.utf8);
+}
+
+const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
+                             const LabelRule& rule) {
+    const int reading = ReadingOf(own);
+    if (reading == kNoReading || stats.highBytes == 0) {
+        return &own;
+    }
+    if (reading == kUtf8Reading) {
+        if (Utf8Counts(stats, rule)) {
+            return &own;
+        }
+        const int other = ClearlyBestOther(stats, reading, rule.clear);
+        return other >= 0 ? RowOf(other) : &own;
+    }
+    if (utf8 && Utf8Plausible(stats, rule.utf8, false)) {
+        return &kUtf8;
+    }
+    const int other = ClearlyBestOther(stats, reading, rule.clear);
+    if (other >= 0 &&
+        static_cast<std::int64_t>(stats.score[other]) - stats.score[reading] >= rule.margin) {
+        return RowOf(other);
+    }
+    return &own;
+}
+
+const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8, const LabelRule& rule) {
+    if (utf8 && Utf8Counts(stats, rule)) {
+        return &kUtf8;
+    }
+    return CharsetOf(DetectRawCharset(stats, kRepairedRawRule));
 }

@@ -76,9 +76,16 @@ struct RawDetectRule {
     // reading passes by chance.
     std::int32_t perPair;
     std::int32_t evidence;
+    // On text of at most shortWords words the winner must also be this far ahead of
+    // Windows-1251, the mail client's own reading (0: no such demand): abbreviations in
+    // capitals («ООО», «ФОП») read as other letters in KOI8-R too.
+    std::uint32_t shortWords = 0;
+    std::int32_t shortLead = 0;
 };
 
 inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
+// The same while charset labels are repaired.
+inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96};
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
@@ -89,3 +96,45 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
 
 // The registry's row of `charset`, or null for Unchanged.
 const Charset* CharsetOf(RawCharset charset);
+
+// When valid UTF-8 reads as plausible text: enough letters, and its score at least
+// perPair for each of its pairs plus evidence; or, whatever it reads as, so many
+// continuation bytes that single-byte text is out of the question.
+struct Utf8Rule {
+    std::uint32_t minLetterPairs;  // Cyrillic letters after a letter
+    std::int32_t perPair;
+    std::int32_t evidence;
+    std::uint32_t sureContinuations;
+};
+
+// When the bytes overrule a label (chosen by measurement: docs/RAW_HEADERS.md).
+struct LabelRule {
+    // Another single-byte reading is clearly the most plausible of the others...
+    RawDetectRule clear;
+    // ... and scores this much above the label's own.
+    std::int32_t margin;
+    Utf8Rule utf8;
+};
+
+inline constexpr LabelRule kLabelRule = {{2, 48, -58, 192}, 96, {1, -58, 64, 12}};
+
+// Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
+// or Latin letters Windows-1251 lacks among ASCII ones), or long enough. A short
+// sequence that decodes to nothing plausible («ТЗ» in ISO-8859-5 is C2 B7, a middle
+// dot) is left to the single-byte readings.
+bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule = kLabelRule);
+
+// The second opinion on a label: the charset its text (whose statistics `stats` are) is
+// read in, given `own`, the row the label selects (KOI8-U's for "koi8-r"). The label holds
+// unless its reading is no plausible text and another clearly is: valid UTF-8 whose
+// decoded text is plausible Cyrillic (while `utf8` is known) over a single-byte label;
+// another single-byte reading clearly the most plausible and `margin` ahead of the
+// label's (or of broken or implausible UTF-8 under a UTF-8 label). Rows that are no
+// Cyrillic reading (us-ascii, unlisted) keep their label.
+const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
+                             const LabelRule& rule = kLabelRule);
+
+// Raw text without a (Cyrillic) label while labels are repaired: UTF-8 when it counts,
+// else the detector's clear reading by kRepairedRawRule; null: left as it is.
+const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8,
+                                  const LabelRule& rule = kLabelRule);

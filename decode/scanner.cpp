@@ -53,6 +53,24 @@ struct WordHead {
     const char* text;  // the first character of the encoded text
 };
 
+// "=?charset?encoding?" at `word`; false when it is no word's head.
+inline bool ReadHead(const char* word, const char* end, EncodedWordHead* head) {
+    const char* name = word + 2;
+    const long k = NameLength(name, end);
+    if (k < 0) {
+        return false;
+    }
+    const char* encoding = name + k + 1;
+    // Nearly always one letter and its '?': that needs no scan.
+    const bool letter = !EndsName(encoding[0]) && encoding[1] == '?';
+    const long l = letter ? 1 : ShortNameLength(encoding);
+    if (l < 0) {
+        return false;
+    }
+    *head = {name, static_cast<std::size_t>(k), MatchEncoding(encoding, l), encoding + l + 1};
+    return head->decode != nullptr;
+}
+
 // The charset a word's name stands for, or null when the word is not to be decoded.
 const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
     const DecoderSwitches& on = context.switches;
@@ -67,30 +85,22 @@ const Charset* CharsetOfName(const DecodeContext& context, const char* name, std
     if (charset == nullptr) {
         return on.ignoreCharset ? &kUnlisted : nullptr;
     }
-    return charset->kind == CharsetKind::Declared ? context.message.unknownWords : charset;
+    if (charset->kind == CharsetKind::Declared) {
+        return context.message.unknownWords;
+    }
+    return RepairsLabels(on) ? RepairedLabel(context.message, charset) : charset;
 }
 
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
 bool ReadWordHead(const DecodeContext& context, const char* word, const char* end, WordHead* head) {
-    const char* name = word + 2;
-    const long k = NameLength(name, end);
-    if (k < 0) {
+    EncodedWordHead read{};
+    if (!ReadHead(word, end, &read)) {
         return false;
     }
-    head->charset = CharsetOfName(context, name, static_cast<std::size_t>(k));
-    if (head->charset == nullptr) {
-        return false;
-    }
-    const char* encoding = name + k + 1;
-    // Nearly always one letter and its '?': that needs no scan.
-    const bool letter = !EndsName(encoding[0]) && encoding[1] == '?';
-    const long l = letter ? 1 : ShortNameLength(encoding);
-    if (l < 0) {
-        return false;
-    }
-    head->decode = MatchEncoding(encoding, l);
-    head->text = encoding + l + 1;
-    return head->decode != nullptr;
+    head->charset = CharsetOfName(context, read.name, read.nameLength);
+    head->decode = read.decode;
+    head->text = read.text;
+    return head->charset != nullptr;
 }
 
 bool OnlyBlanks(const char* p, std::size_t n) {
@@ -172,17 +182,17 @@ bool Closed(const char* text, const char* next) {
 // Decodes the encoded text at `text` into `out`; a Q word's literal '<' is copied as it
 // stands between the runs the decoder makes, and each run that holds a decoded '<' goes
 // through the writer's escape. False when the word cannot be decoded.
-bool DecodeText(const Scan& s, const WordHead& head, const char* text, char* out,
+bool DecodeText(DecodedEscape escape, WordDecoder decode, const char* text, char* out,
                 const unsigned char* table, WordEnd* e) {
     for (;;) {
         // A direct call for B, the commonest: no indirect jump to mispredict.
-        const bool decoded = head.decode == DecodeB ? DecodeB(text, out, table, e)
-                                                    : head.decode(text, out, table, e);
+        const bool decoded =
+            decode == DecodeB ? DecodeB(text, out, table, e) : decode(text, out, table, e);
         if (!decoded) {
             return false;
         }
-        if (e->decodedLessThan && s.mode.escape != nullptr) {
-            e->out = s.mode.escape(out, e->out);
+        if (e->decodedLessThan && escape != nullptr) {
+            e->out = escape(out, e->out);
         }
         if (!e->atLiteralLessThan) {
             return true;
@@ -209,7 +219,7 @@ bool DecodeWord(Scan& s) {
     const bool byDecoder = s.mode.translation == WordTranslation::DecodedBytes;
     const unsigned char* const table = translate && byDecoder ? head.charset->table : nullptr;
     WordEnd e{};
-    if (!DecodeText(s, head, head.text, start, table, &e)) {
+    if (!DecodeText(s.mode.escape, head.decode, head.text, start, table, &e)) {
         // The blanks stay before a word copied through; the decoder may have
         // written over them.
         std::memcpy(start, s.wordEnd, blanks);
@@ -286,6 +296,14 @@ void NoteFoldEdge(Scan& s, const char* destination, Fold* fold) {
 }
 
 }  // namespace
+
+bool ReadEncodedWordHead(const char* word, const char* end, EncodedWordHead* head) {
+    return ReadHead(word, end, head);
+}
+
+bool DecodeWordText(const EncodedWordHead& head, char* out, WordEnd* end) {
+    return DecodeText(nullptr, head.decode, head.text, out, nullptr, end);
+}
 
 void CopyUndecodable(const char* source, char* destination, const char** nextSource,
                      char** nextDestination) {

@@ -81,11 +81,18 @@ def header():
         if first == last and to == ord("?"):
             names += ", not in Windows-1251"
         out.append("    {0x%02X, 0x%02X, 0x%02X},  // %s" % (first, last, to, names))
+    def listed(kept):
+        rows = []
+        for a, b in ranges(chars, kept):
+            run = [shown(c) for c in chars[a - 0x80:b - 0x7F]]
+            names = " ".join(run) if len(run) <= 6 else "%s ... %s" % (run[0], run[-1])
+            rows.append("    {0x%02X, 0x%02X},  // %s" % (a, b, names))
+        return rows
     out += ["};", "", "// Its letters (Unicode's L categories).", "inline constexpr Range kLetters[] = {"]
-    out += ["    {0x%02X, 0x%02X}," % (a, b) for a, b in ranges(chars, lambda c: c[0] == "L")]
+    out += listed(lambda c: c[0] == "L")
     out += ["};", "", "// Its punctuation marks and spaces (Unicode's P and Z categories).",
             "inline constexpr Range kMarks[] = {"]
-    out += ["    {0x%02X, 0x%02X}," % (a, b) for a, b in ranges(chars, lambda c: c[0] in "PZ")]
+    out += listed(lambda c: c[0] in "PZ")
     out += ["};", "", "}  // namespace mac_cyrillic", ""]
     return "\n".join(out)
 

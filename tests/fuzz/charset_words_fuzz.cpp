@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(src, source.c_str(), source.size() + 1);
     const std::size_t bound = DecodedSizeFor(source.size(), true);
     char* out = static_cast<char*>(std::malloc(bound));
-    const DecodeContext context = ReadMessage({true, true, true}, nullptr, RawTextStats{});
+    const DecodeContext context = ReadMessage({true, true, true}, nullptr, HeaderStats{});
     const ScanResult r = DecodeEncodedWords(context, kHeaderLineMode, src, source.size(), out);
 
     FUZZ_CHECK(size < 2 || SomethingDecoded(r.result));

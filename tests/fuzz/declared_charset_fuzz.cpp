@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(lower.find("content-type") == std::string::npos);
     }
     // A translation reads the same answer, and keeps it once the text is gone.
-    const MessageCharsets message = ReadMessage({true, true, utf8}, raw, RawTextStats{}).message;
+    const MessageCharsets message = ReadMessage({true, true, utf8}, raw, HeaderStats{}).message;
     std::memset(raw, 0, text.size());
     FUZZ_CHECK(message.declared.status == r.status && message.declared.charset == r.charset);
     FUZZ_CHECK(message.unknownWords == (r.charset != nullptr ? r.charset : &kUnknown));

@@ -415,7 +415,7 @@ TEST(ReadMessage, SettlesWhatEachKindOfTextIsReadIn) {
         SCOPED_TRACE(r.why);
         const DecoderSwitches on{
             .ignoreCharset = true, .translate = true, .utf8 = true, .raw = r.raw};
-        const MessageCharsets m = ReadMessage(on, r.headers, RawTextStats{}).message;
+        const MessageCharsets m = ReadMessage(on, r.headers, HeaderStats{}).message;
         EXPECT_EQ(m.unknownWords, r.unknownWords);
         EXPECT_EQ(m.plainSubject, r.plainSubject);
         EXPECT_EQ(m.rawText, r.rawText);

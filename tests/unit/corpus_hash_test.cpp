@@ -234,6 +234,8 @@ TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
         {"small.incoming_joined", kIncomingTranslator, kContextIncoming, 1},
         {"small.outgoing", kOutgoingTranslator, kContextOutgoing, 0},
     };
+    // As recorded: charset labels taken at their word.
+    SetOption(kRepairCharsetLabels, 0);
     for (const FileCase& c : cases) {
         SetOption(kCombineMultiLines, c.combine);
         const Translation t = Translate(c.translator, c.context, in, out);
