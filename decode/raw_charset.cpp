@@ -136,6 +136,30 @@ static_assert(kSourceKinds.of[0xC1] == 0x3B &&
                   (1U << kReadCp866 | 1U << (kMarkBit + kReadIso88595) |
                    1U << (kMarkBit + kReadCp1251) | 1U << (kMarkBit + kReadMacCyrillic)));
 
+// Mac Cyrillic as the detector reads it: a character Windows-1251 lacks, which its table
+// makes '?', is no mark here but an "other" character (0x98 holds none in Windows-1251).
+struct MacReading {
+    unsigned char to[256];
+};
+
+constexpr MacReading BuildMacReading() {
+    MacReading m{};
+    for (int b = 0; b < 0x80; ++b) {
+        m.to[b] = static_cast<unsigned char>(b);
+    }
+    for (const mac_cyrillic::Run& r : mac_cyrillic::kToCp1251) {
+        for (int b = r.first; b <= r.last; ++b) {
+            const int to = r.target + (b - r.first);
+            m.to[b] = static_cast<unsigned char>(to < 0x80 ? 0x98 : to);
+        }
+    }
+    return m;
+}
+
+constexpr MacReading kMacReading = BuildMacReading();
+static_assert(kMacReading.to[0x80] == 0xC0 && kMacReading.to[0xB2] == 0x98 &&
+              kMacReading.to[0xFF] == 0x88);
+
 // A byte's code in one reading: the class of what the table makes of it, where the
 // charset agrees on the kind of character; else no letter and no mark.
 inline unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) {
@@ -185,6 +209,13 @@ constexpr bool IsLatinLetter(std::uint32_t codePoint) {
     return codePoint >= 0xC0 && codePoint <= 0x24F && codePoint != 0xD7 && codePoint != 0xF7;
 }
 
+// Of them, those of Latin-1 (the letters of French, German, Spanish, the Nordic
+// languages): plausible even alone («à»), where a letter of the extensions alone is what
+// two single-byte Cyrillic letters make by chance.
+constexpr bool IsLatin1Letter(std::uint32_t codePoint) {
+    return IsLatinLetter(codePoint) && codePoint <= 0xFF;
+}
+
 // A multi-byte UTF-8 character's code.
 unsigned char Utf8Code(std::uint32_t codePoint) {
     const unsigned char b = Cp1251ByteOf(codePoint);
@@ -207,9 +238,16 @@ struct Neighbours {
     bool utf8Weighed;  // the previous character was a weighed multi-byte character
 };
 
-void WeighUtf8(RawTextStats& stats, Neighbours& last, unsigned char code) {
+constexpr bool IsAnyLetter(unsigned char code) {
+    return IsLetter(code) || code == lm::kLatin;
+}
+
+// Weighs the pair of the previous character and `code`, one of which is multi-byte;
+// `beside` is the other one (or the previous, when both are).
+void WeighUtf8(RawTextStats& stats, Neighbours& last, unsigned char code, unsigned char beside) {
     stats.utf8Score += Weight(last.utf8BeforeCase, last.utf8Code, code);
     stats.utf8LetterPairs += IsLetter(code) && IsLetter(last.utf8Code) ? 1 : 0;
+    stats.utf8BesideLetters += IsAnyLetter(beside) ? 1 : 0;
     ++stats.utf8Pairs;
     last.utf8BeforeCase = static_cast<unsigned char>(last.utf8Code >> kCaseShift);
     last.utf8Code = code;
@@ -227,7 +265,7 @@ void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) 
         last.weighed = false;
     }
     if (last.utf8Weighed && !stats.utf8Broken) {
-        WeighUtf8(stats, last, code);
+        WeighUtf8(stats, last, code, code);
     }
     last.utf8Weighed = false;
 }
@@ -235,9 +273,8 @@ void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) 
 }  // namespace
 
 void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
-    const unsigned char* const tables[kRawReadingCount] = {kKoi8r.table,  kKoi8u.table,
-                                                           kCp866.table,  kIso88595.table,
-                                                           IdentityTable, kMacCyrillic.table};
+    const unsigned char* const tables[kRawReadingCount] = {
+        kKoi8r.table, kKoi8u.table, kCp866.table, kIso88595.table, IdentityTable, kMacReading.to};
     const unsigned char* p = text;
     const unsigned char* const end = text + length;
     Neighbours last{};  // a run starts after a space
@@ -285,8 +322,9 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
         if (character) {
             const unsigned char code = Utf8Code(utf8.codePoint);
             ++stats.utf8Characters;
-            stats.utf8Letters += IsLetter(code) || code == lm::kLatin ? 1 : 0;
-            WeighUtf8(stats, last, code);
+            stats.utf8Letters += IsLetter(code) ? 1 : 0;
+            stats.utf8LatinLetters += IsLatin1Letter(utf8.codePoint) ? 1 : 0;
+            WeighUtf8(stats, last, code, last.utf8Code);
             last.utf8Weighed = true;
         }
     }
@@ -391,45 +429,98 @@ bool IsKoi8(int reading) {
     return reading == kReadKoi8r || reading == kReadKoi8u;
 }
 
-// Valid UTF-8 whose decoded text is plausible: Cyrillic letters, or (with `latin`) every
-// multi-byte character a letter, and a score above the rule's line.
+bool AboveLine(std::int32_t score, std::uint32_t pairs, std::int32_t perPair,
+               std::int32_t evidence) {
+    return score >= static_cast<std::int64_t>(perPair) * pairs + evidence;
+}
+
+// Valid UTF-8 whose decoded text is plausible: a Cyrillic letter among its multi-byte
+// characters (or, with `latin`, a Latin-1 letter, or a multi-byte character beside a
+// letter: a Latin letter or a quote in a word), and a score above the rule's line.
 bool Utf8Plausible(const RawTextStats& stats, const Utf8Rule& rule, bool latin) {
-    if (!IsUtf8Text(stats)) {
-        return false;
-    }
-    const bool letters =
-        stats.utf8LetterPairs >= rule.minLetterPairs ||
-        (latin && stats.utf8Characters > 0 && stats.utf8Letters == stats.utf8Characters);
-    return letters && stats.utf8Score >=
-                          static_cast<std::int64_t>(rule.perPair) * stats.utf8Pairs + rule.evidence;
+    const bool letters = stats.utf8Letters > 0 ||
+                         (latin && (stats.utf8LatinLetters > 0 || stats.utf8BesideLetters > 0));
+    return IsUtf8Text(stats) && letters &&
+           AboveLine(stats.utf8Score, stats.utf8Pairs, rule.perPair, rule.evidence);
 }
 
 bool Utf8Sure(const RawTextStats& stats, const Utf8Rule& rule) {
     return IsUtf8Text(stats) && stats.highBytes - stats.utf8Characters >= rule.sureContinuations;
 }
 
-// Of the single-byte readings but `own` (and its KOI8 twin) and Mac Cyrillic, the one
-// that is clearly the most plausible by `rule`, or -1.
-int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
-    const std::int32_t* score = stats.score;
-    const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
-    int others[4];
-    int n = 0;
-    const int candidates[] = {kReadCp1251, koi, kReadCp866, kReadIso88595};
-    for (const int r : candidates) {
-        if (r != own && !(IsKoi8(r) && IsKoi8(own))) {
-            others[n++] = r;
+// The UTF-8 reading scores at least as much a pair as single-byte reading `r`.
+bool Utf8ReadsBetter(const RawTextStats& stats, int r) {
+    return static_cast<std::int64_t>(stats.utf8Score) * stats.pairs >=
+           static_cast<std::int64_t>(stats.score[r]) * stats.utf8Pairs;
+}
+
+bool ReadingPlausible(const RawTextStats& stats, const Utf8Rule& rule, int r) {
+    return stats.letterPairs[r] > 0 &&
+           AboveLine(stats.score[r], stats.pairs, rule.perPair, rule.singleByteEvidence);
+}
+
+bool SingleBytePlausible(const RawTextStats& stats, const Utf8Rule& rule) {
+    for (int r = 0; r < kRawReadingCount; ++r) {
+        if (ReadingPlausible(stats, rule, r)) {
+            return true;
         }
     }
-    const int best = *std::max_element(others, others + n,
-                                       [score](int a, int b) { return score[a] < score[b]; });
-    if (stats.letterPairs[best] < rule.minLetterPairs ||
-        score[best] < static_cast<std::int64_t>(rule.perPair) * stats.pairs + rule.evidence) {
+    return false;
+}
+
+// Windows-1251 and Mac Cyrillic differ in their capitals (and я): where one reads a
+// capital, the other mostly reads a quote, a dash or a sign, which pass for the marks
+// around a word. The one that reads more letters is the likelier, the other only where
+// it reads as many and scores higher.
+bool LettersBeforeScore(const RawTextStats& stats, int a, int b) {
+    if (stats.letterPairs[a] != stats.letterPairs[b]) {
+        return stats.letterPairs[a] > stats.letterPairs[b];
+    }
+    return stats.score[a] > stats.score[b];
+}
+
+// Of two readings that differ in a few bytes only, the more plausible, the first on a
+// tie; one that is `own` is out (-1 when both are).
+int Twin(const RawTextStats& stats, int first, int second, int own, bool twinOfOwn) {
+    if (twinOfOwn) {
         return -1;
     }
-    for (int i = 0; i < n; ++i) {
-        if (others[i] != best &&
-            static_cast<std::int64_t>(score[best]) - score[others[i]] < rule.minLead) {
+    if (first == own) {
+        return second;
+    }
+    if (second == own) {
+        return first;
+    }
+    if (first == kReadCp1251) {
+        return LettersBeforeScore(stats, second, first) ? second : first;
+    }
+    return stats.score[second] > stats.score[first] ? second : first;
+}
+
+// Of the single-byte readings but `own`, the one that is clearly the most plausible by
+// `rule`, or -1. KOI8-R and KOI8-U compete as one, and so do Windows-1251 and Mac
+// Cyrillic, whose small letters are the same: the latter of each only where it reads
+// better. A label of one of a pair is not overruled by the other here.
+int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
+    const std::int32_t* score = stats.score;
+    const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
+    const int contenders[] = {
+        Twin(stats, kReadCp1251, kReadMacCyrillic, own, windows),
+        Twin(stats, kReadKoi8r, kReadKoi8u, own, IsKoi8(own)),
+        own == kReadCp866 ? -1 : kReadCp866,
+        own == kReadIso88595 ? -1 : kReadIso88595,
+    };
+    int best = -1;
+    for (const int r : contenders) {
+        best = r >= 0 && (best < 0 || score[r] > score[best]) ? r : best;
+    }
+    if (best < 0 || stats.letterPairs[best] < rule.minLetterPairs ||
+        !AboveLine(score[best], stats.pairs, rule.perPair, rule.evidence)) {
+        return -1;
+    }
+    for (const int r : contenders) {
+        if (r >= 0 && r != best &&
+            static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead) {
             return -1;
         }
     }
@@ -439,7 +530,8 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
 }  // namespace
 
 bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule) {
-    return Utf8Plausible(stats, rule.utf8, true) || Utf8Sure(stats, rule.utf8);
+    return Utf8Plausible(stats, rule.utf8, true) ||
+           (Utf8Sure(stats, rule.utf8) && !SingleBytePlausible(stats, rule.utf8));
 }
 
 const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
@@ -455,13 +547,24 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
         const int other = ClearlyBestOther(stats, reading, rule.clear);
         return other >= 0 ? RowOf(other) : &own;
     }
-    if (utf8 && Utf8Plausible(stats, rule.utf8, false)) {
+    if (utf8 && Utf8Plausible(stats, rule.utf8, false) && Utf8ReadsBetter(stats, reading)) {
         return &kUtf8;
     }
+    const std::int32_t* score = stats.score;
     const int other = ClearlyBestOther(stats, reading, rule.clear);
-    if (other >= 0 &&
-        static_cast<std::int64_t>(stats.score[other]) - stats.score[reading] >= rule.margin) {
+    if (other >= 0 && static_cast<std::int64_t>(score[other]) - score[reading] >= rule.margin) {
         return RowOf(other);
+    }
+    const int twin = reading == kReadCp1251        ? kReadMacCyrillic
+                     : reading == kReadMacCyrillic ? kReadCp1251
+                                                   : -1;
+    if (twin >= 0 && stats.letterPairs[twin] >= stats.letterPairs[reading] &&
+        stats.letterPairs[twin] >= rule.clear.minLetterPairs &&
+        AboveLine(score[twin], stats.pairs, rule.clear.perPair, rule.clear.evidence) &&
+        static_cast<std::int64_t>(score[twin]) - score[reading] >=
+            (stats.letterPairs[twin] > stats.letterPairs[reading] ? rule.twinMargin
+                                                                  : rule.margin)) {
+        return RowOf(twin);
     }
     return &own;
 }

@@ -43,10 +43,14 @@ struct RawTextStats {
     std::int32_t utf8Score;
     std::uint32_t utf8LetterPairs;
     std::uint32_t utf8Pairs;
-    std::uint32_t utf8Characters;  // multi-byte characters weighed
-    std::uint32_t utf8Letters;     // of them, letters (Cyrillic, or Latin)
-    bool utf8Broken;               // a byte seen so far is no part of valid UTF-8
-    bool utf8Multibyte;            // a UTF-8 sequence of two bytes or more began
+    std::uint32_t utf8Characters;    // multi-byte characters weighed
+    std::uint32_t utf8Letters;       // of them, Cyrillic letters of the model
+    std::uint32_t utf8LatinLetters;  // and Latin-1 letters
+    // Pairs of a multi-byte character and a letter (ASCII or not): a Latin letter or a
+    // quote inside text, not on its own.
+    std::uint32_t utf8BesideLetters;
+    bool utf8Broken;     // a byte seen so far is no part of valid UTF-8
+    bool utf8Multibyte;  // a UTF-8 sequence of two bytes or more began
 
     bool operator==(const RawTextStats&) const = default;
 };
@@ -97,14 +101,16 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
 // The registry's row of `charset`, or null for Unchanged.
 const Charset* CharsetOf(RawCharset charset);
 
-// When valid UTF-8 reads as plausible text: enough letters, and its score at least
-// perPair for each of its pairs plus evidence; or, whatever it reads as, so many
-// continuation bytes that single-byte text is out of the question.
+// When valid UTF-8 reads as plausible text: a letter among its multi-byte characters,
+// and its score at least perPair for each of its pairs plus evidence. Without a label it
+// also counts with at least sureContinuations continuation bytes where no single-byte
+// reading is plausible text (a letter after a letter, and perPair a pair plus
+// singleByteEvidence): an emoji alone is still UTF-8, a lone pair of bytes is not.
 struct Utf8Rule {
-    std::uint32_t minLetterPairs;  // Cyrillic letters after a letter
     std::int32_t perPair;
     std::int32_t evidence;
     std::uint32_t sureContinuations;
+    std::int32_t singleByteEvidence;
 };
 
 // When the bytes overrule a label (chosen by measurement: docs/RAW_HEADERS.md).
@@ -113,21 +119,26 @@ struct LabelRule {
     RawDetectRule clear;
     // ... and scores this much above the label's own.
     std::int32_t margin;
+    // Windows-1251 and Mac Cyrillic, whose small letters are the same: the one a label
+    // does not name wins when it reads more letters after letters and scores this much
+    // above the one it names.
+    std::int32_t twinMargin;
     Utf8Rule utf8;
 };
 
-inline constexpr LabelRule kLabelRule = {{2, 48, -58, 192}, 96, {1, -58, 64, 12}};
+inline constexpr LabelRule kLabelRule = {{2, 48, -58, 192}, 96, 16, {-58, -64, 1, -32}};
 
 // Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
-// or Latin letters Windows-1251 lacks among ASCII ones), or long enough. A short
-// sequence that decodes to nothing plausible («ТЗ» in ISO-8859-5 is C2 B7, a middle
-// dot) is left to the single-byte readings.
+// or Latin letters Windows-1251 lacks among ASCII ones), or long enough and the only
+// plausible reading. A lone pair of bytes that decodes to nothing plausible («ТЗ» in
+// ISO-8859-5 is C2 B7, a middle dot) is left to the single-byte readings.
 bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule = kLabelRule);
 
 // The second opinion on a label: the charset its text (whose statistics `stats` are) is
 // read in, given `own`, the row the label selects (KOI8-U's for "koi8-r"). The label holds
 // unless its reading is no plausible text and another clearly is: valid UTF-8 whose
-// decoded text is plausible Cyrillic (while `utf8` is known) over a single-byte label;
+// decoded text is plausible Cyrillic (while `utf8` is known) over a single-byte label
+// whose own reading scores less a pair;
 // another single-byte reading clearly the most plausible and `margin` ahead of the
 // label's (or of broken or implausible UTF-8 under a UTF-8 label). Rows that are no
 // Cyrillic reading (us-ascii, unlisted) keep their label.

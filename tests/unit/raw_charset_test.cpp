@@ -242,12 +242,15 @@ TEST(RawCharsetDetection, ReadsUtf8AsItsCharactersAndCountsWords) {
     const RawTextStats latin = StatsOf(
         "Gr\xC3\xBC\xC3\x9F"
         "e");
-    EXPECT_EQ(latin.utf8Letters, 2U);
+    EXPECT_EQ(latin.utf8LatinLetters, 2U);
+    EXPECT_EQ(latin.utf8Letters, 0U);
     EXPECT_EQ(latin.utf8LetterPairs, 0U);
     EXPECT_EQ(latin.words, 0U) << "the 8-bit bytes do not start the word";
     EXPECT_GT(latin.utf8Score, -32);
     // An emoji and a middle dot are no letters; broken UTF-8 stops the reading.
-    EXPECT_EQ(StatsOf("\xF0\x9F\x98\x80 \xC2\xB7").utf8Letters, 0U);
+    EXPECT_EQ(StatsOf("\xF0\x9F\x98\x80 \xC2\xB7").utf8Letters +
+                  StatsOf("\xF0\x9F\x98\x80 \xC2\xB7").utf8LatinLetters,
+              0U);
     EXPECT_EQ(StatsOf("\xF0\x9F\x98\x80 \xC2\xB7").utf8Characters, 2U);
     const RawTextStats broken = StatsOf("\xD0\x9F\xFF\xD1\x80");
     EXPECT_EQ(broken.utf8Characters, 1U);
