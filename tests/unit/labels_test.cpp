@@ -8,6 +8,7 @@
 #include "decode/charsets.h"
 #include "decode/message.h"
 #include "tests/unit/scan_helpers.h"
+#include "tests/unit/translate_files.h"
 
 namespace {
 
@@ -182,4 +183,174 @@ TEST(RepairedLabels, TheWordsOfOneLabelAreWeighedTogether) {
                  ModeOf(true, false), kRepairing, folded.c_str())
             .out,
         "Subject: \xC2\xF1\xF2\xF0\xE5\xF7\xE0 \xE2\xFB\xEF\xF3\xF1\xEA\xED\xE8\xEA\xEE\xE2\n");
+}
+
+TEST(RepairedLabels, ShortValidUtf8CountsOnlyWhenItReadsAsText) {
+    // Raw text without a label, the subject line as the header pass reads it.
+    struct Row {
+        const char* why;
+        std::string raw;
+        std::string repaired;
+        std::string before;
+    };
+    const std::string middleDot = "\xB7";
+    const Row rows[] = {
+        {"«ТЗ» in ISO-8859-5 is C2 B7, a middle dot in UTF-8: left as it came", "\xC2\xB7",
+         "\xC2\xB7", middleDot},
+        {"«сверки» in CP866: two three-byte sequences of no script it could be",
+         "\xE1\xA2\xA5\xE0\xAA\xA8", "\xE1\xA2\xA5\xE0\xAA\xA8", "??"},
+        {"«и» in UTF-8: a letter", "\xD0\xB8", "\xE8", "\xE8"},
+        {"an emoji alone: no single-byte reading is text either", "\xF0\x9F\x98\x80", "?", "?"},
+        {"«Grüße» in UTF-8: Latin letters in a word",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr??e", "Gr??e"},
+        {"«à» in UTF-8: a Latin-1 letter", "\xC3\xA0", "?", "?"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const std::string line = "Subject: " + r.raw + "\n";
+        const std::string block = "Subject: " + r.raw + "\r\n";
+        EXPECT_EQ(ScanText(line, ModeOf(true, false), kRepairing, block.c_str()).out,
+                  "Subject: " + r.repaired + "\n");
+        EXPECT_EQ(ScanText(line, ModeOf(true, false), kAsBefore, block.c_str()).out,
+                  "Subject: " + r.before + "\n");
+    }
+    // Declared ISO-8859-5, the same two bytes are «ТЗ».
+    const char iso[] = "Subject: \xC2\xB7\r\nContent-Type: text/plain; charset=iso-8859-5\r\n";
+    EXPECT_EQ(ScanText("Subject: \xC2\xB7\n", ModeOf(true, false), kRepairing, iso).out,
+              "Subject: \xD2\xC7\n");
+}
+
+TEST(RepairedLabels, AbbreviationsInWindows1251StayWithoutALabel) {
+    // «ООО», «ФОП», «ТЗ», «ЧП», «ДП», «КП», «ИП» alone, and after «Re:».
+    for (const std::string& abbreviation :
+         std::initializer_list<std::string>{"\xCE\xCE\xCE", "\xD4\xCE\xCF", "\xD2\xC7", "\xD7\xCF",
+                                            "\xC4\xCF", "\xCA\xCF", "\xC8\xCF"}) {
+        for (const std::string& subject : {abbreviation, "Re: " + abbreviation}) {
+            SCOPED_TRACE(subject);
+            const std::string block = "From: a@b.example\r\nSubject: " + subject + "\r\n";
+            EXPECT_EQ(ScanText("Subject: " + subject + "\n", ModeOf(true, false), kRepairing,
+                               block.c_str())
+                          .out,
+                      "Subject: " + subject + "\n");
+        }
+    }
+}
+
+TEST(RepairedLabels, TheDeclaredCharsetGetsItsSecondOpinionToo) {
+    // «Иван Петров» in KOI8-R as an "UNKNOWN" word, and raw, in a message declaring
+    // windows-1251.
+    const char declared[] = "Content-Type: text/plain; charset=windows-1251\r\n";
+    const std::string word = "=?UNKNOWN?B?6dfBziDwxdTSz9c=?=";
+    const std::string ivan = "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2";
+    const std::string block = std::string("From: ") + word + "\r\n" + declared;
+    EXPECT_EQ(ScanText("From: " + word + "\n", ModeOf(true, false), kRepairing, block.c_str()).out,
+              "From: " + ivan + "\n");
+    EXPECT_EQ(ScanText("From: " + word + "\n", ModeOf(true, false), kAsBefore, block.c_str()).out,
+              "From: \xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7\n");
+    const std::string rawKoi = "\xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7";
+    const std::string raw = "From: " + rawKoi + "\r\n" + declared;
+    EXPECT_EQ(ScanText("From: " + rawKoi + "\n", ModeOf(true, false), kRepairing, raw.c_str()).out,
+              "From: " + ivan + "\n");
+}
+
+TEST(RepairedLabels, WindowsAndMacCyrillicAreToldApartByTheirCapitals) {
+    // «Встреча Выпускников в Субботу» in Windows-1251 under x-mac-cyrillic: read as Mac
+    // Cyrillic its capitals are signs; its small letters read alike either way.
+    const std::string meeting =
+        "\xC2\xF1\xF2\xF0\xE5\xF7\xE0 \xC2\xFB\xEF\xF3\xF1\xEA\xED\xE8\xEA\xEE\xE2 \xE2 "
+        "\xD1\xF3\xE1\xE1\xEE\xF2\xF3";
+    EXPECT_EQ(SubjectOf(Word("x-mac-cyrillic", "wvHy8OX34CDC++/z8ert6Oru4iDiINHz4eHu8vM=")),
+              "Subject: " + meeting + "\n");
+    // The same in Mac Cyrillic, under its own label and under windows-1251.
+    std::string mac = meeting;
+    for (char& c : mac) {
+        const auto b = static_cast<unsigned char>(c);
+        c = static_cast<char>(b >= 0xC0 && b <= 0xDF ? b - 0x40 : b);
+    }
+    const std::string b64 = "gvHy8OX34CCC++/z8ert6Oru4iDiIJHz4eHu8vM=";
+    EXPECT_EQ(SubjectOf(Word("x-mac-cyrillic", b64.c_str())), "Subject: " + meeting + "\n");
+    EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str())), "Subject: " + meeting + "\n");
+    EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str()), kAsBefore), "Subject: " + mac + "\n");
+}
+
+namespace {
+
+class RepairedLabelsTranslation : public MessageFileTest {};
+
+}  // namespace
+
+TEST_F(RepairedLabelsTranslation, TheMessageIsReadOnceFromTheHostsBlockOrTheFilesLines) {
+    // Windows-1251 text labelled koi8-r in the From and the Subject, folded; the second
+    // opinion is settled before the pass from the host's raw header block, or from the
+    // file's own header lines, and both the file and the subject box read it.
+    const std::string head = "From: " + Word("koi8-r", "yOLg7Q==") + " <ivan@example.ru>\r\n" +
+                             "Subject: " + Word("koi8-r", "wvHy8OX34CDi++/z8ert6Oru4g==") +
+                             "\r\n " + Word("koi8-r", "IOIg8fPh4e7y8w==") + "\r\n" +
+                             "Content-Type: text/plain; charset=koi8-r\r\n";
+    const std::string body = "\r\nbody\r\n";
+    const std::string outHead =
+        "From: \xC8\xE2\xE0\xED <ivan@example.ru>\r\nSubject: " + kMeeting1251 +
+        "\r\nContent-Type: text/plain; charset=koi8-r\r\n";
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "the host's raw header block" : "the file's header lines");
+        Input(head + body);
+        ResetSubjectWindow();
+        std::string raw = head;
+        std::string subject = "Re: " + Word("koi8-r", "wvHy8OX34CDi++/z8ert6Oru4g==");
+        HeaderFields headers{
+            28, nullptr, nullptr, subject.c_str(), nullptr, nullptr, host ? raw.c_str() : nullptr};
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
+        EXPECT_EQ(t.result, Ok);
+        EXPECT_EQ(t.output, outHead + body);
+        // The box gets the host's Subject, read by the same answers.
+        EXPECT_EQ(SubjectWindow().text,
+                  "Re: \xC2\xF1\xF2\xF0\xE5\xF7\xE0 \xE2\xFB\xEF\xF3\xF1\xEA\xED\xE8\xEA\xEE\xE2");
+        ExpectInputUnchanged();
+    }
+    SetOption(kRepairCharsetLabels, 0);
+    Input(head + body);
+    const Translation off =
+        Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"));
+    EXPECT_NE(off.output, outHead + body) << "taken at their word, the labels read otherwise";
+}
+
+TEST(HeaderStats, WeighsTheDecodedTextOfEachCyrillicLabelsWords) {
+    HeaderStats stats = HeaderStatsFor(kRepairing);
+    // «Привет» in UTF-8 cut inside its «и» (D0 B8) by two words, then on a folded line;
+    // a Latin-1 word and a us-ascii one, whose labels get no second opinion.
+    const std::string block =
+        "Subject: =?utf-8?B?0J/RgNC=?= =?utf-8?B?uNCy?=\r\n =?UTF-8?Q?=D0=B5=D1=82?=\r\n"
+        "From: =?iso-8859-1?Q?caf=E9?= =?us-ascii?Q?=90?=\r\n";
+    AddHeaderText(stats, block.data(), block.size());
+    const RawTextStats* utf8 = EvidenceOf(stats, &kUtf8);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_TRUE(IsUtf8Text(*utf8)) << "the adjacent words read as one text";
+    EXPECT_EQ(utf8->utf8Characters, 6U);
+    EXPECT_EQ(stats.labelCount, 1U);
+    EXPECT_EQ(stats.raw.highBytes, 0U) << "the raw text is the words' ASCII";
+    // A line that does not start with a blank is no fold: the word after it is a text of
+    // its own, and a cut character in it breaks the UTF-8.
+    HeaderStats apart = HeaderStatsFor(kRepairing);
+    const std::string lines = "Subject: =?utf-8?B?0J/RgNC=?=\r\nX: =?utf-8?B?uNCy?=\r\n";
+    AddHeaderText(apart, lines.data(), lines.size());
+    EXPECT_FALSE(IsUtf8Text(*EvidenceOf(apart, &kUtf8)));
+}
+
+TEST(HeaderStats, LooksForWordsInTheFirstPartOfTheBlockOnly) {
+    HeaderStats stats = HeaderStatsFor(kRepairing);
+    std::string padding;
+    while (padding.size() < kWordEvidenceBytes) {
+        padding += "Received: from a.example by b.example; Mon, 1 Jan 2024 10:00:00\r\n";
+    }
+    const std::string word = "Subject: " + Word("koi8-r", kMeeting1251B64) + "\r\n";
+    AddHeaderText(stats, padding.data(), padding.size());
+    AddHeaderText(stats, word.data(), word.size());
+    EXPECT_EQ(EvidenceOf(stats, &kKoi8r), nullptr);
+    // Off, nothing is gathered at all.
+    HeaderStats off = HeaderStatsFor(kAsBefore);
+    AddHeaderText(off, word.data(), word.size());
+    EXPECT_EQ(off.labelCount, 0U);
 }
