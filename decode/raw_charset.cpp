@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
@@ -480,16 +481,10 @@ bool LettersBeforeScore(const RawTextStats& stats, int a, int b) {
 }
 
 // Of two readings that differ in a few bytes only, the more plausible, the first on a
-// tie; one that is `own` is out (-1 when both are).
-int Twin(const RawTextStats& stats, int first, int second, int own, bool twinOfOwn) {
-    if (twinOfOwn) {
+// tie; -1 when the label names one of them (then neither may overrule it here).
+int Twin(const RawTextStats& stats, int first, int second, bool labelled) {
+    if (labelled) {
         return -1;
-    }
-    if (first == own) {
-        return second;
-    }
-    if (second == own) {
-        return first;
     }
     if (first == kReadCp1251) {
         return LettersBeforeScore(stats, second, first) ? second : first;
@@ -505,26 +500,23 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
     const std::int32_t* score = stats.score;
     const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
     const int contenders[] = {
-        Twin(stats, kReadCp1251, kReadMacCyrillic, own, windows),
-        Twin(stats, kReadKoi8r, kReadKoi8u, own, IsKoi8(own)),
+        Twin(stats, kReadCp1251, kReadMacCyrillic, windows),
+        Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own)),
         own == kReadCp866 ? -1 : kReadCp866,
         own == kReadIso88595 ? -1 : kReadIso88595,
     };
-    int best = -1;
-    for (const int r : contenders) {
-        best = r >= 0 && (best < 0 || score[r] > score[best]) ? r : best;
-    }
+    const int best = std::accumulate(
+        std::begin(contenders), std::end(contenders), -1,
+        [score](int b, int r) { return r >= 0 && (b < 0 || score[r] > score[b]) ? r : b; });
     if (best < 0 || stats.letterPairs[best] < rule.minLetterPairs ||
         !AboveLine(score[best], stats.pairs, rule.perPair, rule.evidence)) {
         return -1;
     }
-    for (const int r : contenders) {
-        if (r >= 0 && r != best &&
-            static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead) {
-            return -1;
-        }
-    }
-    return best;
+    const bool close = std::any_of(std::begin(contenders), std::end(contenders), [&](int r) {
+        return r >= 0 && r != best &&
+               static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
+    });
+    return close ? -1 : best;
 }
 
 }  // namespace
