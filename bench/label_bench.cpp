@@ -510,6 +510,50 @@ void PrintNoLabel(const Data& data, const Results& r, Targets* t) {
     }
 }
 
+// Each charset's phrases under every wrong label summed, as words and declared, and
+// without a label: the table in short.
+void PrintSummary(const Data& data, const Results& r) {
+    std::printf(
+        "\nIn short: right / wrong / left by words, every wrong Cyrillic or UTF-8 label "
+        "summed\n");
+    std::printf("  %-20s %-18s %14s %14s %17s\n", "text", "label", "1", "2", "3-12");
+    for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
+        if (data.sets[set] == "de/fr") {
+            continue;
+        }
+        for (const int source : SourcesOf(data.sets[set], true)) {
+            const struct {
+                const char* name;
+                Kind kind;
+                bool fits;
+            } rows[] = {{"right, words", Kind::Words, true},
+                        {"wrong, words", Kind::Words, false},
+                        {"right, declared", Kind::Declared, true},
+                        {"wrong, declared", Kind::Declared, false},
+                        {"none", Kind::None, false}};
+            for (const auto& row : rows) {
+                Cell cells[3];
+                const int from[] = {1, 2, kTargetFromWords};
+                const int to[] = {1, 2, kMaxWords};
+                for (int i = 0; i < 3; ++i) {
+                    if (row.kind == Kind::None) {
+                        cells[i] = Sum(r, set, source, row.kind, kNoLabel, from[i], to[i]);
+                        continue;
+                    }
+                    for (int label = 0; label < kCyrillicLabels; ++label) {
+                        if (Fits(label, source) == row.fits) {
+                            cells[i].Add(Sum(r, set, source, row.kind, label, from[i], to[i]));
+                        }
+                    }
+                }
+                std::printf("  %-20s %-18s %14s %14s %17s\n",
+                            (data.sets[set] + " " + kSlotNames[source]).c_str(), row.name,
+                            Rwl(cells[0]).c_str(), Rwl(cells[1]).c_str(), Rwl(cells[2]).c_str());
+            }
+        }
+    }
+}
+
 void PrintLatin(const Data& data, const Results& r, Targets* t) {
     std::printf(
         "\nText that is no Cyrillic (German, French): tried, changed from the label's reading, "
@@ -618,7 +662,7 @@ void Sweep(const Data& data) {
             for (int label = 0; label < kCyrillicLabels; ++label) {
                 o.own = OwnRow(kLabels[label].name);
                 o.fits = Fits(label, source);
-                o.counted = !o.fits && !caps && p.words >= kTargetFromWords;
+                o.counted = !o.fits && !caps && p.words >= kTargetFromWords && source != kInMac;
                 opinions.push_back(o);
             }
         }
@@ -753,10 +797,10 @@ void Sweep(const Data& data) {
         std::printf("%9d %18ld %22ld%s\n", evidence, missed, promoted,
                     evidence == kLabelRule.utf8.evidence ? "   <- the rule" : "");
     }
-    // Single-byte phrases that are valid UTF-8 too: what keeps them from being read so.
+    // Single-byte phrases that are valid UTF-8 too, and of them those that still count as
+    // UTF-8 (before, all did).
     long lookalikes = 0;
-    long plausible = 0;
-    std::uint32_t most = 0;
+    long counted = 0;
     for (const Phrase& p : data.phrases) {
         for (const int source : SourcesOf(data.sets[p.set], p.cyrillic)) {
             if (!p.has[source] || source == kInUtf8) {
@@ -765,20 +809,13 @@ void Sweep(const Data& data) {
             RawTextStats stats{};
             AddRawText(stats, reinterpret_cast<const unsigned char*>(p.bytes[source].data()),
                        p.bytes[source].size());
-            if (IsUtf8Text(stats)) {
-                ++lookalikes;
-                LabelRule never = kLabelRule;
-                never.utf8.sureContinuations = 0xFFFFFFFF;
-                plausible += Utf8Counts(stats, never) ? 1 : 0;
-                most = std::max(most, stats.highBytes - stats.utf8Characters);
-            }
+            lookalikes += IsUtf8Text(stats) ? 1 : 0;
+            counted += Utf8Counts(stats) ? 1 : 0;
         }
     }
     std::printf(
-        "\nSingle-byte phrases that are valid UTF-8 too: %ld, of them plausible as UTF-8 text: "
-        "%ld; "
-        "continuation bytes at most %u (the rule counts UTF-8 of %u or more as UTF-8 anyway)\n",
-        lookalikes, plausible, most, kLabelRule.utf8.sureContinuations);
+        "\nSingle-byte phrases that are valid UTF-8 too: %ld; of them counted as UTF-8: %ld\n",
+        lookalikes, counted);
 }
 
 }  // namespace
@@ -823,6 +860,7 @@ int main(int argc, char** argv) {
     PrintRightLabels(data, results, &t);
     PrintNoLabel(data, results, &t);
     PrintLatin(data, results, &t);
+    PrintSummary(data, results);
     if (misses > 0) {
         PrintMisses(data, results);
     }

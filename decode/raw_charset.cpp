@@ -471,23 +471,24 @@ bool SingleBytePlausible(const RawTextStats& stats, const Utf8Rule& rule) {
 
 // Windows-1251 and Mac Cyrillic differ in their capitals (and я): where one reads a
 // capital, the other mostly reads a quote, a dash or a sign, which pass for the marks
-// around a word. The one that reads more letters is the likelier, the other only where
-// it reads as many and scores higher.
-bool LettersBeforeScore(const RawTextStats& stats, int a, int b) {
+// around a word. `a` is the likelier where it reads more letters after letters, or as
+// many and scores `lead` more.
+bool LettersBeforeScore(const RawTextStats& stats, int a, int b, std::int32_t lead) {
     if (stats.letterPairs[a] != stats.letterPairs[b]) {
         return stats.letterPairs[a] > stats.letterPairs[b];
     }
-    return stats.score[a] > stats.score[b];
+    return static_cast<std::int64_t>(stats.score[a]) - stats.score[b] >= lead;
 }
 
-// Of two readings that differ in a few bytes only, the more plausible, the first on a
-// tie; -1 when the label names one of them (then neither may overrule it here).
-int Twin(const RawTextStats& stats, int first, int second, bool labelled) {
+// Of two readings that differ in a few bytes only, the second where it is clearly the
+// more plausible, else the first (Windows-1251, the commoner, before Mac Cyrillic; KOI8-R
+// before KOI8-U); -1 when the label names one of them (then neither may overrule it here).
+int Twin(const RawTextStats& stats, int first, int second, bool labelled, std::int32_t lead) {
     if (labelled) {
         return -1;
     }
     if (first == kReadCp1251) {
-        return LettersBeforeScore(stats, second, first) ? second : first;
+        return LettersBeforeScore(stats, second, first, lead) ? second : first;
     }
     return stats.score[second] > stats.score[first] ? second : first;
 }
@@ -500,8 +501,8 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
     const std::int32_t* score = stats.score;
     const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
     const int contenders[] = {
-        Twin(stats, kReadCp1251, kReadMacCyrillic, windows),
-        Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own)),
+        Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead),
+        Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own), 0),
         own == kReadCp866 ? -1 : kReadCp866,
         own == kReadIso88595 ? -1 : kReadIso88595,
     };
