@@ -10,6 +10,7 @@
 #include "bench/bench_support.h"
 #include "common.h"
 #include "decode/scanner.h"
+#include "translate/translators.h"
 
 namespace {
 

@@ -291,8 +291,13 @@ constexpr NameIndex<N> BuildNameIndex(NameList list) {
                 m.lower[i][k] = AsciiLower(name[k]);
             }
             m.row[i] = row;
-            m.next[i] = m.first[length];
-            m.first[length] = i;
+            m.next[i] = kNoName;
+            // Appended to its length's chain: the registry's order is the order tried.
+            int* link = &m.first[length];
+            while (*link != kNoName) {
+                link = &m.next[*link];
+            }
+            *link = i;
             ++i;
         }
     }

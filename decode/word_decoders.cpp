@@ -134,14 +134,16 @@ inline const unsigned char* MapFor(const unsigned char* table) {
     return table != nullptr ? table : IdentityTable;
 }
 
-// Stores one decoded byte, already translated, noting a '<'.
+// A decoded byte EmitDecodedByte may change, just stored at `o`; a '<' is noted.
+[[gnu::noinline]] char* PutSpecial(char* o, bool& lessThan) {
+    lessThan |= *o == '<';
+    return EmitDecodedByte(o);
+}
+
+// Stores one decoded byte, already translated.
 inline char* PutTranslated(char* o, unsigned char b, bool& lessThan) {
     *o = static_cast<char>(b);
-    if (!kEmitSpecial.of[b]) {
-        return o + 1;
-    }
-    lessThan |= b == '<';
-    return EmitDecodedByte(o);
+    return kEmitSpecial.of[b] ? PutSpecial(o, lessThan) : o + 1;
 }
 
 // Stores the three bytes of a whole Base64 group, 24 bits.

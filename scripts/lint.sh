@@ -41,6 +41,10 @@ cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,portabili
     --suppressions-list=scripts/cppcheck-suppressions.txt "${sources[@]}"
 echo "cppcheck: clean"
 
+# Every C++ file of the repository as the repository's .clang-format lays it out.
+git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+echo "clang-format: followed"
+
 # What each folder may include (docs/ARCHITECTURE.md).
 allowed() {
     case $1 in

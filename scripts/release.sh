@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Larkspindle.dll in a fresh build folder and writes dist/Larkspindle-<version>.zip:
-# the DLL, README.txt, the example Larkspindle.INI, LICENSE, CHANGES.txt and settings.png.
+# the DLL, README.txt and the help page made from it (Larkspindle.html), the example
+# Larkspindle.INI, LICENSE, CHANGES.txt and settings.png.
 # The version comes from resources/version.h. Two runs give byte-identical zips.
 #
 # Options: --build-dir DIR (default build/release; emptied first), --dist-dir DIR (default dist).
@@ -48,6 +49,8 @@ cp docs/settings-dialog.png "$stage/settings.png"
 for text in packaging/README.txt packaging/CHANGES.txt packaging/Larkspindle.INI LICENSE; do
     python3 tools/package_text.py "$text" "$stage/$(basename "$text")" "$version"
 done
+# The settings dialog's Help opens this page beside the DLL: README.txt as a web page.
+python3 tools/make_help_page.py packaging/README.txt "$stage/Larkspindle.html" "$version"
 
 zip="$dist/Larkspindle-$version.zip"
 python3 tools/make_zip.py "$zip" "$stage"

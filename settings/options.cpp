@@ -24,6 +24,7 @@ constexpr OptionEntry kDefaults[kOptionCount] = {
 static_assert(kDefaults[kOptionCount - 1].key != nullptr);
 
 constexpr char kBaseName[] = LSP_NAME;
+constexpr char kPageName[] = LSP_NAME ".html";
 
 }  // namespace
 
@@ -34,6 +35,7 @@ OptionEntry OptionTable[kOptionCount] = {
 
 char SettingsFilePath[kMaxPath];
 char HelpFilePath[kMaxPath];
+char HelpPagePath[kMaxPath];
 
 void ResetOptionsToDefaults() {
     for (int i = 0; i < kOptionCount; ++i) {
@@ -43,6 +45,7 @@ void ResetOptionsToDefaults() {
 
 void DerivePaths(const char* directory) {
     SettingsFilePath[0] = '\0';
+    HelpPagePath[0] = '\0';
     if (directory == nullptr) {
         return;
     }
@@ -61,4 +64,24 @@ void DerivePaths(const char* directory) {
     std::memcpy(HelpFilePath, SettingsFilePath, end);
     std::memcpy(SettingsFilePath + end, ".INI", 5);
     std::memcpy(HelpFilePath + end, ".HLP", 5);
+    // ".html" is one character longer than ".INI": the longest directories get no page.
+    if (end + 5 + 1 <= kMaxPath) {
+        std::memcpy(HelpPagePath, HelpFilePath, end);
+        std::memcpy(HelpPagePath + end, ".html", 6);
+    }
+}
+
+bool HelpPageBeside(const char* file, char (&page)[kMaxPath]) {
+    page[0] = '\0';
+    const char* slash = std::strrchr(file, '\\');
+    if (slash == nullptr) {
+        return false;
+    }
+    const std::size_t folder = static_cast<std::size_t>(slash - file) + 1;  // the backslash kept
+    if (folder + sizeof kPageName > kMaxPath) {
+        return false;
+    }
+    std::memcpy(page, file, folder);
+    std::memcpy(page + folder, kPageName, sizeof kPageName);
+    return true;
 }

@@ -1,4 +1,4 @@
-// The process-wide option table and the settings-file and help-file paths.
+// The process-wide option table and the settings-file, help-file and help-page paths.
 // Loading and storing go through the Windows profile functions (options_win32.cpp);
 // the table and the path derivation are portable.
 #pragma once
@@ -36,11 +36,16 @@ inline bool OptionOn(OptionIndex option) {
 inline constexpr int kMaxPath = 260;  // the Windows MAX_PATH
 extern char SettingsFilePath[kMaxPath];
 extern char HelpFilePath[kMaxPath];
+extern char HelpPagePath[kMaxPath];  // the HTML help page, for Windows without WinHelp
 
-// Derives both paths from the host's configuration directory (or null). When the
+// Derives the three paths from the host's configuration directory (or null). When the
 // directory is null or too long the settings-file path is left empty and the help-file
-// path keeps what it held.
+// path keeps what it held; the help-page path is emptied whenever it does not fit.
 void DerivePaths(const char* directory);
+
+// Writes the help page's path in the folder of `file` (the DLL's own path) to `page`.
+// Returns false, with `page` empty, when `file` names no folder or the path does not fit.
+bool HelpPageBeside(const char* file, char (&page)[kMaxPath]);
 
 // Profile-file access (Windows only). Every key is read, with the current value as
 // the fallback.

@@ -221,6 +221,8 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const char* line, const Lin
             // has no line end to give the joined line: it is not joined.
             lead = ResolvedTail(held, " ", 1);
             start = rest;
+        } else if (held.run == 0 && held.blanks == 0) {
+            lead = {kLineEnd, 2, 0, false};  // the common case: only the line end was held
         } else {
             lead = ResolvedTail(held, kLineEnd, 2);
         }

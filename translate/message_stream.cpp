@@ -5,6 +5,20 @@
 #include "decode/byte_runs.h"
 #include "decode/header_block.h"
 
+constexpr FileCalls kLibraryFileCalls{
+    [](const char* path, const char* mode) { return std::fopen(path, mode); },
+    [](void* buffer, std::size_t size, std::size_t count, std::FILE* file) {
+        return std::fread(buffer, size, count, file);
+    },
+    [](const void* buffer, std::size_t size, std::size_t count, std::FILE* file) {
+        return std::fwrite(buffer, size, count, file);
+    },
+    [](std::FILE* file) { return std::fclose(file); },
+    [](std::FILE* file) { return std::ferror(file); },
+    [](std::FILE* file) { return std::fseek(file, 0, SEEK_SET); },
+};
+constinit FileCalls MessageFileCalls = kLibraryFileCalls;
+
 MessageFiles& TranslationFiles() {
     static MessageFiles files{};
     return files;
@@ -21,9 +35,10 @@ bool Refill(MessageInput& in) {
     std::memmove(in.block, in.block + in.pos, kept);
     in.pos = 0;
     in.end = kept;
-    const std::size_t n = std::fread(in.block + kept, 1, sizeof in.block - kept, in.file);
+    const std::size_t n =
+        MessageFileCalls.read(in.block + kept, 1, sizeof in.block - kept, in.file);
     in.end += n;
-    if (std::ferror(in.file) != 0) {
+    if (MessageFileCalls.error(in.file) != 0) {
         in.error = true;
     } else if (n == 0) {
         in.exhausted = true;
@@ -32,7 +47,7 @@ bool Refill(MessageInput& in) {
 }
 
 bool WriteBlock(MessageOutput& out, const void* bytes, std::size_t length) {
-    if (std::fwrite(bytes, 1, length, out.file) != length) {
+    if (MessageFileCalls.write(bytes, 1, length, out.file) != length) {
         out.error = true;
     }
     return !out.error;
@@ -46,7 +61,7 @@ bool MakeRoom(MessageOutput& out, std::size_t length) {
 }  // namespace
 
 bool OpenInput(MessageInput& in, const char* path) {
-    in.file = std::fopen(path, "rb");
+    in.file = MessageFileCalls.open(path, "rb");
     in.pos = 0;
     in.end = 0;
     in.exhausted = false;
@@ -60,7 +75,7 @@ bool OpenInput(MessageInput& in, const char* path) {
 }
 
 void CloseInput(MessageInput& in) {
-    std::fclose(in.file);
+    MessageFileCalls.close(in.file);
     in.file = nullptr;
 }
 
@@ -144,7 +159,7 @@ void WeighHeaderLines(MessageInput& in, HeaderStats& stats) {
         }
     }
     if (dropped && !in.error) {
-        in.error = std::fseek(in.file, 0, SEEK_SET) != 0;
+        in.error = MessageFileCalls.rewind(in.file) != 0;
         in.pos = 0;
         in.end = 0;
         in.exhausted = false;
@@ -156,7 +171,7 @@ bool InputDone(MessageInput& in) {
 }
 
 bool OpenOutput(MessageOutput& out, const char* path) {
-    out.file = std::fopen(path, "wb");
+    out.file = MessageFileCalls.open(path, "wb");
     out.pos = 0;
     out.error = false;
     if (out.file == nullptr) {
@@ -228,7 +243,7 @@ bool FlushOutput(MessageOutput& out) {
 }
 
 bool CloseOutput(MessageOutput& out) {
-    const bool closed = std::fclose(out.file) == 0;
+    const bool closed = MessageFileCalls.close(out.file) == 0;
     out.file = nullptr;
     return closed;
 }
@@ -244,8 +259,8 @@ void CopyRest(MessageInput& in, MessageOutput& out) {
     }
     // Straight from the input block to the file: no second copy.
     while (!in.exhausted && !in.error) {
-        const std::size_t n = std::fread(in.block, 1, sizeof in.block, in.file);
-        if (std::ferror(in.file) != 0) {
+        const std::size_t n = MessageFileCalls.read(in.block, 1, sizeof in.block, in.file);
+        if (MessageFileCalls.error(in.file) != 0) {
             in.error = true;
         } else if (n == 0) {
             in.exhausted = true;

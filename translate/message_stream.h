@@ -38,6 +38,19 @@ struct LinePiece {
     bool startsLine;     // false for the rest of a line that filled the previous piece
 };
 
+// The C library's file calls behind the message files, in one table: tests swap it to
+// make a chosen read, write, rewind or close fail, or a read come up short.
+struct FileCalls {
+    std::FILE* (*open)(const char* path, const char* mode);
+    std::size_t (*read)(void* buffer, std::size_t size, std::size_t count, std::FILE* file);
+    std::size_t (*write)(const void* buffer, std::size_t size, std::size_t count, std::FILE* file);
+    int (*close)(std::FILE* file);
+    int (*error)(std::FILE* file);
+    int (*rewind)(std::FILE* file);  // back to the start: 0, or nonzero when it failed
+};
+extern const FileCalls kLibraryFileCalls;
+extern FileCalls MessageFileCalls;  // kLibraryFileCalls unless a test swapped it
+
 // The pair both translators work with; the host calls one export at a time.
 struct MessageFiles {
     MessageInput input;

@@ -1,10 +1,15 @@
 // The settings dialog (six check boxes bound to the option table), the About box built
-// from the DLL's own version resource, and the help file.
+// from the DLL's own version resource, and the help: the WinHelp file when there is one,
+// else the HTML help page in the default browser.
 #include <windows.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "host/exports.h"
 #include "host/module.h"
@@ -19,7 +24,7 @@ constexpr std::size_t kAboutSize = 2000;  // the About text holds at most 1999 c
 
 // Values taken when the dialog opens, put back by Cancel.
 std::int32_t SavedValues[kOptionCount];
-// Set by the Help button; the help file is closed once the dialog has ended.
+// Set when the Help button opened the WinHelp file; it is closed once the dialog has ended.
 bool HelpOpened = false;
 
 // Appends at most `length` characters of `text`, never past the buffer's last character.
@@ -91,6 +96,60 @@ BOOL ShowAbout(HWND dialog) {
     return TRUE;
 }
 
+bool FileExists(const char* path) {
+    if (path[0] == '\0') {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Opens the help page with whatever program the shell opens web pages with.
+void OpenHelpPage(HWND dialog, const char* page) {
+    // The shell answers with a number above 32 on success, in the type of a handle.
+    const auto answer = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(dialog, "open", page, nullptr, nullptr, SW_SHOWNORMAL));
+    if (answer > 32) {
+        return;
+    }
+    char text[kMaxPath + 128];
+    std::snprintf(text, sizeof text,
+                  "The help page could not be opened:\n%s\n\nOpen it in a web browser.", page);
+    MessageBoxA(dialog, text, kCaption, MB_OK | MB_ICONWARNING);
+}
+
+// WinHelp is gone from today's Windows: its file is opened only when the user has one,
+// otherwise the page from the configuration folder or the DLL's own.
+void ShowHelp(HWND dialog) {
+    if (FileExists(HelpFilePath)) {
+        WinHelpA(GetActiveWindow(), HelpFilePath, HELP_CONTENTS, 0);
+        HelpOpened = true;
+        return;
+    }
+    char besideDll[kMaxPath] = "";
+    char module[kMaxPath];
+    const DWORD length = GetModuleFileNameA(ModuleInstance(), module, sizeof module);
+    if (length != 0 && length < sizeof module) {
+        HelpPageBeside(module, besideDll);
+    }
+    const char* const pages[] = {HelpPagePath, besideDll};
+    const auto* page = std::find_if(std::begin(pages), std::end(pages), FileExists);
+    if (page != std::end(pages)) {
+        OpenHelpPage(dialog, *page);
+        return;
+    }
+    // Say where the page was looked for, each place once.
+    const bool same = lstrcmpiA(HelpPagePath, besideDll) == 0;
+    const bool both = HelpPagePath[0] != '\0' && besideDll[0] != '\0' && !same;
+    char text[2 * kMaxPath + 160];
+    std::snprintf(text, sizeof text,
+                  "The help page was not found. " LSP_NAME
+                  " looked for it here:\n\n%s%s%s\n\n"
+                  "It comes in the plug-in's package, beside " LSP_NAME ".dll.",
+                  HelpPagePath, both ? "\n" : "", same ? "" : besideDll);
+    MessageBoxA(dialog, text, kCaption, MB_OK | MB_ICONWARNING);
+}
+
 // The table entry whose check box has this id, or -1.
 int OptionOfControl(int control) {
     for (int i = 0; i < kOptionCount; ++i) {
@@ -146,8 +205,7 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
             EndDialog(dialog, 1);
             return TRUE;
         case IDC_HELP_BUTTON:
-            WinHelpA(GetActiveWindow(), HelpFilePath, HELP_CONTENTS, 0);
-            HelpOpened = true;
+            ShowHelp(dialog);
             return TRUE;
         case IDC_ABOUT:
             return ShowAbout(dialog);

@@ -5,7 +5,9 @@ Reads `objdump -p` of the file and fails (exit 1, one line per finding) unless:
 the file is named Larkspindle.dll and is a PE32 DLL for Intel 386; its export
 directory names the module Larkspindle.dll and exports exactly the nine entry
 points by their plain names; it imports only Windows system DLLs (the C++ runtime
-is linked in); its resources hold icons 1 and 2, dialog 3 and the version.
+is linked in), and from the DLLs that serve the plug-in's own calls into Windows
+exactly the functions it calls; its resources hold icons 1 and 2, dialog 3 and the
+version.
 
 And that it carries what a release must against hostile mail, read from its own
 headers and code (the file is stripped): ASLR and DEP (DllCharacteristics with
@@ -33,6 +35,21 @@ EXPORTS = {
 SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "version.dll", "msvcrt.dll",
     "advapi32.dll", "shell32.dll", "comctl32.dll", "comdlg32.dll", "ole32.dll",
+}
+# The functions the plug-in's own code calls, by DLL: each of these DLLs must give it
+# exactly these, so a new call into Windows is added here on purpose. kernel32.dll and
+# msvcrt.dll serve the C and C++ run-time too; only their names are checked.
+PLATFORM_CALLS = {
+    "user32.dll": {
+        "CheckDlgButton", "DialogBoxParamA", "EnableWindow", "EndDialog", "FindWindowExA",
+        "GetActiveWindow", "GetDlgItem", "GetTopWindow", "IsDlgButtonChecked", "LoadIconA",
+        "MessageBoxA", "SendMessageA", "WinHelpA",
+    },
+    "version.dll": {"GetFileVersionInfoA", "GetFileVersionInfoSizeA", "VerQueryValueA"},
+    # The stack guard's random start value.
+    "advapi32.dll": {"CryptAcquireContextA", "CryptGenRandom", "CryptReleaseContext"},
+    # Help opens the HTML help page with the default browser.
+    "shell32.dll": {"ShellExecuteA"},
 }
 RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION = 3, 5, 14, 16
 RESOURCES = {RT_GROUP_ICON: {1, 2}, RT_DIALOG: {3}, RT_VERSION: {1}}
@@ -220,6 +237,26 @@ def resource_ids(dump):
     return found
 
 
+def check_platform_calls(path):
+    """Findings about the functions imported from the DLLs of PLATFORM_CALLS."""
+    with open(path, "rb") as dll:
+        data = dll.read()
+    pe = read_pe(data)
+    if pe is None:
+        return []  # told by the hardening checks
+    try:
+        slots = import_slots(data, pe)
+    except (ValueError, struct.error):
+        return []  # told by the hardening checks
+    problems = []
+    for dll, calls in PLATFORM_CALLS.items():
+        imported = {name for library, name in slots if library == dll}
+        if imported != calls:
+            problems.append(f"{dll} imports differ from the plug-in's calls:"
+                            f" extra {sorted(imported - calls)}, missing {sorted(calls - imported)}")
+    return problems
+
+
 def check(objdump, path):
     problems = []
     if os.path.basename(path) != "Larkspindle.dll":
@@ -250,6 +287,7 @@ def check(objdump, path):
     for name in imports:
         if name.lower() not in SYSTEM_DLLS:
             problems.append(f"imports {name}, which is no Windows system DLL")
+    problems += check_platform_calls(path)
 
     found = resource_ids(dump)
     for kind, ids in RESOURCES.items():

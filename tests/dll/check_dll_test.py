@@ -2,7 +2,8 @@
 """The DLL check's protection findings, tried on DLLs that lack a protection.
 
 Copies of the built Larkspindle.dll, each with one protection taken out of its
-headers, must each give exactly that finding; the same probe source built with and
+headers or one import changed, must each give exactly their findings; the same probe
+source built with and
 without the product's flags must be told apart by the stack guard check; and the
 headers the check reads must agree with objdump's reading of them.
 
@@ -73,15 +74,21 @@ def rename_import(old, new):
     return mutate
 
 
-# (what is taken out, the mutation, the one finding it must give)
+# (what is taken out or changed, the mutation, the findings it must give)
 MUTATIONS = [
-    ("ASLR", clear_dll_flag(0x0040), "DllCharacteristics lacks DYNAMIC_BASE"),
-    ("DEP", clear_dll_flag(0x0100), "DllCharacteristics lacks NX_COMPAT"),
-    ("relocations", strip_relocations, "no base relocations: the loader cannot move the DLL"),
-    ("W^X", writable_code, "section .text is both writable and executable"),
+    ("ASLR", clear_dll_flag(0x0040), ["DllCharacteristics lacks DYNAMIC_BASE"]),
+    ("DEP", clear_dll_flag(0x0100), ["DllCharacteristics lacks NX_COMPAT"]),
+    ("relocations", strip_relocations, ["no base relocations: the loader cannot move the DLL"]),
+    ("W^X", writable_code, ["section .text is both writable and executable"]),
     # The loader would then fail to bind the import; the check must say why first.
     ("guard seed", rename_import(b"CryptGenRandom", b"CryptGenRandoN"),
-     "does not import CryptGenRandom from advapi32.dll: the stack guard has no random start"),
+     ["advapi32.dll imports differ from the plug-in's calls: extra ['CryptGenRandoN'],"
+      " missing ['CryptGenRandom']",
+      "does not import CryptGenRandom from advapi32.dll: the stack guard has no random start"]),
+    # A call into Windows that nobody listed: the wide-character ShellExecute.
+    ("help page call", rename_import(b"ShellExecuteA", b"ShellExecuteW"),
+     ["shell32.dll imports differ from the plug-in's calls: extra ['ShellExecuteW'],"
+      " missing ['ShellExecuteA']"]),
 ]
 
 
@@ -91,10 +98,10 @@ class ProtectionFindings(unittest.TestCase):
         self.assertEqual(problems, [])
         self.assertGreater(guarded, 0)
 
-    def test_each_protection_taken_out_gives_its_finding(self):
+    def test_each_protection_taken_out_or_import_changed_gives_its_findings(self):
         with open(DLL, "rb") as dll:
             original = dll.read()
-        for what, mutate, finding in MUTATIONS:
+        for what, mutate, findings in MUTATIONS:
             with self.subTest(taken_out=what):
                 data = bytearray(original)
                 mutate(data)
@@ -104,7 +111,7 @@ class ProtectionFindings(unittest.TestCase):
                 with open(path, "wb") as out:
                     out.write(data)
                 problems, _ = check_dll.check(OBJDUMP, path)
-                self.assertEqual(problems, [finding])
+                self.assertEqual(problems, findings)
 
     def test_the_guard_check_tells_a_build_with_the_flags_from_one_without(self):
         problems, guarded = check_dll.check_hardening(OBJDUMP, GUARDED)

@@ -116,7 +116,8 @@ TEST_F(Resources, SettingsDialogTemplate) {
         {103, "Ignore charset", true, 10, 53, 75, 20},
         {104, "Translate Russian headers to CP1251", true, 10, 77, 75, 20},
         {106, "Copy subject to subject window", true, 10, 101, 75, 20},
-        {107, "Copy plain-text subject to subject window", true, 20, 125, 80, 20},
+        // Wider than the others so its label shows whole (it reaches under the buttons).
+        {107, "Copy plain-text subject to subject window", true, 20, 125, 100, 20},
         {1, "OK", false, 115, 10, 50, 15},
         {2, "Cancel", false, 115, 40, 50, 15},
         {105, "About", false, 115, 70, 50, 15},

@@ -6,7 +6,8 @@ build SOURCE WORK
     byte-identical. Unpacks the zip into WORK/unpacked and checks that it holds exactly
     the package's files, that README.txt lists every key of the example settings file
     with the same default, that every title in README.txt and CHANGES.txt is underlined
-    to its length, and that settings.png is the picture drawn with Wine's own fonts.
+    to its length, that Larkspindle.html shows the words of README.txt and needs nothing
+    outside itself, and that settings.png is the picture drawn with Wine's own fonts.
 host WINE_RUN PACKAGE_HOST WORK
     Runs the test host in WORK/unpacked, where it loads that Larkspindle.dll, and has it
     translate a message with an encoded subject; the output must be the message with the
@@ -21,16 +22,21 @@ import subprocess
 import sys
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from help_page_test import outside_references, page_words, readme_words  # noqa: E402
+
 PACKAGE_FILES = sorted(
-    ["Larkspindle.dll", "README.txt", "Larkspindle.INI", "LICENSE", "CHANGES.txt", "settings.png"]
+    ["Larkspindle.dll", "README.txt", "Larkspindle.html", "Larkspindle.INI", "LICENSE",
+     "CHANGES.txt", "settings.png"]
 )
 
 
 # The picture scripts/render-dialog.sh draws: the caption's close button from Marlett and
 # the labels in MS Sans Serif, Wine's own fonts (the earlier one, 276 x 258, showed the
-# close button as the letter "r"). Redrawing the dialog means recording the new one here.
+# close button as the letter "r"), the last check box wide enough for its label (the one
+# before, 4299d957..., showed it cut). Redrawing the dialog means recording the new one here.
 PICTURE_SIZE = (276, 277)
-PICTURE_SHA256 = "4299d957711b445a24819c24f5fec9398d48831b2008b37524ab0dff4c892877"
+PICTURE_SHA256 = "27cf7b128c62fda46b4291c01ea8b96e5a6e6e62e0667a5fde6e11c87502815b"
 UNDERLINE = re.compile(r"^(=|-)\1*$")
 
 
@@ -96,6 +102,14 @@ def build(source, work):
                          % (name, title, len(line), len(title)))
         if titles == 0 or "@VERSION@" in "".join(lines):
             fail("%s: no underlined title, or the version not filled in" % name)
+
+    # One source, two renderings: the help page says what README.txt says.
+    with open(os.path.join(unpacked, "Larkspindle.html"), "rb") as f:
+        page = f.read().decode("ascii", "replace")
+    if page_words(page) != readme_words(text):
+        fail("Larkspindle.html does not show the words of README.txt")
+    if outside_references(page):
+        fail("Larkspindle.html reaches outside itself: %s" % "; ".join(outside_references(page)))
 
     with open(os.path.join(unpacked, "settings.png"), "rb") as f:
         picture = f.read()

@@ -139,16 +139,17 @@ TEST_F(RawHeadersTest, WithoutTheHostsRawHeadersTheFilesHeaderLinesCount) {
     while (padding.size() < 1200 * 1024) {
         padding += "X-Padding: " + std::string(60, 'a') + "\r\n";
     }
-    Check({"raw KOI8-R after a long header block", padding + Head(kIvanKoi, kMeetingKoi, kMultipart),
-           padding + Head(kIvan1251, kMeeting1251, kMultipart), Ok, ""},
-          false);
+    Check(
+        {"raw KOI8-R after a long header block", padding + Head(kIvanKoi, kMeetingKoi, kMultipart),
+         padding + Head(kIvan1251, kMeeting1251, kMultipart), Ok, ""},
+        false);
 }
 
 TEST_F(RawHeadersTest, TheHostsSubjectCountsOnceBesideItsRawHeaders) {
     // «Re: ООО» in Windows-1251: read twice (the host's Subject and its line in the raw
     // header block) the two letters would tip the scales to KOI8-R («ннн»).
-    const std::string head = "From: a <a@b.example>\r\nSubject: Re: \xCE\xCE\xCE\r\n" +
-                             std::string(kMultipart);
+    const std::string head =
+        "From: a <a@b.example>\r\nSubject: Re: \xCE\xCE\xCE\r\n" + std::string(kMultipart);
     Input(head + "\r\nbody\r\n");
     std::string raw = head;
     std::string subject = "Re: \xCE\xCE\xCE";

@@ -18,8 +18,8 @@ struct Case {
     std::string in;
     std::string out;
     DecodeResult result;
-    bool translateNow = true;
-    bool html = false;
+    bool byDecoder = true;  // else each word translated afterwards
+    bool escaped = false;   // decoded < written &LT; as the header pass does
     bool ignoreCharset = true;
     bool translateHeaders = true;
     const char* headers = nullptr;
@@ -87,7 +87,7 @@ TEST(Scanner, Cases) {
          .in = "=?iso-8859-1?Q?caf=E9?=",
          .out = "caf\xE9",
          .result = kPartlyDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         {.why = "unlisted charset refused",
          .in = "=?iso-8859-1?Q?caf=E9?=",
          .out = "=?iso-8859-1?Q?caf=E9?=",
@@ -115,7 +115,7 @@ TEST(Scanner, Cases) {
          .in = "=?koi8-r?B?8tXT?=",
          .out = "\xF2\xD5\xD3",
          .result = kAllDecoded,
-         .translateNow = false,
+         .byDecoder = false,
          .translateHeaders = false},
         {.why = "decoder translates only decoded bytes",
          .in = "=?koi8-r?Q?\xC1=C1?=",
@@ -125,12 +125,12 @@ TEST(Scanner, Cases) {
          .in = "=?koi8-r?Q?\xC1=C1?=",
          .out = "\xE0\xE0",
          .result = kAllDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         {.why = "windows-1251 stays",
          .in = "=?windows-1251?Q?=C0?=",
          .out = "\xC0",
          .result = kAllDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         {.why = "UNKNOWN takes the declared charset",
          .in = "=?UNKNOWN?Q?=E0?=",
          .out = "\xF0",
@@ -140,7 +140,7 @@ TEST(Scanner, Cases) {
          .in = "=?unknown?Q?=E0?=",
          .out = "\xF0",
          .result = kAllDecoded,
-         .translateNow = false,
+         .byDecoder = false,
          .headers = kCp866Headers},
         {.why = "UNKNOWN without headers is KOI8-R",
          .in = "=?UNKNOWN?Q?=E0?=",
@@ -151,7 +151,7 @@ TEST(Scanner, Cases) {
          .in = "<=?koi8-r?B?PA==?=>",
          .out = "<&LT;>",
          .result = kAllDecoded,
-         .html = true},
+         .escaped = true},
         {.why = "no escaping without HTML",
          .in = "<=?koi8-r?B?PA==?=>",
          .out = "<<>",
@@ -160,29 +160,29 @@ TEST(Scanner, Cases) {
          .in = "=?koi8-r?Q?=3C<a=3C<?= x",
          .out = "&LT;<a&LT;< x",
          .result = kAllDecoded,
-         .html = true},
+         .escaped = true},
         {.why = "a literal < in a Q word translated afterwards",
          .in = "=?koi8-r?Q?<=F2<?=",
          .out = "<\xD0<",
          .result = kAllDecoded,
-         .translateNow = false,
-         .html = true},
+         .byDecoder = false,
+         .escaped = true},
         {.why = "a Q word that fails after its literal <: copied as it stands",
          .in = "=?koi8-r?Q?=3C<\tb?= =?koi8-r?Q?=F2?=",
          .out = "=?koi8-r?Q?=3C<\tb?= \xD0",
          .result = kPartlyDecoded,
-         .html = true},
+         .escaped = true},
         // Decoded line breaks would split the header line.
         {.why = "CR LF in Q",
          .in = "=?koi8-r?Q?x=0D=0ABcc:_a@b?=",
          .out = "x  Bcc: a@b",
          .result = kAllDecoded,
-         .html = true},
+         .escaped = true},
         {.why = "CR LF in Q, translated afterwards",
          .in = "=?koi8-r?Q?x=0D=0ABcc:_a@b?=",
          .out = "x  Bcc: a@b",
          .result = kAllDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         {.why = "NUL CR LF in B", .in = "=?koi8-r?B?AA0K?=", .out = "   ", .result = kAllDecoded},
         {.why = "NUL in Q keeps the rest",
          .in = "=?koi8-r?Q?=00?=tail",
@@ -205,7 +205,7 @@ TEST(Scanner, Cases) {
          .in = "=?koi8-r?B?19PFINY=?=  =?koi8-r?B?xQ==?=",
          .out = "\xE2\xF1\xE5 \xE6\xE5",
          .result = kAllDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         {.why = "spaces and TABs between words",
          .in = "=?koi8-r?Q?a?= \t =?koi8-r?Q?b?=\t=?koi8-r?Q?c?=",
          .out = "abc",
@@ -222,7 +222,7 @@ TEST(Scanner, Cases) {
          .in = "=?koi8-r?Q?a?=  =?koi8-r?Q?=3C=3C\t?=",
          .out = "a  =?koi8-r?Q?=3C=3C\t?=",
          .result = kPartlyDecoded,
-         .html = true},
+         .escaped = true},
         {.why = "a line break is not whitespace between words",
          .in = "=?koi8-r?Q?a?=\r\n =?koi8-r?Q?b?=",
          .out = "a\r\n b",
@@ -252,7 +252,7 @@ TEST(Scanner, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const Scanned s = ScanText(
-            c.in, ModeOf(c.translateNow, c.html),
+            c.in, ModeOf(c.byDecoder, c.escaped),
             {.ignoreCharset = c.ignoreCharset, .translate = c.translateHeaders, .utf8 = false},
             c.headers);
         EXPECT_EQ(s.out, c.out);

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <iterator>
 
 #include "tests/unit/translate_files.h"
 #include "translate/translators.h"
@@ -10,12 +9,6 @@
 namespace {
 
 constexpr char kFileError[] = "Can't work with one or more intermediate files";
-
-// The process's open file descriptors: a pass that fails must leave none of its own.
-std::ptrdiff_t OpenDescriptors() {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                         std::filesystem::directory_iterator());
-}
 
 class EntryTest : public MessageFileTest {};
 

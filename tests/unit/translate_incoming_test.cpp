@@ -119,6 +119,16 @@ TEST_F(IncomingTest, WordsFoldedAcrossLinesAreOneText) {
             {"an unclosed word before the fold", combine,
              "Subject: =?koi8-r?B?19PU0sU\r\n " + second + "\r\n\r\n",
              "Subject: " + vstre + keptFold + che + "\r\n\r\n", Ok},
+            // Only a closed word continues the text: the fold before an unclosed one stays.
+            {"an unclosed B word after the fold", combine,
+             "Subject: " + first + "\r\n =?koi8-r?B?3sU\r\n\r\n",
+             "Subject: " + vstre + keptFold + che + "\r\n\r\n", Ok},
+            {"an unclosed B word after the fold, a header after it", combine,
+             "Subject: " + first + "\r\n\t=?koi8-r?B?3sU\r\nTo: b\r\n\r\n",
+             "Subject: " + vstre + (combine ? " " : "\r\n\t") + che + "\r\nTo: b\r\n\r\n", Ok},
+            {"an unclosed Q word after the fold is not decoded", combine,
+             "Subject: " + first + "\r\n =?koi8-r?Q?=DE=C5\r\n\r\n",
+             "Subject: " + vstre + keptFold + "=?koi8-r?Q?=DE=C5\r\n\r\n", Ok},
             {"not a continuation: the next header", combine,
              "Subject: " + first + "\r\nX-Next: " + second + "\r\n\r\n",
              "Subject: " + vstre + "\r\nX-Next: " + che + "\r\n\r\n", Ok},
@@ -226,6 +236,51 @@ TEST_F(IncomingTest, EveryByteIsKept) {
     };
     for (const Row& row : rows) {
         Check(row);
+    }
+}
+
+TEST_F(IncomingTest, DecodedLineBreaksAndNulsBecomeSpaces) {
+    // A word that decodes to a CR, an LF or a NUL must not end the header line early, nor
+    // start a new one: a decoded "\nBcc: ..." written as it is would add a Bcc header.
+    // Each becomes a space, in the file and in the subject box.
+    const struct {
+        const char* why;
+        const char* word;
+        const char* decoded;
+    } rows[] = {
+        {"B, a line feed",
+         "=?us-ascii?B?aGkKQmNjOiBldmlsQGV4YW1wbGUub3Jn?=", "hi Bcc: evil@example.org"},
+        {"B, a CR", "=?us-ascii?B?aGkNQmNjOiB4?=", "hi Bcc: x"},
+        {"B, a NUL", "=?us-ascii?B?aGkAQmNjOiB4?=", "hi Bcc: x"},
+        {"B, CR LF", "=?us-ascii?B?aGkNCkJjYzogeA==?=", "hi  Bcc: x"},
+        {"B, a line feed last", "=?us-ascii?B?aGkK?=", "hi "},
+        {"Q, a line feed", "=?us-ascii?Q?hi=0ABcc:_evil@example.org?=", "hi Bcc: evil@example.org"},
+        {"Q, a CR", "=?us-ascii?Q?hi=0DBcc:_x?=", "hi Bcc: x"},
+        {"Q, a NUL", "=?us-ascii?Q?hi=00Bcc:_x?=", "hi Bcc: x"},
+        {"Q, CR LF", "=?us-ascii?Q?hi=0D=0ABcc:_x?=", "hi  Bcc: x"},
+        {"Q, KOI8-R text around a line feed", "=?koi8-r?Q?=F2=0A=D5=D3?=", "\xD0 \xF3\xF1"},
+        {"B, UTF-8 text around a line feed", "=?utf-8?B?0KAK0YPRgQ==?=", "\xD0 \xF3\xF1"},
+        {"B, UTF-8 text around CR LF", "=?utf-8?B?0KANCtGD0YE=?=", "\xD0  \xF3\xF1"},
+    };
+    for (const auto& row : rows) {
+        const std::string word = row.word;
+        const std::string decoded = row.decoded;
+        const std::string in =
+            "From: " + word + " <a@example.org>\r\nSubject: Re: " + word + "\r\n\r\nbody\r\n";
+        const std::string out =
+            "From: " + decoded + " <a@example.org>\r\nSubject: Re: " + decoded + "\r\n\r\nbody\r\n";
+        std::string raw = in.substr(0, in.find("\r\n\r\n") + 2);
+        const std::string subject = "Re: " + word;
+        for (const bool extracted : {false, true}) {
+            SCOPED_TRACE(extracted ? "the subject from the raw header block"
+                                   : "the host's subject");
+            HeaderFields headers{28,      nullptr, nullptr,   extracted ? nullptr : subject.c_str(),
+                                 nullptr, nullptr, raw.data()};
+            ResetSubjectWindow();
+            Check({row.why, false, in, out, Ok}, &headers);
+            EXPECT_EQ(SubjectWindow().calls, 1);
+            EXPECT_EQ(SubjectWindow().text, "Re: " + decoded);
+        }
     }
 }
 

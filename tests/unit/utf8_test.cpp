@@ -260,8 +260,8 @@ TEST(Utf8Scanner, Cases) {
         std::string in;
         std::string out;
         DecodeResult result;
-        bool translateNow = true;
-        bool html = false;
+        bool byDecoder = true;  // else each word translated afterwards
+        bool escaped = false;   // decoded < written &LT; as the header pass does
         bool utf8 = true;
         bool ignoreCharset = true;
         bool translateHeaders = true;
@@ -280,7 +280,7 @@ TEST(Utf8Scanner, Cases) {
          .in = "=?Utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivet,
          .result = kAllDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         {.why = "known with IgnoreCharSet off",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivet,
@@ -300,7 +300,7 @@ TEST(Utf8Scanner, Cases) {
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivetUtf8,
          .result = kPartlyDecoded,
-         .translateNow = false,
+         .byDecoder = false,
          .utf8 = false},
         {.why = "off: refused with IgnoreCharSet off",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
@@ -317,7 +317,7 @@ TEST(Utf8Scanner, Cases) {
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivetUtf8,
          .result = kAllDecoded,
-         .translateNow = false,
+         .byDecoder = false,
          .translateHeaders = false},
         {.why = "TranslateHeaders off: refused with IgnoreCharSet off",
          .in = "=?utf-8?B?0J/RgNC40LLQtdGC?=",
@@ -357,7 +357,7 @@ TEST(Utf8Scanner, Cases) {
          .in = "=?utf-8?Q?=ED=A0=80?=",
          .out = "???",
          .result = kAllDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         // Runs of adjacent words.
         {.why = "a character split between two words",
          .in = "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=",
@@ -399,7 +399,7 @@ TEST(Utf8Scanner, Cases) {
          .in = "=?utf-8?Q?=D0?= =?koi8-r?Q?=A3?= tail",
          .out = "?\xB8 tail",
          .result = kAllDecoded,
-         .translateNow = false},
+         .byDecoder = false},
         {.why = "a KOI8-R word before a run is not part of it",
          .in = "=?koi8-r?Q?=C3?= =?utf-8?Q?=9F?=",
          .out = "\xF6?",
@@ -414,17 +414,17 @@ TEST(Utf8Scanner, Cases) {
          .in = "<=?utf-8?Q?=3C=D0=9F<?=>",
          .out = "<&LT;\xCF<>",
          .result = kAllDecoded,
-         .html = true},
+         .escaped = true},
         {.why = "< in a B word",
          .in = "=?utf-8?B?PNCf?=",
          .out = "&LT;\xCF",
          .result = kAllDecoded,
-         .html = true},
+         .escaped = true},
         {.why = "< inside a sequence",
          .in = "=?utf-8?Q?=D0=3C=9F?=",
          .out = "?&LT;?",
          .result = kAllDecoded,
-         .html = true},
+         .escaped = true},
         {.why = "a decoded line feed inside a sequence",
          .in = "=?utf-8?Q?=D0=0A=9F?=",
          .out = "? ?",
@@ -439,7 +439,7 @@ TEST(Utf8Scanner, Cases) {
          .in = "=?unknown?B?0J/RgNC40LLQtdGC?=",
          .out = kPrivet,
          .result = kAllDecoded,
-         .translateNow = false,
+         .byDecoder = false,
          .headers = kUtf8Headers},
         {.why = "UNKNOWN joins a run",
          .in = "=?UNKNOWN?Q?=D0?= =?utf-8?Q?=9F?=",
@@ -462,7 +462,7 @@ TEST(Utf8Scanner, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const Scanned s = ScanText(
-            c.in, ModeOf(c.translateNow, c.html),
+            c.in, ModeOf(c.byDecoder, c.escaped),
             {.ignoreCharset = c.ignoreCharset, .translate = c.translateHeaders, .utf8 = c.utf8},
             c.headers);
         EXPECT_EQ(Hex(s.out), Hex(c.out));
@@ -487,9 +487,9 @@ TEST(Utf8Scanner, EverySplitOfATwoWordSubjectComesOutWhole) {
                 }
                 const std::string in = Utf8Word(encodings[0], text.substr(0, split)) + gap +
                                        Utf8Word(encodings[1], text.substr(split));
-                for (bool translateNow : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
-                    const Scanned s = ScanText(in, ModeOf(translateNow, true), kListedAndUtf8);
+                for (bool byDecoder : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << in << " byDecoder " << byDecoder);
+                    const Scanned s = ScanText(in, ModeOf(byDecoder, true), kListedAndUtf8);
                     EXPECT_EQ(Hex(s.out), Hex(whole));
                     EXPECT_EQ(s.result, kAllDecoded);
                 }
@@ -538,9 +538,9 @@ TEST(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
             at += n;
         }
         in += " y";
-        const bool translateNow = (random() & 1) != 0;
-        SCOPED_TRACE(testing::Message() << in << " translateNow " << translateNow);
-        const Scanned s = ScanText(in, ModeOf(translateNow, false), kAllOn);
+        const bool byDecoder = (random() & 1) != 0;
+        SCOPED_TRACE(testing::Message() << in << " byDecoder " << byDecoder);
+        const Scanned s = ScanText(in, ModeOf(byDecoder, false), kAllOn);
         EXPECT_EQ(Hex(s.out), Hex("x " + Convert(text) + " y"));
         EXPECT_EQ(s.result, kAllDecoded);
     }
