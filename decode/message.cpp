@@ -67,11 +67,10 @@ const Charset* RepairedOwn(const Charset* label) {
 const Charset* RepairedRawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
                                       bool utf8) {
     if (declared.status == DeclaredStatus::Found && declared.charset->cyrillic) {
-        const Charset* own = RepairedOwn(declared.charset);
         if (utf8 && Utf8Counts(raw)) {
             return &kUtf8;
         }
-        const Charset* reading = SecondOpinion(raw, *own, utf8);
+        const Charset* reading = SecondOpinion(raw, *RepairedOwn(declared.charset), utf8);
         return reading->kind == CharsetKind::Windows1251 ? nullptr : reading;
     }
     return RepairedRawCharset(raw, utf8);

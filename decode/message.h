@@ -99,7 +99,7 @@ HeaderStats HeaderStatsFor(const DecoderSwitches& switches);
 // Cyrillic one (windows-1251: left as it is); else in the reading the detector finds
 // clearly ahead, if any. With labels repaired every label, the declared charset's too,
 // gets the second opinion of its text (SecondOpinion), and valid UTF-8 counts only when
-// it reads as plausible text or is long (Utf8Counts).
+// it reads as plausible text, or no single-byte reading does (Utf8Counts).
 DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
                           const HeaderStats& stats);
 

@@ -36,7 +36,7 @@ inline long NameLength(const char* p, const char* end) {
     return *q == '?' ? q - p : -1;
 }
 
-WordDecoder MatchEncoding(const char* name, long length) {
+[[gnu::always_inline]] inline WordDecoder MatchEncoding(const char* name, long length) {
     if (length != 1) {
         return nullptr;
     }
@@ -54,7 +54,9 @@ struct WordHead {
 };
 
 // "=?charset?encoding?" at `word`; false when it is no word's head.
-inline bool ReadHead(const char* word, const char* end, EncodedWordHead* head) {
+// Inlined into both its callers: the scanner's word step is the hot path.
+[[gnu::always_inline]] inline bool ReadHead(const char* word, const char* end,
+                                            EncodedWordHead* head) {
     const char* name = word + 2;
     const long k = NameLength(name, end);
     if (k < 0) {
@@ -182,8 +184,9 @@ bool Closed(const char* text, const char* next) {
 // Decodes the encoded text at `text` into `out`; a Q word's literal '<' is copied as it
 // stands between the runs the decoder makes, and each run that holds a decoded '<' goes
 // through the writer's escape. False when the word cannot be decoded.
-bool DecodeText(DecodedEscape escape, WordDecoder decode, const char* text, char* out,
-                const unsigned char* table, WordEnd* e) {
+[[gnu::always_inline]] inline bool DecodeText(DecodedEscape escape, WordDecoder decode,
+                                              const char* text, char* out,
+                                              const unsigned char* table, WordEnd* e) {
     for (;;) {
         // A direct call for B, the commonest: no indirect jump to mispredict.
         const bool decoded =
