@@ -287,7 +287,9 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
                 stats.utf8Broken = true;
                 utf8.follow = 0;
             }
-            WeighAfterHigh(stats, last, *p);
+            if (last.weighed || last.utf8Weighed) {
+                WeighAfterHigh(stats, last, *p);
+            }
             // Pairs of ASCII characters weigh alike in every reading: only the one
             // before the next high byte matters.
             p = reinterpret_cast<const unsigned char*>(byte_runs::FindHighByte(
