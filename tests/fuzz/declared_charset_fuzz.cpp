@@ -51,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(lower.find("content-type") == std::string::npos);
     }
     // A translation reads the same answer, and keeps it once the text is gone.
-    const DecoderSwitches on{
-        .ignoreCharset = true, .translate = true, .utf8 = utf8, .raw = false, .repairLabels = labels};
+    const DecoderSwitches on{.ignoreCharset = true,
+                             .translate = true,
+                             .utf8 = utf8,
+                             .raw = false,
+                             .repairLabels = labels};
     const MessageCharsets message = ReadMessage(on, raw, HeaderStats{}).message;
     std::memset(raw, 0, text.size());
     FUZZ_CHECK(message.declared.status == r.status && message.declared.charset == r.charset);
