@@ -312,12 +312,13 @@ void PrintTable(const std::vector<Row>& rows, const Inputs& inputs, Tally& t,
     const int looser[] = {16, 32, 64};
     std::printf(
         "\nText that must stay as it is: tried, changed (wrong); changed if the rule "
-        "asked for less evidence\n");
+        "asked for less evidence; changed by the rule while charset labels are repaired\n");
     std::printf("  %-18s %9s %7s", "", "tried", "wrong");
     for (const int by : looser) {
         std::printf("  %4d less", by);
     }
-    std::printf("\n");
+    std::printf("  %9s\n", "repaired");
+    Tally repaired = Count(rows, inputs, kRepairedRawRule);
     Tally loose[3];
     for (int i = 0; i < 3; ++i) {
         RawDetectRule r = rule;
@@ -337,7 +338,7 @@ void PrintTable(const std::vector<Row>& rows, const Inputs& inputs, Tally& t,
             for (Tally& l : loose) {
                 std::printf("  %9ld", l.Total(row).wrong);
             }
-            std::printf("\n");
+            std::printf("  %9ld\n", repaired.Total(row).wrong);
         }
     }
 }

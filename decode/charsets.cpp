@@ -1,10 +1,12 @@
 #include "decode/charsets.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <numeric>
 
 #include "decode/ascii.h"
+#include "decode/mac_cyrillic.h"
 #include "decode/utf8.h"
 
 namespace {
@@ -28,10 +30,10 @@ constexpr ByteMap BuildIdentity() {
     return m;
 }
 
-template <std::size_t N>
-constexpr ByteMap BuildMap(const Run (&runs)[N]) {
+template <typename R, std::size_t N>
+constexpr ByteMap BuildMap(const R (&runs)[N]) {
     ByteMap m = BuildIdentity();
-    for (const Run& r : runs) {
+    for (const auto& r : runs) {
         for (int b = r.first; b <= r.last; ++b) {
             m.to[b] = static_cast<unsigned char>(r.target + (b - r.first));
         }
@@ -176,10 +178,15 @@ constexpr ByteMap kKoi = BuildKoi();
 constexpr ByteMap kKoi8uBytes = BuildKoi8u();
 constexpr ByteMap kDos = BuildMap(kDosRuns);
 constexpr ByteMap kIso = BuildMap(kIsoRuns);
+constexpr ByteMap kMac = BuildMap(mac_cyrillic::kToCp1251);
 
 static_assert(AsciiUnchanged(kKoi) && AsciiUnchanged(kKoi8uBytes) && AsciiUnchanged(kDos) &&
               AsciiUnchanged(kIso));
+static_assert(AsciiUnchanged(kMac));
 static_assert(IsPermutation(kIdentity) && IsPermutation(kKoi));
+// Mac Cyrillic's letters: А-Я at 0x80, а-ю where Windows-1251 has them, я at 0xDF.
+static_assert(kMac.to[0x80] == 0xC0 && kMac.to[0x9F] == 0xDF && kMac.to[0xE0] == 0xE0 &&
+              kMac.to[0xDF] == 0xFF && kMac.to[0xFF] == 0x88);
 // The capital runs as the KOI8-R chart gives them.
 static_assert(kKoi.to[0xE0] == 0xDE && kKoi.to[0xE1] == 0xC0 && kKoi.to[0xFF] == 0xDA);
 
@@ -190,6 +197,7 @@ const unsigned char (&Koi8uTable)[256] = kKoi8uBytes.to;
 const unsigned char (&IdentityTable)[256] = kIdentity.to;
 const unsigned char (&DosTable)[256] = kDos.to;
 const unsigned char (&IsoTable)[256] = kIso.to;
+const unsigned char (&MacCyrillicTable)[256] = kMac.to;
 
 namespace {
 
@@ -204,14 +212,29 @@ constexpr const char* kUnknownNames[] = {"UNKNOWN"};
 // DOS mail programs and FidoNet gateways labelled their CP866 text so.
 constexpr const char* kAsciiNames[] = {"us-ascii", "+7"};
 
+// The labels the WHATWG Encoding Standard gives each of these charsets, but their names.
+constexpr const char* kWindows1251Labels[] = {"cp1251", "x-cp1251"};
+constexpr const char* kKoi8rLabels[] = {"cskoi8r", "koi", "koi8", "koi8_r"};
+constexpr const char* kKoi8uLabels[] = {"koi8-ru"};
+constexpr const char* kCp866Labels[] = {"866", "csibm866"};
+constexpr const char* kIso88595Labels[] = {"csisolatincyrillic", "cyrillic", "iso-ir-144",
+                                           "iso8859-5",          "iso88595", "iso_8859-5",
+                                           "iso_8859-5:1988"};
+constexpr const char* kUtf8Labels[] = {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
+                                       "utf8", "x-unicode20utf8"};
+// Still found in archived mail from Macs.
+constexpr const char* kMacCyrillicLabels[] = {"x-mac-cyrillic", "x-mac-ukrainian"};
+
 }  // namespace
 
-constexpr Charset kWindows1251{CharsetKind::Windows1251, nullptr, true, kWindows1251Names};
-constexpr Charset kKoi8r{CharsetKind::Table, kKoi.to, true, kKoi8rNames};
-constexpr Charset kKoi8u{CharsetKind::Table, kKoi8uBytes.to, true, kKoi8uNames};
-constexpr Charset kCp866{CharsetKind::Table, kDos.to, true, kCp866Names};
-constexpr Charset kIso88595{CharsetKind::Table, kIso.to, true, kIso88595Names};
-constexpr Charset kUtf8{CharsetKind::Utf8, nullptr, true, kUtf8Names};
+constexpr Charset kWindows1251{CharsetKind::Windows1251, nullptr, true, kWindows1251Names,
+                               kWindows1251Labels};
+constexpr Charset kKoi8r{CharsetKind::Table, kKoi.to, true, kKoi8rNames, kKoi8rLabels};
+constexpr Charset kKoi8u{CharsetKind::Table, kKoi8uBytes.to, true, kKoi8uNames, kKoi8uLabels};
+constexpr Charset kCp866{CharsetKind::Table, kDos.to, true, kCp866Names, kCp866Labels};
+constexpr Charset kIso88595{CharsetKind::Table, kIso.to, true, kIso88595Names, kIso88595Labels};
+constexpr Charset kUtf8{CharsetKind::Utf8, nullptr, true, kUtf8Names, kUtf8Labels};
+constexpr Charset kMacCyrillic{CharsetKind::Table, kMac.to, true, {}, kMacCyrillicLabels};
 // "UNKNOWN" without a declared charset reads as KOI8-R.
 constexpr Charset kUnknown{CharsetKind::Declared, kKoi.to, true, kUnknownNames};
 constexpr Charset kUnlisted{CharsetKind::Unlisted, nullptr, false, {}};
@@ -220,23 +243,32 @@ namespace {
 
 constexpr Charset kAscii{CharsetKind::Table, kDos.to, false, kAsciiNames};
 
-constexpr const Charset* kRegistry[] = {&kWindows1251, &kKoi8r,   &kKoi8u, &kCp866,
-                                        &kIso88595,    &kUnknown, &kAscii, &kUtf8};
+constexpr const Charset* kRegistry[] = {&kWindows1251, &kKoi8r, &kKoi8u, &kCp866,      &kIso88595,
+                                        &kUnknown,     &kAscii, &kUtf8,  &kMacCyrillic};
 
 // Every name of every row, in lower case, chained by length: a lookup compares only the
-// names of the candidate's length, one lookup a character.
-constexpr std::size_t kLongestName = 16;
+// names of the candidate's length, one lookup a character. The labels have an index of
+// their own, asked only when the names have no match.
+constexpr std::size_t kLongestName = 20;
 
-constexpr std::size_t kNameCount =
-    std::accumulate(std::begin(kRegistry), std::end(kRegistry), std::size_t{0},
-                    [](std::size_t n, const Charset* row) { return n + row->names.size(); });
+using NameList = std::span<const char* const> Charset::*;
+
+constexpr std::size_t CountOf(NameList list) {
+    return std::accumulate(
+        std::begin(kRegistry), std::end(kRegistry), std::size_t{0},
+        [list](std::size_t n, const Charset* row) { return n + (row->*list).size(); });
+}
+
+constexpr std::size_t kNameCount = CountOf(&Charset::names);
+constexpr std::size_t kLabelCount = CountOf(&Charset::labels);
 constexpr int kNoName = -1;
 
+template <std::size_t N>
 struct NameIndex {
-    char lower[kNameCount][kLongestName];
-    const Charset* row[kNameCount];
+    char lower[N][kLongestName];
+    const Charset* row[N];
     int first[kLongestName];  // the first name of each length, or kNoName
-    int next[kNameCount];     // the next name of the same length, or kNoName
+    int next[N];              // the next name of the same length, or kNoName
 };
 
 constexpr std::size_t LengthOf(const char* name) {
@@ -247,12 +279,13 @@ constexpr std::size_t LengthOf(const char* name) {
     return n;
 }
 
-constexpr NameIndex BuildNameIndex() {
-    NameIndex m{};
+template <std::size_t N>
+constexpr NameIndex<N> BuildNameIndex(NameList list) {
+    NameIndex<N> m{};
     std::fill(std::begin(m.first), std::end(m.first), kNoName);
     int i = 0;
     for (const Charset* row : kRegistry) {
-        for (const char* name : row->names) {
+        for (const char* name : row->*list) {
             const std::size_t length = LengthOf(name);
             for (std::size_t k = 0; k < length; ++k) {
                 m.lower[i][k] = AsciiLower(name[k]);
@@ -271,17 +304,20 @@ constexpr NameIndex BuildNameIndex() {
     return m;
 }
 
-constexpr NameIndex kNames = BuildNameIndex();
+constexpr NameIndex<kNameCount> kNames = BuildNameIndex<kNameCount>(&Charset::names);
+constexpr NameIndex<kLabelCount> kLabels = BuildNameIndex<kLabelCount>(&Charset::labels);
 
-// No two names are equal, and every one fits the index.
+constexpr bool SameName(const char (&a)[kLongestName], const char (&b)[kLongestName]) {
+    return std::equal(std::begin(a), std::end(a), std::begin(b));
+}
+
+// No two names or labels are equal, and every one fits the index; no name holds the '*'
+// a language suffix starts with.
 constexpr bool NamesDistinct() {
-    for (std::size_t i = 0; i < kNameCount; ++i) {
+    for (std::size_t i = 0; i < kNameCount + kLabelCount; ++i) {
+        const auto& a = i < kNameCount ? kNames.lower[i] : kLabels.lower[i - kNameCount];
         for (std::size_t j = 0; j < i; ++j) {
-            bool same = true;
-            for (std::size_t k = 0; k < kLongestName; ++k) {
-                same = same && kNames.lower[i][k] == kNames.lower[j][k];
-            }
-            if (same) {
+            if (SameName(a, j < kNameCount ? kNames.lower[j] : kLabels.lower[j - kNameCount])) {
                 return false;
             }
         }
@@ -291,14 +327,35 @@ constexpr bool NamesDistinct() {
 
 constexpr bool NamesFit() {
     return std::all_of(std::begin(kRegistry), std::end(kRegistry), [](const Charset* row) {
-        return std::all_of(row->names.begin(), row->names.end(), [](const char* name) {
-            return LengthOf(name) > 0 && LengthOf(name) < kLongestName;
-        });
+        const auto fits = [](const char* name) {
+            const std::size_t n = LengthOf(name);
+            return n > 0 && n < kLongestName && std::find(name, name + n, '*') == name + n;
+        };
+        return std::all_of(row->names.begin(), row->names.end(), fits) &&
+               std::all_of(row->labels.begin(), row->labels.end(), fits);
     });
 }
 
 static_assert(NamesFit() && NamesDistinct());
-static_assert(kNameCount == 11);
+static_assert(kNameCount == 11 && kLabelCount == 23);
+
+template <std::size_t N>
+const Charset* Lookup(const NameIndex<N>& index, const char* name, std::size_t length) {
+    if (length >= kLongestName) {
+        return nullptr;
+    }
+    for (int i = index.first[length]; i != kNoName; i = index.next[i]) {
+        const char* entry = index.lower[i];
+        std::size_t k = 0;
+        while (k < length && AsciiLower(name[k]) == entry[k]) {
+            ++k;
+        }
+        if (k == length) {
+            return index.row[i];
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -307,20 +364,14 @@ std::span<const Charset* const> KnownCharsets() {
 }
 
 const Charset* FindCharset(const char* name, std::size_t length) {
-    if (length >= kLongestName) {
-        return nullptr;
-    }
-    for (int i = kNames.first[length]; i != kNoName; i = kNames.next[i]) {
-        const char* entry = kNames.lower[i];
-        std::size_t k = 0;
-        while (k < length && AsciiLower(name[k]) == entry[k]) {
-            ++k;
-        }
-        if (k == length) {
-            return kNames.row[i];
-        }
-    }
-    return nullptr;
+    return Lookup(kNames, name, length);
+}
+
+const Charset* FindCharsetByLabel(const char* name, std::size_t length) {
+    const auto* star = static_cast<const char*>(std::memchr(name, '*', length));
+    const std::size_t cut = star != nullptr ? static_cast<std::size_t>(star - name) : length;
+    const Charset* found = Lookup(kNames, name, cut);
+    return found != nullptr ? found : Lookup(kLabels, name, cut);
 }
 
 TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, std::size_t count) {

@@ -22,6 +22,9 @@ struct Charset {
     // us-ascii is not, though 8-bit bytes in words so labelled are read as CP866.
     bool cyrillic;
     std::span<const char* const> names;  // the labels that select it; the first is its own
+    // More labels mailers write for it (the WHATWG Encoding Standard's), known only
+    // while charset labels are repaired.
+    std::span<const char* const> labels = {};
 };
 
 // The rows code asks for by what they are: the charsets raw header text is read in, and
@@ -32,7 +35,8 @@ extern const Charset kKoi8u;
 extern const Charset kCp866;
 extern const Charset kIso88595;
 extern const Charset kUtf8;
-extern const Charset kUnknown;  // "UNKNOWN", the declared-charset marker
+extern const Charset kMacCyrillic;  // known by its labels only
+extern const Charset kUnknown;      // "UNKNOWN", the declared-charset marker
 extern const Charset kUnlisted;
 
 // Every row of the registry, for tests and oracles.
@@ -42,6 +46,10 @@ std::span<const Charset* const> KnownCharsets();
 // ASCII case, or null. UTF-8 is found too: whether it counts is the caller's switch.
 const Charset* FindCharset(const char* name, std::size_t length);
 
+// As FindCharset, by a row's labels too, once a language suffix ("*" and a language
+// tag, RFC 2231, 5) is cut off the name: what charset labels that are repaired find.
+const Charset* FindCharsetByLabel(const char* name, std::size_t length);
+
 // Each maps every byte, as an unsigned value, to its Windows-1251 byte; 0x00-0x7F map
 // to themselves. KoiTable (KOI8-R) is a permutation; Koi8uTable is KoiTable with
 // KOI8-U's eight Ukrainian letters. IdentityTable serves the decoders when nothing is
@@ -50,6 +58,7 @@ extern const unsigned char (&KoiTable)[256];
 extern const unsigned char (&Koi8uTable)[256];
 extern const unsigned char (&DosTable)[256];
 extern const unsigned char (&IsoTable)[256];
+extern const unsigned char (&MacCyrillicTable)[256];  // '?' for what Windows-1251 lacks
 extern const unsigned char (&IdentityTable)[256];
 
 enum class TranslateOutcome : std::uint8_t {

@@ -13,7 +13,7 @@ constexpr char kHtml[] = "html";
 
 // The charset parameter's value in [field, end): after "charset", any spaces and
 // equals signs, then a token between double quotes and semicolons.
-DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8) {
+DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool labels) {
     const char* p =
         FindIgnoringAsciiCase(field, end, kCharsetParameter, sizeof kCharsetParameter - 1);
     if (p == nullptr) {
@@ -34,7 +34,8 @@ DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8) {
     if (length == 0) {
         return {DeclaredStatus::NoValue, nullptr};
     }
-    const Charset* charset = FindCharset(token, length);
+    const Charset* charset =
+        labels ? FindCharsetByLabel(token, length) : FindCharset(token, length);
     if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8)) {
         return {DeclaredStatus::UnknownValue, nullptr};
     }
@@ -55,9 +56,45 @@ const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats
     return CharsetOf(DetectRawCharset(raw));
 }
 
+// The charset a declared (or "UNKNOWN") label reads text in while labels are repaired:
+// KOI8-R's words with KOI8-U's table.
+const Charset* RepairedOwn(const Charset* label) {
+    return label == &kKoi8r || label == &kUnknown ? &kKoi8u : label;
+}
+
+// The same with labels repaired: valid UTF-8 when it counts; else the declared
+// charset's second opinion; else the detector's reading, with its rule for short text.
+const Charset* RepairedRawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
+                                      bool utf8) {
+    if (declared.status == DeclaredStatus::Found && declared.charset->cyrillic) {
+        if (utf8 && Utf8Counts(raw)) {
+            return &kUtf8;
+        }
+        const Charset* reading = SecondOpinion(raw, *RepairedOwn(declared.charset), utf8);
+        return reading->kind == CharsetKind::Windows1251 ? nullptr : reading;
+    }
+    return RepairedRawCharset(raw, utf8);
+}
+
+// The second opinion on each label weighed, "UNKNOWN" apart.
+void OverruleLabels(const HeaderStats& stats, bool utf8, MessageCharsets& message) {
+    for (std::uint8_t i = 0; i < stats.labelCount; ++i) {
+        const LabelEvidence& evidence = stats.labels[i];
+        const Charset* label = evidence.label;
+        if (label->kind == CharsetKind::Declared || (label->kind == CharsetKind::Utf8 && !utf8)) {
+            continue;
+        }
+        const Charset* own = RepairedLabel(message, label);
+        const Charset* reading = SecondOpinion(evidence.stats, *own, utf8);
+        if (reading != own) {
+            message.overruled[message.overruledCount++] = {label, reading};
+        }
+    }
+}
+
 }  // namespace
 
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels) {
     if (rawHeaders == nullptr) {
         return {DeclaredStatus::NoHeaderText, nullptr};
     }
@@ -73,19 +110,45 @@ DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
     if (FindIgnoringAsciiCase(field.at, LineEnd(field.at), kHtml, sizeof kHtml - 1) != nullptr) {
         return {DeclaredStatus::HtmlType, nullptr};
     }
-    return CharsetValue(field.at, FieldEnd(field.at), utf8);
+    return CharsetValue(field.at, FieldEnd(field.at), utf8, labels);
+}
+
+HeaderStats HeaderStatsFor(const DecoderSwitches& switches) {
+    HeaderStats stats{};
+    const bool repair = RepairsLabels(switches);
+    stats.weighRaw = TranslatesRawText(switches) || repair;
+    stats.weighLabels = repair;
+    stats.utf8 = switches.utf8;
+    return stats;
 }
 
 DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
-                          const RawTextStats& raw) {
+                          const HeaderStats& stats) {
     MessageCharsets message{};
-    message.declared = DeclaredCharset(rawHeaders, switches.utf8);
+    const bool repair = RepairsLabels(switches);
+    message.declared = DeclaredCharset(rawHeaders, switches.utf8, repair);
     const bool found = message.declared.status == DeclaredStatus::Found;
-    message.unknownWords = found ? message.declared.charset : &kUnknown;
+    const Charset* declared = found ? message.declared.charset : nullptr;
+    if (!repair) {
+        message.unknownWords = found ? declared : &kUnknown;
+        if (TranslatesRawText(switches)) {
+            message.rawText = RawTextCharset(message.declared, stats.raw, switches.utf8);
+        } else {
+            message.plainSubject = declared;
+        }
+        return {switches, message};
+    }
+    const bool utf8 = switches.utf8;
+    message.unknownWords = RepairedOwn(found ? declared : &kUnknown);
+    if (const RawTextStats* unknown = EvidenceOf(stats, &kUnknown)) {
+        message.unknownWords = SecondOpinion(*unknown, *message.unknownWords, utf8);
+    }
+    OverruleLabels(stats, utf8, message);
     if (TranslatesRawText(switches)) {
-        message.rawText = RawTextCharset(message.declared, raw, switches.utf8);
-    } else {
-        message.plainSubject = found ? message.declared.charset : nullptr;
+        message.rawText = RepairedRawTextCharset(message.declared, stats.raw, utf8);
+    } else if (declared != nullptr) {
+        message.plainSubject =
+            declared->cyrillic ? SecondOpinion(stats.raw, *RepairedOwn(declared), utf8) : declared;
     }
     return {switches, message};
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/header_stats.h"
 #include "decode/raw_charset.h"
 
 struct DecoderSwitches {
@@ -14,10 +15,17 @@ struct DecoderSwitches {
     bool translate;      // decoded text is translated to Windows-1251
     bool utf8;           // UTF-8 is known: words labelled utf-8, a declared utf-8
     bool raw = false;    // with `translate`: raw 8-bit text outside words is translated too
+    // With `translate`: charset labels are hints that the bytes may overrule, and every
+    // label a mailer writes for a known charset finds it.
+    bool repairLabels = false;
 };
 
 constexpr bool TranslatesRawText(const DecoderSwitches& on) {
     return on.raw && on.translate;
+}
+
+constexpr bool RepairsLabels(const DecoderSwitches& on) {
+    return on.repairLabels && on.translate;
 }
 
 enum class DeclaredStatus : std::uint8_t {
@@ -37,34 +45,63 @@ struct DeclaredLookup {
 };
 
 // The charset named by the Content-Type header of `rawHeaders` (may be null), on any
-// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set.
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8);
+// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set; with
+// `labels`, by the registry's labels too (FindCharsetByLabel).
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels = false);
+
+// A label whose words the message's bytes read in another charset.
+struct LabelReading {
+    const Charset* label;
+    const Charset* reading;
+};
 
 // What a message's header block says of its charsets.
 struct MessageCharsets {
     DeclaredLookup declared;
-    // Words labelled "UNKNOWN" are read in the declared charset, else as KOI8-R.
+    // Words labelled "UNKNOWN" are read in the declared charset, else as KOI8-R (with
+    // labels repaired, in the second opinion on that).
     const Charset* unknownWords;
     // A subject without encoded words is translated by the declared charset, unless raw
     // text is translated (then the scanner read it already); null: left as it is.
     const Charset* plainSubject;
     // Raw 8-bit header text outside words is read in this charset; null: left as it is.
     const Charset* rawText;
+    // With labels repaired: the labels the second opinion overruled.
+    LabelReading overruled[kMaxLabels];
+    std::uint8_t overruledCount;
 };
+
+// The charset words labelled `label` (a registry row) are read in while labels are
+// repaired: the second opinion's, else the label's own, KOI8-R read with KOI8-U's table
+// (its eight letters sit where KOI8-R has box drawing, which no header text holds).
+inline const Charset* RepairedLabel(const MessageCharsets& message, const Charset* label) {
+    for (std::uint8_t i = 0; i < message.overruledCount; ++i) {
+        if (message.overruled[i].label == label) {
+            return message.overruled[i].reading;
+        }
+    }
+    return label == &kKoi8r ? &kKoi8u : label;
+}
 
 struct DecodeContext {
     DecoderSwitches switches;
     MessageCharsets message;
 };
 
+// What the pre-read gathers for these switches: raw text while it is translated or
+// labels are repaired, the words of each label while labels are repaired.
+HeaderStats HeaderStatsFor(const DecoderSwitches& switches);
+
 // Reads what a message is from the host's raw header block (may be null: then nothing is
-// declared) and, while raw text is translated, from `raw`: the statistics of all raw
-// text of the header block, the host's or the message file's own. Raw text is UTF-8 when
-// it is valid UTF-8 holding a multi-byte sequence and UTF-8 is known; else in the
-// declared charset when that is a Cyrillic one (windows-1251: left as it is); else in
-// the reading the detector finds clearly ahead, if any.
+// declared) and from `stats`, what the pre-read gathered of the header block, the
+// host's or the message file's own. Raw text is UTF-8 when it is valid UTF-8 holding a
+// multi-byte sequence and UTF-8 is known; else in the declared charset when that is a
+// Cyrillic one (windows-1251: left as it is); else in the reading the detector finds
+// clearly ahead, if any. With labels repaired every label, the declared charset's too,
+// gets the second opinion of its text (SecondOpinion), and valid UTF-8 counts only when
+// it reads as plausible text, or no single-byte reading does (Utf8Counts).
 DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
-                          const RawTextStats& raw);
+                          const HeaderStats& stats);
 
 // Translates raw 8-bit text in place through `charset` (UTF-8 is converted); returns the
 // new length (UTF-8 shrinks, a table keeps it) and sets *changed when a byte changed.

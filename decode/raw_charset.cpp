@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
 #include "decode/letter_model.h"
+#include "decode/mac_cyrillic.h"
 #include "decode/utf8.h"
 
 namespace {
@@ -70,6 +72,7 @@ static_assert(kCodes.of[0x61] == lm::kLatin && kCodes.of[0x20] == lm::kSpace &&
               kCodes.of[0x98] == lm::kOther && kCodes.of[0x97] == lm::kPunctuation);
 // Both weighed pairs of a byte cannot overflow the scores before the cap.
 static_assert(2LL * 2 * 128 * kWeighedHighBytes < (1LL << 31));
+static_assert(lm::kLatin != 0 && lm::kDigit != 0);
 
 // What each byte of 0x80 and above is in each reading's own charset: a letter (bit r
 // for reading r), a punctuation mark or space (bit kRawReadingCount + r), or neither.
@@ -79,11 +82,9 @@ static_assert(2LL * 2 * 128 * kWeighedHighBytes < (1LL << 31));
 struct SourceKinds {
     std::uint16_t of[256];
 };
+static_assert(2 * kRawReadingCount <= 16);
 
-struct ByteRange {
-    unsigned char first;
-    unsigned char last;
-};
+using ByteRange = mac_cyrillic::Range;
 
 template <std::size_t N>
 constexpr void Mark(SourceKinds& m, int bit, const ByteRange (&ranges)[N]) {
@@ -116,6 +117,8 @@ constexpr SourceKinds BuildSourceKinds() {
     Mark(m, kMarkBit + kReadKoi8u, kKoi8Marks);
     Mark(m, kMarkBit + kReadCp866, kCp866Marks);
     Mark(m, kMarkBit + kReadIso88595, kIsoMarks);
+    Mark(m, kReadMacCyrillic, mac_cyrillic::kLetters);
+    Mark(m, kMarkBit + kReadMacCyrillic, mac_cyrillic::kMarks);
     for (int b = 0x80; b < 0x100; ++b) {
         const unsigned char code = kCodes.of[b];
         if (IsLetter(code)) {
@@ -128,9 +131,35 @@ constexpr SourceKinds BuildSourceKinds() {
 }
 
 constexpr SourceKinds kSourceKinds = BuildSourceKinds();
-static_assert(kSourceKinds.of[0xC1] == 0x1B && kSourceKinds.of[0xA6] == 0x0E &&
-              kSourceKinds.of[0xA0] == (1U << kReadCp866 | 1U << (kMarkBit + kReadIso88595) |
-                                        1U << (kMarkBit + kReadCp1251)));
+static_assert(kSourceKinds.of[0xC1] == 0x3B &&
+              kSourceKinds.of[0xA6] == (0x0E | 1U << (kMarkBit + kReadMacCyrillic)) &&
+              kSourceKinds.of[0xA0] ==
+                  (1U << kReadCp866 | 1U << (kMarkBit + kReadIso88595) |
+                   1U << (kMarkBit + kReadCp1251) | 1U << (kMarkBit + kReadMacCyrillic)));
+
+// Mac Cyrillic as the detector reads it: a character Windows-1251 lacks, which its table
+// makes '?', is no mark here but an "other" character (0x98 holds none in Windows-1251).
+struct MacReading {
+    unsigned char to[256];
+};
+
+constexpr MacReading BuildMacReading() {
+    MacReading m{};
+    for (int b = 0; b < 0x80; ++b) {
+        m.to[b] = static_cast<unsigned char>(b);
+    }
+    for (const mac_cyrillic::Run& r : mac_cyrillic::kToCp1251) {
+        for (int b = r.first; b <= r.last; ++b) {
+            const int to = r.target + (b - r.first);
+            m.to[b] = static_cast<unsigned char>(to < 0x80 ? 0x98 : to);
+        }
+    }
+    return m;
+}
+
+constexpr MacReading kMacReading = BuildMacReading();
+static_assert(kMacReading.to[0x80] == 0xC0 && kMacReading.to[0xB2] == 0x98 &&
+              kMacReading.to[0xFF] == 0x88);
 
 // A byte's code in one reading: the class of what the table makes of it, where the
 // charset agrees on the kind of character; else no letter and no mark.
@@ -142,64 +171,123 @@ inline unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) 
     return agrees ? code : static_cast<unsigned char>(lm::kOther);
 }
 
-// The open UTF-8 sequence of a run: continuation bytes still to come, and the range of
-// the next.
-using Utf8State = Utf8Lead;
+// The open UTF-8 sequence of a run: continuation bytes still to come, the range of the
+// next, and the code point so far.
+struct Utf8State {
+    unsigned follow;
+    unsigned char low;
+    unsigned char high;
+    std::uint32_t codePoint;
+};
 
-void CheckUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
+// Follows one byte of 0x80 and above; true when it completes a character.
+bool StepUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
     if (state.follow > 0) {
         if (b < state.low || b > state.high) {
             stats.utf8Broken = true;
-            return;
+            return false;
         }
+        state.codePoint = state.codePoint << 6 | (b & 0x3FU);
         --state.follow;
         state.low = 0x80;
         state.high = 0xBF;
-        return;
+        return state.follow == 0;
     }
     const Utf8Lead lead = Utf8LeadOf(b);
     if (lead.follow == 0) {
         stats.utf8Broken = true;
-        return;
+        return false;
     }
     stats.utf8Multibyte = true;
-    state = lead;
+    // The lead's payload: 5, 4 or 3 bits for one, two or three continuation bytes.
+    state = {lead.follow, lead.low, lead.high, b & (0x3FU >> lead.follow)};
+    return false;
+}
+
+// Latin letters with diacritics (Latin-1 Supplement to Latin Extended-B, less × and ÷):
+// Windows-1251 lacks them, the model reads them as the ASCII letters they stand among.
+constexpr bool IsLatinLetter(std::uint32_t codePoint) {
+    return codePoint >= 0xC0 && codePoint <= 0x24F && codePoint != 0xD7 && codePoint != 0xF7;
+}
+
+// Of them, those of Latin-1 (the letters of French, German, Spanish, the Nordic
+// languages): plausible even alone («à»), where a letter of the extensions alone is what
+// two single-byte Cyrillic letters make by chance.
+constexpr bool IsLatin1Letter(std::uint32_t codePoint) {
+    return IsLatinLetter(codePoint) && codePoint <= 0xFF;
+}
+
+// A multi-byte UTF-8 character's code.
+unsigned char Utf8Code(std::uint32_t codePoint) {
+    const unsigned char b = Cp1251ByteOf(codePoint);
+    if (b != '?') {
+        return kCodes.of[b];
+    }
+    return IsLatinLetter(codePoint) ? static_cast<unsigned char>(lm::kLatin)
+                                    : static_cast<unsigned char>(lm::kOther);
 }
 
 // Each reading's code of the previous character and the case of the one before, and
-// whether the pair of the previous character and the next still counts.
+// whether the pair of the previous character and the next still counts; the same for
+// the UTF-8 reading, whose previous character may be several bytes back.
 struct Neighbours {
     unsigned char code[kRawReadingCount];
     unsigned char beforeCase[kRawReadingCount];
     bool weighed;  // the previous character was a weighed byte of 0x80 and above
+    unsigned char utf8Code;
+    unsigned char utf8BeforeCase;
+    bool utf8Weighed;  // the previous character was a weighed multi-byte character
 };
 
-// Weighs the pair of the previous (weighed) high byte and an ASCII character.
+constexpr bool IsAnyLetter(unsigned char code) {
+    return IsLetter(code) || code == lm::kLatin;
+}
+
+// Weighs the pair of the previous character and `code`, one of which is multi-byte;
+// `beside` is the other one (or the previous, when both are).
+void WeighUtf8(RawTextStats& stats, Neighbours& last, unsigned char code, unsigned char beside) {
+    stats.utf8Score += Weight(last.utf8BeforeCase, last.utf8Code, code);
+    stats.utf8LetterPairs += IsLetter(code) && IsLetter(last.utf8Code) ? 1 : 0;
+    stats.utf8BesideLetters += IsAnyLetter(beside) ? 1 : 0;
+    ++stats.utf8Pairs;
+    last.utf8BeforeCase = static_cast<unsigned char>(last.utf8Code >> kCaseShift);
+    last.utf8Code = code;
+}
+
+// Weighs the pairs of the previous (weighed) high byte, or multi-byte character, and an
+// ASCII character.
 void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) {
     const unsigned char code = kCodes.of[ascii];
-    for (int r = 0; r < kRawReadingCount; ++r) {
-        stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
+    if (last.weighed) {
+        for (int r = 0; r < kRawReadingCount; ++r) {
+            stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
+        }
+        ++stats.pairs;
+        last.weighed = false;
     }
-    ++stats.pairs;
-    last.weighed = false;
+    if (last.utf8Weighed && !stats.utf8Broken) {
+        WeighUtf8(stats, last, code, code);
+    }
+    last.utf8Weighed = false;
 }
 
 }  // namespace
 
 void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
-    const unsigned char* const tables[kReadCp1251] = {kKoi8r.table, kKoi8u.table, kCp866.table,
-                                                      kIso88595.table};
+    const unsigned char* const tables[kRawReadingCount] = {
+        kKoi8r.table, kKoi8u.table, kCp866.table, kIso88595.table, IdentityTable, kMacReading.to};
     const unsigned char* p = text;
     const unsigned char* const end = text + length;
     Neighbours last{};  // a run starts after a space
     Utf8State utf8{};
+    bool wordStart = true;  // the next high byte starts a word
     while (p < end) {
         if (*p < 0x80) {
             if (utf8.follow > 0) {
                 stats.utf8Broken = true;
                 utf8.follow = 0;
             }
-            if (last.weighed) {
+            if (last.weighed || last.utf8Weighed) {
                 WeighAfterHigh(stats, last, *p);
             }
             // Pairs of ASCII characters weigh alike in every reading: only the one
@@ -209,34 +297,44 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
             if (p == end) {
                 break;
             }
-            std::fill(std::begin(last.code), std::end(last.code), kCodes.of[p[-1]]);
+            const unsigned char before = kCodes.of[p[-1]];
+            std::fill(std::begin(last.code), std::end(last.code), before);
+            last.utf8Code = before;
+            wordStart = before != lm::kLatin && before != lm::kDigit;
         }
         const unsigned char b = *p++;
-        if (!stats.utf8Broken) {
-            CheckUtf8(stats, utf8, b);
-        }
+        const bool character = !stats.utf8Broken && StepUtf8(stats, utf8, b);
         if (stats.highBytes >= kWeighedHighBytes) {
             last.weighed = false;
+            last.utf8Weighed = false;
             continue;
         }
         ++stats.highBytes;
         ++stats.pairs;
+        stats.words += wordStart ? 1 : 0;
+        wordStart = false;
         const unsigned kinds = kSourceKinds.of[b];
         for (int r = 0; r < kRawReadingCount; ++r) {
-            const unsigned char code = ReadingCode(kinds, r, r < kReadCp1251 ? tables[r][b] : b);
+            const unsigned char code = ReadingCode(kinds, r, tables[r][b]);
             stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
             stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
             last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
             last.code[r] = code;
         }
         last.weighed = true;
+        if (character) {
+            const unsigned char code = Utf8Code(utf8.codePoint);
+            ++stats.utf8Characters;
+            stats.utf8Letters += IsLetter(code) ? 1 : 0;
+            stats.utf8LatinLetters += IsLatin1Letter(utf8.codePoint) ? 1 : 0;
+            WeighUtf8(stats, last, code, last.utf8Code);
+            last.utf8Weighed = true;
+        }
     }
     if (utf8.follow > 0) {
         stats.utf8Broken = true;  // a run never ends inside a character
     }
-    if (last.weighed) {
-        WeighAfterHigh(stats, last, ' ');
-    }
+    WeighAfterHigh(stats, last, ' ');
 }
 
 bool IsUtf8Text(const RawTextStats& stats) {
@@ -262,6 +360,10 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
         return RawCharset::Unchanged;
     }
     if (score[best] < static_cast<std::int64_t>(rule.perPair) * stats.pairs + rule.evidence) {
+        return RawCharset::Unchanged;
+    }
+    if (rule.shortLead > 0 && stats.words <= rule.shortWords &&
+        static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.shortLead) {
         return RawCharset::Unchanged;
     }
     switch (best) {
@@ -290,4 +392,181 @@ const Charset* CharsetOf(RawCharset charset) {
             break;
     }
     return nullptr;
+}
+
+namespace {
+
+// The reading of a registry row, or -1 for UTF-8, or -2 for a row of no Cyrillic reading.
+constexpr int kUtf8Reading = -1;
+constexpr int kNoReading = -2;
+
+int ReadingOf(const Charset& row) {
+    const Charset* const rows[kRawReadingCount] = {&kKoi8r,    &kKoi8u,       &kCp866,
+                                                   &kIso88595, &kWindows1251, &kMacCyrillic};
+    for (int r = 0; r < kRawReadingCount; ++r) {
+        if (rows[r] == &row) {
+            return r;
+        }
+    }
+    return &row == &kUtf8 ? kUtf8Reading : kNoReading;
+}
+
+const Charset* RowOf(int reading) {
+    switch (reading) {
+        case kReadKoi8r:
+            return &kKoi8r;
+        case kReadKoi8u:
+            return &kKoi8u;
+        case kReadCp866:
+            return &kCp866;
+        case kReadIso88595:
+            return &kIso88595;
+        case kReadCp1251:
+            return &kWindows1251;
+        default:
+            return &kMacCyrillic;
+    }
+}
+
+bool IsKoi8(int reading) {
+    return reading == kReadKoi8r || reading == kReadKoi8u;
+}
+
+bool AboveLine(std::int32_t score, std::uint32_t pairs, std::int32_t perPair,
+               std::int32_t evidence) {
+    return score >= static_cast<std::int64_t>(perPair) * pairs + evidence;
+}
+
+// Valid UTF-8 whose decoded text is plausible: a Cyrillic letter among its multi-byte
+// characters (or, with `latin`, a Latin-1 letter, or a multi-byte character beside a
+// letter: a Latin letter or a quote in a word), and a score above the rule's line.
+bool Utf8Plausible(const RawTextStats& stats, const Utf8Rule& rule, bool latin) {
+    const bool letters = stats.utf8Letters > 0 ||
+                         (latin && (stats.utf8LatinLetters > 0 || stats.utf8BesideLetters > 0));
+    return IsUtf8Text(stats) && letters &&
+           AboveLine(stats.utf8Score, stats.utf8Pairs, rule.perPair, rule.evidence);
+}
+
+bool Utf8Sure(const RawTextStats& stats, const Utf8Rule& rule) {
+    return IsUtf8Text(stats) && stats.highBytes - stats.utf8Characters >= rule.sureContinuations;
+}
+
+// The UTF-8 reading scores at least as much a pair as single-byte reading `r`.
+bool Utf8ReadsBetter(const RawTextStats& stats, int r) {
+    return static_cast<std::int64_t>(stats.utf8Score) * stats.pairs >=
+           static_cast<std::int64_t>(stats.score[r]) * stats.utf8Pairs;
+}
+
+bool ReadingPlausible(const RawTextStats& stats, const Utf8Rule& rule, int r) {
+    return stats.letterPairs[r] > 0 &&
+           AboveLine(stats.score[r], stats.pairs, rule.perPair, rule.singleByteEvidence);
+}
+
+bool SingleBytePlausible(const RawTextStats& stats, const Utf8Rule& rule) {
+    for (int r = 0; r < kRawReadingCount; ++r) {
+        if (ReadingPlausible(stats, rule, r)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Windows-1251 and Mac Cyrillic differ in their capitals (and я): where one reads a
+// capital, the other mostly reads a quote, a dash or a sign, which pass for the marks
+// around a word. `a` is the likelier where it reads more letters after letters, or as
+// many and scores `lead` more.
+bool LettersBeforeScore(const RawTextStats& stats, int a, int b, std::int32_t lead) {
+    if (stats.letterPairs[a] != stats.letterPairs[b]) {
+        return stats.letterPairs[a] > stats.letterPairs[b];
+    }
+    return static_cast<std::int64_t>(stats.score[a]) - stats.score[b] >= lead;
+}
+
+// Of two readings that differ in a few bytes only, the second where it is clearly the
+// more plausible, else the first (Windows-1251, the commoner, before Mac Cyrillic; KOI8-R
+// before KOI8-U); -1 when the label names one of them (then neither may overrule it here).
+int Twin(const RawTextStats& stats, int first, int second, bool labelled, std::int32_t lead) {
+    if (labelled) {
+        return -1;
+    }
+    if (first == kReadCp1251) {
+        return LettersBeforeScore(stats, second, first, lead) ? second : first;
+    }
+    return stats.score[second] > stats.score[first] ? second : first;
+}
+
+// Of the single-byte readings but `own`, the one that is clearly the most plausible by
+// `rule`, or -1. KOI8-R and KOI8-U compete as one, and so do Windows-1251 and Mac
+// Cyrillic, whose small letters are the same: the latter of each only where it reads
+// better. A label of one of a pair is not overruled by the other here.
+int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
+    const std::int32_t* score = stats.score;
+    const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
+    const int contenders[] = {
+        Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead),
+        Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own), 0),
+        own == kReadCp866 ? -1 : kReadCp866,
+        own == kReadIso88595 ? -1 : kReadIso88595,
+    };
+    const int best = std::accumulate(
+        std::begin(contenders), std::end(contenders), -1,
+        [score](int b, int r) { return r >= 0 && (b < 0 || score[r] > score[b]) ? r : b; });
+    if (best < 0 || stats.letterPairs[best] < rule.minLetterPairs ||
+        !AboveLine(score[best], stats.pairs, rule.perPair, rule.evidence)) {
+        return -1;
+    }
+    const bool close = std::any_of(std::begin(contenders), std::end(contenders), [&](int r) {
+        return r >= 0 && r != best &&
+               static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
+    });
+    return close ? -1 : best;
+}
+
+}  // namespace
+
+bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule) {
+    return Utf8Plausible(stats, rule.utf8, true) ||
+           (Utf8Sure(stats, rule.utf8) && !SingleBytePlausible(stats, rule.utf8));
+}
+
+const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
+                             const LabelRule& rule) {
+    const int reading = ReadingOf(own);
+    if (reading == kNoReading || stats.highBytes == 0) {
+        return &own;
+    }
+    if (reading == kUtf8Reading) {
+        if (Utf8Counts(stats, rule)) {
+            return &own;
+        }
+        const int other = ClearlyBestOther(stats, reading, rule.clear);
+        return other >= 0 ? RowOf(other) : &own;
+    }
+    if (utf8 && Utf8Plausible(stats, rule.utf8, false) && Utf8ReadsBetter(stats, reading)) {
+        return &kUtf8;
+    }
+    const std::int32_t* score = stats.score;
+    const int other = ClearlyBestOther(stats, reading, rule.clear);
+    if (other >= 0 && static_cast<std::int64_t>(score[other]) - score[reading] >= rule.margin) {
+        return RowOf(other);
+    }
+    const int twin = reading == kReadCp1251        ? kReadMacCyrillic
+                     : reading == kReadMacCyrillic ? kReadCp1251
+                                                   : -1;
+    if (twin >= 0 && stats.letterPairs[twin] >= stats.letterPairs[reading] &&
+        stats.letterPairs[twin] >= rule.clear.minLetterPairs &&
+        AboveLine(score[twin], stats.pairs, rule.clear.perPair, rule.clear.evidence) &&
+        static_cast<std::int64_t>(score[twin]) - score[reading] >=
+            (stats.letterPairs[twin] > stats.letterPairs[reading] ? rule.twinMargin
+                                                                  : rule.margin)) {
+        return RowOf(twin);
+    }
+    return &own;
+}
+
+const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8, const LabelRule& rule) {
+    if (utf8 && Utf8Counts(stats, rule)) {
+        return &kUtf8;
+    }
+    return CharsetOf(DetectRawCharset(stats, kRepairedRawRule));
 }

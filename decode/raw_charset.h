@@ -1,6 +1,8 @@
 // The charset of raw 8-bit header text, written without encoded words: valid UTF-8,
 // or the reading among KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251 that makes
-// the most plausible Russian or Ukrainian text (decode/letter_model.h).
+// the most plausible Russian or Ukrainian text (decode/letter_model.h). The same
+// statistics, gathered over the decoded text of a label's words, give the second
+// opinion on that label.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +10,16 @@
 
 #include "decode/charsets.h"
 
-// The readings weighed, in the order of RawTextStats' arrays: each maps a byte to
-// Windows-1251 through its charset's table (Windows-1251 maps it to itself).
+// The single-byte readings weighed, in the order of RawTextStats' arrays: each maps a
+// byte to Windows-1251 through its charset's table (Windows-1251 maps it to itself).
+// Mac Cyrillic is weighed for the labels that name it; raw text is never taken for it.
 enum RawReading : std::uint8_t {
     kReadKoi8r,
     kReadKoi8u,
     kReadCp866,
     kReadIso88595,
     kReadCp1251,
+    kReadMacCyrillic,
     kRawReadingCount
 };
 
@@ -30,8 +34,23 @@ struct RawTextStats {
     std::uint32_t letterPairs[kRawReadingCount];
     std::uint32_t pairs;      // pairs weighed
     std::uint32_t highBytes;  // bytes of 0x80 and above weighed (at most kWeighedHighBytes)
-    bool utf8Broken;          // a byte seen so far is no part of valid UTF-8
-    bool utf8Multibyte;       // a UTF-8 sequence of two bytes or more began
+    // Words of 8-bit text: weighed bytes that follow an ASCII character other than a
+    // letter or a digit, or start a run.
+    std::uint32_t words;
+    // The UTF-8 reading, weighed as the others while the text is valid UTF-8: each pair
+    // of neighbouring characters one of which is a multi-byte character, read as its
+    // Windows-1251 character (a Latin letter Windows-1251 lacks as an ASCII letter).
+    std::int32_t utf8Score;
+    std::uint32_t utf8LetterPairs;
+    std::uint32_t utf8Pairs;
+    std::uint32_t utf8Characters;    // multi-byte characters weighed
+    std::uint32_t utf8Letters;       // of them, Cyrillic letters of the model
+    std::uint32_t utf8LatinLetters;  // and Latin-1 letters
+    // Pairs of a multi-byte character and a letter (ASCII or not): a Latin letter or a
+    // quote inside text, not on its own.
+    std::uint32_t utf8BesideLetters;
+    bool utf8Broken;     // a byte seen so far is no part of valid UTF-8
+    bool utf8Multibyte;  // a UTF-8 sequence of two bytes or more began
 
     bool operator==(const RawTextStats&) const = default;
 };
@@ -61,9 +80,16 @@ struct RawDetectRule {
     // reading passes by chance.
     std::int32_t perPair;
     std::int32_t evidence;
+    // On text of at most shortWords words the winner must also be this far ahead of
+    // Windows-1251, the mail client's own reading (0: no such demand): abbreviations in
+    // capitals («ООО», «ФОП») read as other letters in KOI8-R too.
+    std::uint32_t shortWords = 0;
+    std::int32_t shortLead = 0;
 };
 
 inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
+// The same while charset labels are repaired.
+inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96};
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
@@ -74,3 +100,52 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
 
 // The registry's row of `charset`, or null for Unchanged.
 const Charset* CharsetOf(RawCharset charset);
+
+// When valid UTF-8 reads as plausible text: a letter among its multi-byte characters,
+// and its score at least perPair for each of its pairs plus evidence. Without a label it
+// also counts with at least sureContinuations continuation bytes where no single-byte
+// reading is plausible text (a letter after a letter, and perPair a pair plus
+// singleByteEvidence): an emoji alone is still UTF-8, a lone pair of bytes is not.
+struct Utf8Rule {
+    std::int32_t perPair;
+    std::int32_t evidence;
+    std::uint32_t sureContinuations;
+    std::int32_t singleByteEvidence;
+};
+
+// When the bytes overrule a label (chosen by measurement: docs/RAW_HEADERS.md).
+struct LabelRule {
+    // Another single-byte reading is clearly the most plausible of the others...
+    RawDetectRule clear;
+    // ... and scores this much above the label's own.
+    std::int32_t margin;
+    // Windows-1251 and Mac Cyrillic, whose small letters are the same: the one a label
+    // does not name wins when it reads more letters after letters and scores this much
+    // above the one it names.
+    std::int32_t twinMargin;
+    Utf8Rule utf8;
+};
+
+inline constexpr LabelRule kLabelRule = {{2, 48, -58, 192}, 96, 16, {-58, -64, 1, -32}};
+
+// Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
+// or Latin letters Windows-1251 lacks among ASCII ones), or long enough and the only
+// plausible reading. A lone pair of bytes that decodes to nothing plausible («ТЗ» in
+// ISO-8859-5 is C2 B7, a middle dot) is left to the single-byte readings.
+bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule = kLabelRule);
+
+// The second opinion on a label: the charset its text (whose statistics `stats` are) is
+// read in, given `own`, the row the label selects (KOI8-U's for "koi8-r"). The label holds
+// unless its reading is no plausible text and another clearly is: valid UTF-8 whose
+// decoded text is plausible Cyrillic (while `utf8` is known) over a single-byte label
+// whose own reading scores less a pair;
+// another single-byte reading clearly the most plausible and `margin` ahead of the
+// label's (or of broken or implausible UTF-8 under a UTF-8 label). Rows that are no
+// Cyrillic reading (us-ascii, unlisted) keep their label.
+const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
+                             const LabelRule& rule = kLabelRule);
+
+// Raw text without a (Cyrillic) label while labels are repaired: UTF-8 when it counts,
+// else the detector's clear reading by kRepairedRawRule; null: left as it is.
+const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8,
+                                  const LabelRule& rule = kLabelRule);

@@ -36,7 +36,7 @@ inline long NameLength(const char* p, const char* end) {
     return *q == '?' ? q - p : -1;
 }
 
-WordDecoder MatchEncoding(const char* name, long length) {
+[[gnu::always_inline]] inline WordDecoder MatchEncoding(const char* name, long length) {
     if (length != 1) {
         return nullptr;
     }
@@ -53,29 +53,13 @@ struct WordHead {
     const char* text;  // the first character of the encoded text
 };
 
-// The charset a word's name stands for, or null when the word is not to be decoded.
-const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
-    const DecoderSwitches& on = context.switches;
-    const Charset* charset = FindCharset(name, length);
-    // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says.
-    if (charset != nullptr && charset->kind == CharsetKind::Utf8 && !(on.translate && on.utf8)) {
-        charset = nullptr;
-    }
-    if (charset == nullptr) {
-        return on.ignoreCharset ? &kUnlisted : nullptr;
-    }
-    return charset->kind == CharsetKind::Declared ? context.message.unknownWords : charset;
-}
-
-// Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
-bool ReadWordHead(const DecodeContext& context, const char* word, const char* end, WordHead* head) {
+// "=?charset?encoding?" at `word`; false when it is no word's head.
+// Inlined into both its callers: the scanner's word step is the hot path.
+[[gnu::always_inline]] inline bool ReadHead(const char* word, const char* end,
+                                            EncodedWordHead* head) {
     const char* name = word + 2;
     const long k = NameLength(name, end);
     if (k < 0) {
-        return false;
-    }
-    head->charset = CharsetOfName(context, name, static_cast<std::size_t>(k));
-    if (head->charset == nullptr) {
         return false;
     }
     const char* encoding = name + k + 1;
@@ -85,9 +69,40 @@ bool ReadWordHead(const DecodeContext& context, const char* word, const char* en
     if (l < 0) {
         return false;
     }
-    head->decode = MatchEncoding(encoding, l);
-    head->text = encoding + l + 1;
+    *head = {name, static_cast<std::size_t>(k), MatchEncoding(encoding, l), encoding + l + 1};
     return head->decode != nullptr;
+}
+
+// The charset a word's name stands for, or null when the word is not to be decoded.
+const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
+    const DecoderSwitches& on = context.switches;
+    const Charset* charset = FindCharset(name, length);
+    if (charset == nullptr && RepairsLabels(on)) {
+        charset = FindCharsetByLabel(name, length);
+    }
+    // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says.
+    if (charset != nullptr && charset->kind == CharsetKind::Utf8 && !(on.translate && on.utf8)) {
+        charset = nullptr;
+    }
+    if (charset == nullptr) {
+        return on.ignoreCharset ? &kUnlisted : nullptr;
+    }
+    if (charset->kind == CharsetKind::Declared) {
+        return context.message.unknownWords;
+    }
+    return RepairsLabels(on) ? RepairedLabel(context.message, charset) : charset;
+}
+
+// Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
+bool ReadWordHead(const DecodeContext& context, const char* word, const char* end, WordHead* head) {
+    EncodedWordHead read{};
+    if (!ReadHead(word, end, &read)) {
+        return false;
+    }
+    head->charset = CharsetOfName(context, read.name, read.nameLength);
+    head->decode = read.decode;
+    head->text = read.text;
+    return head->charset != nullptr;
 }
 
 bool OnlyBlanks(const char* p, std::size_t n) {
@@ -169,18 +184,19 @@ bool Closed(const char* text, const char* next) {
 // Decodes the encoded text at `text` into `out`; a Q word's literal '<' is copied as it
 // stands between the runs the decoder makes, and each run that holds a decoded '<' goes
 // through the writer's escape. False when the word cannot be decoded.
-bool DecodeText(const Scan& s, const WordHead& head, const char* text, char* out,
-                const unsigned char* table, WordEnd* e) {
+[[gnu::always_inline]] inline bool DecodeText(DecodedEscape escape, WordDecoder decode,
+                                              const char* text, const char* textEnd, char* out,
+                                              const unsigned char* table, WordEnd* e) {
     for (;;) {
-        e->textEnd = s.end;
+        e->textEnd = textEnd;
         // A direct call for B, the commonest: no indirect jump to mispredict.
-        const bool decoded = head.decode == DecodeB ? DecodeB(text, out, table, e)
-                                                    : head.decode(text, out, table, e);
+        const bool decoded =
+            decode == DecodeB ? DecodeB(text, out, table, e) : decode(text, out, table, e);
         if (!decoded) {
             return false;
         }
-        if (e->decodedLessThan && s.mode.escape != nullptr) {
-            e->out = s.mode.escape(out, e->out);
+        if (e->decodedLessThan && escape != nullptr) {
+            e->out = escape(out, e->out);
         }
         if (!e->atLiteralLessThan) {
             return true;
@@ -207,7 +223,7 @@ bool DecodeWord(Scan& s) {
     const bool byDecoder = s.mode.translation == WordTranslation::DecodedBytes;
     const unsigned char* const table = translate && byDecoder ? head.charset->table : nullptr;
     WordEnd e{};
-    if (!DecodeText(s, head, head.text, start, table, &e)) {
+    if (!DecodeText(s.mode.escape, head.decode, head.text, s.end, start, table, &e)) {
         // The blanks stay before a word copied through; the decoder may have
         // written over them.
         std::memcpy(start, s.wordEnd, blanks);
@@ -284,6 +300,15 @@ void NoteFoldEdge(Scan& s, const char* destination, Fold* fold) {
 }
 
 }  // namespace
+
+bool ReadEncodedWordHead(const char* word, const char* end, EncodedWordHead* head) {
+    return ReadHead(word, end, head);
+}
+
+bool DecodeWordText(const EncodedWordHead& head, char* out, WordEnd* end) {
+    // The caller's text end, if it gave one, lets B decode a vector at a time.
+    return DecodeText(nullptr, head.decode, head.text, end->textEnd, out, nullptr, end);
+}
 
 void CopyUndecodable(const char* source, char* destination, const char** nextSource,
                      char** nextDestination) {

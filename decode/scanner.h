@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "decode/message.h"
+#include "decode/word_decoders.h"
 
 enum class DecodeResult : int {
     AllDecoded = 0,         // at least one word decoded, nothing failed
@@ -86,6 +87,23 @@ struct Fold {
 // may continue the last one and meet the next (see Fold).
 ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, Fold* fold = nullptr);
+
+// The head of an encoded word, "=?charset?encoding?", read as the scanner reads it.
+struct EncodedWordHead {
+    const char* name;  // the charset's name, as written
+    std::size_t nameLength;
+    WordDecoder decode;  // the encoding's decoder
+    const char* text;    // the first character of the encoded text
+};
+
+// Reads the head at `word` (its "=?"; the text NUL-terminated, `end` at the NUL); false
+// when it is none: no name ended by '?', or no known encoding.
+bool ReadEncodedWordHead(const char* word, const char* end, EncodedWordHead* head);
+
+// Decodes a word's text untranslated into `out` (room for one byte a character), a Q
+// word's literal '<' with it; false when it cannot be decoded. For readers of a header
+// block ahead of the pass.
+bool DecodeWordText(const EncodedWordHead& head, char* out, WordEnd* end);
 
 // Copies an undecodable word through from its opening "=?": up to the end of the
 // text (a NUL is stored, the destination position stays on it), a CR (copied) or

@@ -186,6 +186,10 @@ static_assert(kCyrillicPairs.byte[0][0x10] == 0xC0 && kCyrillicPairs.byte[1][0x0
 
 }  // namespace
 
+unsigned char Cp1251ByteOf(std::uint32_t codePoint) {
+    return Cp1251Byte(codePoint);
+}
+
 std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count) {
     std::size_t in = 0;
     std::size_t out = 0;  // never past `in`: each output byte stands for one or more read

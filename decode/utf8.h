@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // What a UTF-8 lead byte asks for: the continuation bytes that follow it (0: it is no
 // lead byte) and the range of the first of them, which rules out overlong forms,
@@ -27,6 +28,10 @@ constexpr Utf8Lead Utf8LeadOf(unsigned char b) {
     }
     return {0, 0, 0};
 }
+
+// The Windows-1251 byte of a code point of 0x80 or above, or '?' when Windows-1251 has
+// none.
+unsigned char Cp1251ByteOf(std::uint32_t codePoint);
 
 // Converts `count` bytes of UTF-8 at `buffer` to Windows-1251 in place and returns the
 // new length, never more than `count`. A character Windows-1251 has becomes its byte,

@@ -13,6 +13,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HERE = os.path.join(ROOT, "tests", "fuzz")
 DEFAULTS = 0x7D  # the options byte with every option on but CombineMultiLines, TranslateUtf8
 RAW = 0x10  # translate_incoming's mode bit for TranslateRawHeaders
+REPAIR = 0x20  # and for RepairCharsetLabels
+LABELS = 0x02  # declared_charset's options bit for the registry's labels
 UTF8 = 0x80  # TranslateUtf8
 
 RUSSIAN = "Привет, отчёт за квартал"
@@ -55,6 +57,9 @@ DECLARED = [
     "Content-Type: text/plain; charset koi8-r", "Content-Type: text/plain; charset=koi8-r ;",
     "Content-Type: text/plain; charset=\tkoi8-r", "Content-Type: text/plain; charset='koi8-r'",
     "content-type: text/plain;\r\n charset=koi8-r\r\n", "Content-Type: x; charset=\"\"",
+    # Labels mailers write: known while labels are repaired.
+    "Content-Type: text/plain; charset=cp1251\r\n", "Content-Type: text/plain; charset=koi8-r*ru\r\n",
+    "Content-Type: text/plain; charset=x-mac-cyrillic\r\n",
 ]
 SUBJECTS = [
     "From: a\r\nSubject: =?koi8-r?B?8sXT?=\r\n =?koi8-r?B?8sXT?=\r\nTo: b\r\n",
@@ -76,6 +81,15 @@ MESSAGES = [
     "X: =?UNKNOWN?B?8tXT?=\r\n\r\nbody\r\n",
     "Subject: bare\nX: =?koi8-r?B?8tXT?=\n\nbody\n",
     "\r\nbody only\r\n",
+    # Labels that do not fit their bytes: Windows-1251 as koi8-r, KOI8-R as utf-8 and as
+    # a declared windows-1251, UTF-8 as koi8-r; a label with a language suffix.
+    "From: " + b_word("koi8-r", "cp1251", "Иван") + "\r\nSubject: " +
+    b_word("koi8-r", "cp1251", RUSSIAN) + "\r\n\r\nbody\r\n",
+    "Subject: " + b_word("utf-8", "koi8_r", RUSSIAN) + "\r\n\r\nbody\r\n",
+    "Content-Type: text/plain; charset=windows-1251\r\nSubject: " + "Привет".encode("koi8_r").decode("latin-1") +
+    "\r\nX: " + b_word("UNKNOWN", "koi8_r", RUSSIAN) + "\r\n\r\nbody\r\n",
+    "Subject: " + b_word("koi8-r", "utf-8", RUSSIAN) + " " + q_word("koi8-r*ru", "koi8_r", "ёЁ") +
+    "\r\n\r\nbody\r\n",
 ]
 
 
@@ -109,14 +123,14 @@ def main():
             for charset in (1, 2, 0, 13):
                 write(target, "w%02d-c%d" % (i, charset), bytes([charset]) + text)
     for i, h in enumerate(DECLARED):
-        for opts in (DEFAULTS, DEFAULTS | UTF8):
+        for opts in (DEFAULTS, DEFAULTS | UTF8) + ((DEFAULTS | UTF8 | LABELS,) if i >= 12 else ()):
             write("declared_charset", "d%02d-o%02x" % (i, opts), bytes([opts]) + latin(h))
     for i, s in enumerate(SUBJECTS):
         write("extract_subject", "s%02d" % i, latin(s))
     for i, m in enumerate(MESSAGES):
         messages = [("m%02d" % i, latin(m))]
         for tag, message in messages:
-            add_message(tag, message)
+            add_message(tag, message, i >= 11)
     samples = os.path.join(ROOT, "samples")
     for old in glob.glob(os.path.join(HERE, "corpus", "*", "sample-*")):
         os.remove(old)  # the samples may have changed since
@@ -128,13 +142,13 @@ def main():
     return 0
 
 
-def add_message(tag, message):
+def add_message(tag, message, repaired=False):
     head = message.split(b"\r\n\r\n", 1)[0]
     write("extract_subject", tag, head)
     write("declared_charset", tag, bytes([DEFAULTS | UTF8]) + head)
     content_type = b"1.0" + b"text" + b"plain"
     for opts in (DEFAULTS, DEFAULTS | 2 | UTF8, 0xFF & ~1):
-        for mode in (0, 1, 3, 5, 1 | RAW):
+        for mode in (0, 1, 3, 5, 1 | RAW) + ((1 | RAW | REPAIR, 5 | REPAIR) if repaired else ()):
             write("translate_incoming", "%s-o%02x-m%d" % (tag, opts, mode),
                   bytes([opts, mode, 3, 4, 5]) + content_type + message)
         write("stamp_outgoing", "%s-o%02x" % (tag, opts), bytes([opts]) + message)

@@ -278,17 +278,16 @@ char* EscapeDecodedLessThan(char* start, char* end) {
 
 DecoderSwitches SwitchesFromOptions() {
     return {OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders), OptionOn(kTranslateUtf8),
-            OptionOn(kTranslateRawHeaders)};
+            OptionOn(kTranslateRawHeaders), OptionOn(kRepairCharsetLabels)};
 }
 
 DecodeContext ReadHostHeaders(const char* rawHeaders) {
     const DecoderSwitches switches = SwitchesFromOptions();
-    RawTextStats raw{};
-    if (TranslatesRawText(switches) && rawHeaders != nullptr) {
-        AddRawText(raw, reinterpret_cast<const unsigned char*>(rawHeaders),
-                   std::strlen(rawHeaders));
+    HeaderStats stats = HeaderStatsFor(switches);
+    if (Gathers(stats) && rawHeaders != nullptr) {
+        AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
     }
-    return ReadMessage(switches, rawHeaders, raw);
+    return ReadMessage(switches, rawHeaders, stats);
 }
 
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
@@ -300,12 +299,12 @@ ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* 
     MessageFiles& files = TranslationFiles();
     const bool opened = OpenInput(files.input, input->path);
     const DecoderSwitches switches = SwitchesFromOptions();
-    RawTextStats raw{};
-    if (rawHeaders == nullptr && opened && TranslatesRawText(switches)) {
-        WeighHeaderLines(files.input, raw);
+    HeaderStats stats = HeaderStatsFor(switches);
+    if (rawHeaders == nullptr && opened && Gathers(stats)) {
+        WeighHeaderLines(files.input, stats);
     }
     const DecodeContext context =
-        rawHeaders != nullptr ? ReadHostHeaders(rawHeaders) : ReadMessage(switches, nullptr, raw);
+        rawHeaders != nullptr ? ReadHostHeaders(rawHeaders) : ReadMessage(switches, nullptr, stats);
     ResultCode result = UpdateSubjectWindow(input, context, status);
     if (result == Ok && !HasContentType(input->contentType)) {
         result = InvalidArgument;

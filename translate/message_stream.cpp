@@ -130,13 +130,13 @@ LinePiece ReadPiece(MessageInput& in) {
     return piece;
 }
 
-void WeighHeaderLines(MessageInput& in, RawTextStats& stats) {
+void WeighHeaderLines(MessageInput& in, HeaderStats& stats) {
     const auto* block = reinterpret_cast<const char*>(in.block);
     std::size_t weighed = 0;  // bytes of the block already added
     bool dropped = false;     // bytes the pass needs were read past
     for (;;) {
         const HeaderLines lines = HeaderLinesIn(block + weighed, in.end - weighed);
-        AddRawText(stats, in.block + weighed, lines.length);
+        AddHeaderText(stats, block + weighed, lines.length);
         weighed += lines.length;
         if (lines.ended) {
             break;
@@ -144,7 +144,7 @@ void WeighHeaderLines(MessageInput& in, RawTextStats& stats) {
         if (in.end == kStreamBlockSize) {
             // A line as long as the block counts in pieces the block's size.
             if (weighed == 0) {
-                AddRawText(stats, in.block, in.end);
+                AddHeaderText(stats, block, in.end);
                 weighed = in.end;
             }
             in.pos = weighed;
@@ -154,7 +154,7 @@ void WeighHeaderLines(MessageInput& in, RawTextStats& stats) {
         if (!Refill(in)) {
             // The end of the file (or a read error, which the pass reports): what is left
             // of the last line counts.
-            AddRawText(stats, in.block + weighed, in.end - weighed);
+            AddHeaderText(stats, block + weighed, in.end - weighed);
             break;
         }
     }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "decode/raw_charset.h"
+#include "decode/header_stats.h"
 
 inline constexpr std::size_t kLineBufferSize = 1024;  // a piece holds at most 1023 characters
 // Large enough that the system calls of the body copy cost little next to the copying
@@ -81,7 +81,7 @@ bool InputDone(MessageInput& in);
 // ahead of the pass and through the same file: a header block that fits the block
 // (nearly every one) is read from the file once; a longer one is read on to its end,
 // and the file is then read again from its start.
-void WeighHeaderLines(MessageInput& in, RawTextStats& stats);
+void WeighHeaderLines(MessageInput& in, HeaderStats& stats);
 
 bool OpenOutput(MessageOutput& out, const char* path);
 // Writes header text, every line feed as CR LF.

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(src, source.c_str(), source.size() + 1);
     const std::size_t bound = DecodedSizeFor(source.size(), true);
     char* out = static_cast<char*>(std::malloc(bound));
-    const DecodeContext context = ReadMessage({true, true, true}, nullptr, RawTextStats{});
+    const DecodeContext context = ReadMessage({true, true, true}, nullptr, HeaderStats{});
     for (const cpu_paths::Path path : PathsToRun()) {
         cpu_paths::Use(path);
         const ScanResult r = DecodeEncodedWords(context, kHeaderLineMode, src, source.size(), out);

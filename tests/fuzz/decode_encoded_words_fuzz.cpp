@@ -20,8 +20,9 @@ DecodeContext ContextWith(DecoderSwitches switches, const char* raw, unsigned ch
                           const std::string& headers) {
     switches.raw = choice != 0;
     switches.translate = switches.translate || choice != 0;
-    RawTextStats stats{};
-    AddRawText(stats, reinterpret_cast<const unsigned char*>(headers.data()), headers.size());
+    HeaderStats stats = HeaderStatsFor(switches);
+    stats.weighRaw = true;
+    AddHeaderText(stats, headers.data(), headers.size());
     DecodeContext context = ReadMessage(switches, raw, stats);
     if (choice >= 2) {
         static const Charset* const kReadings[] = {&kKoi8r, &kKoi8u, &kCp866, &kIso88595};

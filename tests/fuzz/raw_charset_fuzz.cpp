@@ -4,7 +4,9 @@
 // boundary (next to a space, tab or line end, or between two ASCII characters); the
 // reading found, applied through its table, keeps every byte below 0x80 and makes no
 // byte below 0x80 of a higher one; text taken for UTF-8 converts without growing and
-// keeps its ASCII characters.
+// keeps its ASCII characters. The second opinion on every label, and the reading of text
+// without one while labels are repaired: a row of the readings weighed, UTF-8 only for
+// valid UTF-8, a label of no Cyrillic reading kept.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,6 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(in < 0x80 ? out == in : out >= 0x80);
         }
     }
+    FUZZ_CHECK(!Utf8Counts(stats) || utf8);
+    for (const Charset* own : KnownCharsets()) {
+        const Charset* reading = SecondOpinion(stats, *own, true);
+        FUZZ_CHECK(reading == SecondOpinion(stats, *own, true));
+        FUZZ_CHECK(reading == own ||
+                   (own->cyrillic && reading->cyrillic && reading->kind != CharsetKind::Declared));
+        FUZZ_CHECK(reading != &kUtf8 || reading == own || utf8);
+        FUZZ_CHECK(SecondOpinion(stats, *own, false) != &kUtf8 || own == &kUtf8);
+    }
+    FUZZ_CHECK(SecondOpinion(stats, kUnlisted, true) == &kUnlisted);
+    const Charset* repaired = RepairedRawCharset(stats, true);
+    FUZZ_CHECK(repaired == nullptr || repaired == &kKoi8r || repaired == &kKoi8u ||
+               repaired == &kCp866 || repaired == &kIso88595 || (repaired == &kUtf8 && utf8));
+    FUZZ_CHECK(RepairedRawCharset(stats, false) != &kUtf8);
     if (utf8) {
         std::string converted = text;
         const std::size_t n =

@@ -71,7 +71,7 @@ std::string Decoded(const DecodeContext& context, const std::string& line) {
 
 TEST(CodePaths, EveryPathDecodesAsTheScalarCode) {
     const std::vector<std::string> lines = MixedLines();
-    const DecodeContext context = ReadMessage({true, true, true, true}, nullptr, RawTextStats{});
+    const DecodeContext context = ReadMessage({true, true, true, true}, nullptr, HeaderStats{});
     cpu_paths::Use(cpu_paths::kScalar);
     std::vector<std::string> expected;
     for (const std::string& line : lines) {

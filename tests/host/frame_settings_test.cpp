@@ -67,8 +67,9 @@ TEST_F(Settings, LoadReadsEveryKeyWithTheCurrentValueAsFallback) {
         {"every key",
          "[Options]\r\nActive=1\r\nCombineMultiLines=0\r\nIgnoreCharSet=1\r\n"
          "TranslateHeaders=1\r\nCopyToSubjectWindow=0\r\nCopyPlainToSubjectWindow=1\r\n"
-         "AppendPluginVersion=0\r\nTranslateUtf8=1\r\nTranslateRawHeaders=1\r\n",
-         {1, 0, 1, 1, 0, 1, 0, 1, 1}},
+         "AppendPluginVersion=0\r\nTranslateUtf8=1\r\nTranslateRawHeaders=1\r\n"
+         "RepairCharsetLabels=1\r\n",
+         {1, 0, 1, 1, 0, 1, 0, 1, 1, 1}},
         {"values kept as written",
          "[Options]\r\nActive=7\r\nIgnoreCharSet=5\r\n",
          {7, 1, 5, 0, 1, 0, 1, 0}},
@@ -123,6 +124,7 @@ TEST_F(Settings, StoreWritesSixKeysAsZeroOrOne) {
     EXPECT_EQ(StoredText(dir, "AppendPluginVersion"), "<absent>");
     EXPECT_EQ(StoredText(dir, "TranslateUtf8"), "<absent>");
     EXPECT_EQ(StoredText(dir, "TranslateRawHeaders"), "<absent>");
+    EXPECT_EQ(StoredText(dir, "RepairCharsetLabels"), "<absent>");
     EXPECT_EQ(CurrentValues(), (Values{7, 0, 1, 0, -1, 1, 0, 1})) << "storing changes no value";
 }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "decode/charsets.h"
 #include "decode/message.h"
@@ -50,6 +52,9 @@ TEST(CharsetTables, AgreeWithIconvWhereverCp1251HasTheCharacter) {
         {"KOI8-U", Koi8uTable, {0x9A, 0x9C, 0x9E, 0xBF}},
         {"CP866", DosTable, {}},
         {"ISO-8859-5", IsoTable, {}},
+        // Python's codec is Mac OS 9's Mac Cyrillic, with the euro sign at 0xFF where
+        // glibc keeps the older currency sign.
+        {"MAC-CYRILLIC", MacCyrillicTable, {0xFF}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.iconvName);
@@ -94,6 +99,22 @@ TEST(CharsetTables, AsciiStaysAndHighBytesStayHigh) {
     }
     std::set<int> koiTargets(std::begin(KoiTable), std::end(KoiTable));
     EXPECT_EQ(koiTargets.size(), 256U) << "KoiTable is a permutation";
+    // Mac Cyrillic's ten characters Windows-1251 lacks become '?', as in UTF-8; every
+    // other high byte stays high.
+    int questionMarks = 0;
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const int to = MacCyrillicTable[b];
+        if (b < 0x80) {
+            EXPECT_EQ(to, b);
+        } else if (to == '?') {
+            ++questionMarks;
+            EXPECT_EQ(IconvToCp1251("MAC-CYRILLIC", b), -1);
+        } else {
+            EXPECT_GE(to, 0x80);
+        }
+    }
+    EXPECT_EQ(questionMarks, 10);
 }
 
 TEST(CharsetTables, RowsMappedCharacterByCharacter) {
@@ -153,10 +174,11 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         {"us-ascii", nullptr, Table, DosTable, false},
         {"+7", nullptr, Table, DosTable, false},
         {"utf-8", &kUtf8, Utf8, nullptr, true},
+        {"x-mac-cyrillic", &kMacCyrillic, Table, MacCyrillicTable, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const Charset* found = FindCharset(r.name, std::strlen(r.name));
+        const Charset* found = FindCharsetByLabel(r.name, std::strlen(r.name));
         ASSERT_NE(found, nullptr);
         if (r.charset != nullptr) {
             EXPECT_EQ(found, r.charset);
@@ -180,7 +202,71 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         }
     }
     EXPECT_EQ(names.size(), count);
-    EXPECT_EQ(KnownCharsets().size(), 8U);
+    EXPECT_EQ(KnownCharsets().size(), 9U);
+}
+
+TEST(CharsetRegistry, LabelsAreFoundOnlyByTheRepairingLookup) {
+    // Every label the WHATWG Encoding Standard gives a charset the plug-in knows.
+    struct Row {
+        const Charset* charset;
+        std::vector<const char*> labels;
+    };
+    const Row rows[] = {
+        {&kUtf8,
+         {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf8", "x-unicode20utf8"}},
+        {&kCp866, {"866", "csibm866"}},
+        {&kIso88595,
+         {"csisolatincyrillic", "cyrillic", "iso-ir-144", "iso8859-5", "iso88595", "iso_8859-5",
+          "iso_8859-5:1988"}},
+        {&kKoi8r, {"cskoi8r", "koi", "koi8", "koi8_r"}},
+        {&kKoi8u, {"koi8-ru"}},
+        {&kWindows1251, {"cp1251", "x-cp1251"}},
+        {&kMacCyrillic, {"x-mac-cyrillic", "x-mac-ukrainian"}},
+    };
+    std::size_t count = 0;
+    for (const Row& r : rows) {
+        for (const char* label : r.labels) {
+            SCOPED_TRACE(label);
+            std::string upper = label;
+            for (char& c : upper) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            EXPECT_EQ(FindCharset(label, std::strlen(label)), nullptr) << "not a name";
+            EXPECT_EQ(FindCharsetByLabel(label, std::strlen(label)), r.charset);
+            EXPECT_EQ(FindCharsetByLabel(upper.c_str(), upper.size()), r.charset);
+            ++count;
+        }
+        EXPECT_EQ(r.charset->labels.size(), r.labels.size());
+    }
+    std::size_t labels = 0;
+    for (const Charset* row : KnownCharsets()) {
+        labels += row->labels.size();
+    }
+    EXPECT_EQ(labels, count) << "a label outside the table above";
+}
+
+TEST(FindCharsetByLabel, CutsALanguageSuffixFirst) {
+    struct Case {
+        const char* name;
+        const Charset* expected;
+    };
+    const Case cases[] = {
+        {"koi8-r*ru", &kKoi8r},
+        {"UTF-8*en", &kUtf8},
+        {"utf8*en-US", &kUtf8},
+        {"koi8-r*", &kKoi8r},
+        {"windows-1251*ru*x", &kWindows1251},         // cut at the first '*'
+        {"us-ascii*en", FindCharset("us-ascii", 8)},  // keeps its CP866 reading
+        {"*ru", nullptr},
+        {"ascii", nullptr},  // not a name of the plug-in's
+        {"koi8-r ", nullptr},
+        {"iso-8859-1", nullptr},
+        {"csisolatincyrillicx", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindCharsetByLabel(c.name, std::strlen(c.name)), c.expected);
+    }
 }
 
 TEST(FindCharset, ExactLengthIgnoringAsciiCase) {
@@ -329,7 +415,7 @@ TEST(ReadMessage, SettlesWhatEachKindOfTextIsReadIn) {
         SCOPED_TRACE(r.why);
         const DecoderSwitches on{
             .ignoreCharset = true, .translate = true, .utf8 = true, .raw = r.raw};
-        const MessageCharsets m = ReadMessage(on, r.headers, RawTextStats{}).message;
+        const MessageCharsets m = ReadMessage(on, r.headers, HeaderStats{}).message;
         EXPECT_EQ(m.unknownWords, r.unknownWords);
         EXPECT_EQ(m.plainSubject, r.plainSubject);
         EXPECT_EQ(m.rawText, r.rawText);

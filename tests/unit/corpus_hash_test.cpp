@@ -242,17 +242,23 @@ TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
         std::int32_t translator;
         std::int32_t context;
         int combine;
+        int repair;  // RepairCharsetLabels
     };
     const FileCase cases[] = {
-        {"small.incoming", kIncomingTranslator, kContextIncoming, 0},
-        {"small.incoming_joined", kIncomingTranslator, kContextIncoming, 1},
-        {"small.outgoing", kOutgoingTranslator, kContextOutgoing, 0},
+        {"small.incoming", kIncomingTranslator, kContextIncoming, 0, 0},
+        {"small.incoming_joined", kIncomingTranslator, kContextIncoming, 1, 0},
+        {"small.outgoing", kOutgoingTranslator, kContextOutgoing, 0, 0},
+        // With labels repaired, as by default: the tricky lines' koi8-r words that decode
+        // to KOI8-U's letters read so.
+        {"small.incoming_repaired", kIncomingTranslator, kContextIncoming, 0, 1},
+        {"small.incoming_joined_repaired", kIncomingTranslator, kContextIncoming, 1, 1},
     };
     for (const cpu_paths::Path path : PathsToRun()) {
         for (const FileCase& c : cases) {
             cpu_paths::Use(path);
             SCOPED_TRACE(cpu_paths::NameOf(path));
             SetOption(kCombineMultiLines, c.combine);
+            SetOption(kRepairCharsetLabels, c.repair);
             const Translation t = Translate(c.translator, c.context, in, out);
             const auto code = static_cast<unsigned char>(t.result);
             const std::uint64_t h = bench::Fnv1a(

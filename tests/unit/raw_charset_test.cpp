@@ -175,15 +175,13 @@ TEST(RawCharsetDetection, RecognisesValidUtf8WithAMultibyteSequence) {
     }
 }
 
-TEST(RawCharsetDetection, RunsSplitAtWordBoundariesAddUpToTheWhole) {
-    // The KOI8-R block above, whole and one line at a time, and split between two
-    // ASCII characters inside a line.
-    const std::string block =
-        "From: \xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7 <ivan@example.ru>\r\n"
-        "Subject: \xEF\xD4\xDE\xA3\xD4 \xDA\xC1 \xCB\xD7\xC1\xD2\xD4\xC1\xCC\r\n"
-        "Received: from mail.example.ru by mx.example.ru; Mon, 1 Jan 2024 10:00:00 +0300\r\n";
+namespace {
+
+// The statistics of the block, whole and cut into runs at every word boundary, and
+// one line at a time.
+void CheckRunsAddUp(const std::string& block) {
     const RawTextStats whole = StatsOf(block);
-    ASSERT_EQ(DetectRawCharset(whole), RawCharset::Koi8r);
+    EXPECT_TRUE(DetectRawCharset(whole) == RawCharset::Koi8r || IsUtf8Text(whole));
     std::vector<std::size_t> cuts;  // each cut starts a new run
     for (std::size_t i = 1; i < block.size(); ++i) {
         const auto before = static_cast<unsigned char>(block[i - 1]);
@@ -193,7 +191,7 @@ TEST(RawCharsetDetection, RunsSplitAtWordBoundariesAddUpToTheWhole) {
             cuts.push_back(i);
         }
     }
-    ASSERT_GT(cuts.size(), 100U);
+    ASSERT_GT(cuts.size(), 40U);
     for (const std::size_t cut : cuts) {
         SCOPED_TRACE(cut);
         RawTextStats pieces = StatsOf(std::string_view(block).substr(0, cut));
@@ -210,13 +208,63 @@ TEST(RawCharsetDetection, RunsSplitAtWordBoundariesAddUpToTheWhole) {
     EXPECT_TRUE(lines == whole);
 }
 
+}  // namespace
+
+TEST(RawCharsetDetection, RunsSplitAtWordBoundariesAddUpToTheWhole) {
+    // The KOI8-R block above and the same text in UTF-8, whole and one line at a time,
+    // and split between two ASCII characters inside a line.
+    for (const std::string block :
+         {"From: \xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7 <ivan@example.ru>\r\n"
+          "Subject: \xEF\xD4\xDE\xA3\xD4 \xDA\xC1 \xCB\xD7\xC1\xD2\xD4\xC1\xCC\r\n"
+          "Received: from mail.example.ru by mx.example.ru; Mon, 1 Jan 2024 10:00:00 +0300\r\n",
+          "From: \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD (\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0"
+          "\xBE\xD0\xB2) <ivan@example.ru>\r\nSubject: \xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1"
+          "\x82 \xD0\xB7\xD0\xB0 \xD0\xBA\xD0\xB2\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0\xD0\xBB"
+          "\r\n"}) {
+        CheckRunsAddUp(block);
+    }
+}
+
+TEST(RawCharsetDetection, ReadsUtf8AsItsCharactersAndCountsWords) {
+    // «Отчёт (за) квартал» in UTF-8: 14 letters, 11 of them after a letter, three words
+    // (the one in brackets too); read as KOI8-R bytes it is no Russian at all.
+    const RawTextStats utf8 = StatsOf(
+        "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 (\xD0\xB7\xD0\xB0) \xD0\xBA\xD0"
+        "\xB2\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0\xD0\xBB");
+    EXPECT_TRUE(IsUtf8Text(utf8));
+    EXPECT_EQ(utf8.utf8Characters, 14U);
+    EXPECT_EQ(utf8.utf8Letters, 14U);
+    EXPECT_EQ(utf8.utf8LetterPairs, 11U);
+    EXPECT_EQ(utf8.utf8Pairs, 11U + 6U);  // and a pair on each side of each word
+    EXPECT_EQ(utf8.words, 3U);
+    EXPECT_GT(utf8.utf8Score, utf8.score[kReadKoi8r] + 200);
+    // «Grüße»: Latin letters Windows-1251 lacks, read as the ASCII letters around them.
+    const RawTextStats latin = StatsOf(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e");
+    EXPECT_EQ(latin.utf8LatinLetters, 2U);
+    EXPECT_EQ(latin.utf8Letters, 0U);
+    EXPECT_EQ(latin.utf8LetterPairs, 0U);
+    EXPECT_EQ(latin.words, 0U) << "the 8-bit bytes do not start the word";
+    EXPECT_GT(latin.utf8Score, -32);
+    // An emoji and a middle dot are no letters; broken UTF-8 stops the reading.
+    EXPECT_EQ(StatsOf("\xF0\x9F\x98\x80 \xC2\xB7").utf8Letters +
+                  StatsOf("\xF0\x9F\x98\x80 \xC2\xB7").utf8LatinLetters,
+              0U);
+    EXPECT_EQ(StatsOf("\xF0\x9F\x98\x80 \xC2\xB7").utf8Characters, 2U);
+    const RawTextStats broken = StatsOf("\xD0\x9F\xFF\xD1\x80");
+    EXPECT_EQ(broken.utf8Characters, 1U);
+    EXPECT_EQ(broken.words, 1U);
+}
+
 TEST(RawCharsetDetection, ReadsALetterOnlyWhereTheCharsetHasOne) {
     // Each reading's tables also map box drawing and control characters onto codes
     // that are letters in Windows-1251 (KOI8-R's 0xA8 onto "і"): a byte counts as a
     // letter only where iconv reads a Russian or Ukrainian letter from it.
     const std::u32string letters =
         U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяґєіїАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯҐЄІЇ";
-    const char* charsets[kRawReadingCount] = {"KOI8-R", "KOI8-U", "CP866", "ISO-8859-5", "CP1251"};
+    const char* charsets[kRawReadingCount] = {"KOI8-R",     "KOI8-U", "CP866",
+                                              "ISO-8859-5", "CP1251", "MAC-CYRILLIC"};
     for (int r = 0; r < kRawReadingCount; ++r) {
         SCOPED_TRACE(charsets[r]);
         iconv_t cd = iconv_open("UTF-32LE", charsets[r]);
@@ -239,7 +287,7 @@ TEST(RawCharsetDetection, ReadsALetterOnlyWhereTheCharsetHasOne) {
             counted += letter ? 1 : 0;
         }
         iconv_close(cd);
-        // Every Russian letter, ё and Ё included, in all five; the Ukrainian ones
+        // Every Russian letter, ё and Ё included, in all six; the Ukrainian ones
         // where the charset has them.
         EXPECT_GE(counted, 66);
     }

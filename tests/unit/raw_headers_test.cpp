@@ -74,6 +74,7 @@ protected:
 const char kPlainKoi[] = "Content-Type: text/plain; charset=koi8-r\r\n";
 const char kFoldedKoi[] = "Content-Type: text/plain;\r\n\tcharset=\"koi8-r\"\r\n";
 const char kMultipart[] = "Content-Type: multipart/mixed; boundary=\"b\"\r\n";
+const char k1251[] = "Content-Type: text/plain; charset=windows-1251\r\n";
 
 }  // namespace
 
@@ -93,10 +94,12 @@ TEST_F(RawHeadersTest, TheRawCharsetOfEachKindOfMessage) {
          Head(kIvan1251, kKyiv1251, kMultipart), Ok, kKyiv1251 + " "},
         {"raw Windows-1251 is left as it is", Head(kIvan1251, kMeeting1251, kMultipart),
          Head(kIvan1251, kMeeting1251, kMultipart), NotTranslated, kMeeting1251 + " "},
-        {"a declared windows-1251 leaves it too",
-         Head(kIvanKoi, kMeetingKoi, "Content-Type: text/plain; charset=windows-1251\r\n"),
-         Head(kIvanKoi, kMeetingKoi, "Content-Type: text/plain; charset=windows-1251\r\n"),
-         NotTranslated, kMeetingKoi + " "},
+        {"a declared windows-1251 leaves Windows-1251 as it is",
+         Head(kIvan1251, kMeeting1251, k1251), Head(kIvan1251, kMeeting1251, k1251), NotTranslated,
+         kMeeting1251 + " "},
+        {"a declared windows-1251 over KOI8-R bytes: the bytes decide",
+         Head(kIvanKoi, kMeetingKoi, k1251), Head(kIvan1251, kMeeting1251, k1251), Ok,
+         kMeeting1251 + " "},
         {"Latin-1 is left as it is", Head("Hans", kGruesse, kMultipart),
          Head("Hans", kGruesse, kMultipart), NotTranslated, kGruesse + " "},
         {"a declared us-ascii says nothing of 8-bit text: found by its letters",
@@ -168,6 +171,12 @@ TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {
     SetOption(kTranslateHeaders, 0);
     row.why = "TranslateHeaders off";
     Check(row);
+    // RepairCharsetLabels=0 takes the declared charset at its word, as before.
+    SetOption(kRepairCharsetLabels, 0);
+    Check({"RepairCharsetLabels off: a declared windows-1251 leaves it",
+           Head(kIvanKoi, kMeetingKoi, k1251), Head(kIvanKoi, kMeetingKoi, k1251), NotTranslated,
+           kMeetingKoi + " "});
+    SetOption(kRepairCharsetLabels, 1);
     // TranslateUtf8=0 keeps UTF-8 as the bytes it was sent in, raw text too.
     SetOption(kTranslateHeaders, 1);
     SetOption(kTranslateUtf8, 0);

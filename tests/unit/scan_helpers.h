@@ -39,14 +39,13 @@ constexpr DecodeMode ModeOf(bool byDecoder, bool escaped) {
 }
 
 // The context one translation makes: the switches, and what the host's raw header block
-// (may be null) says; its raw text is weighed too while raw text is translated.
+// (may be null) says, weighed as the switches ask.
 inline DecodeContext ContextFor(DecoderSwitches switches, const char* rawHeaders = nullptr) {
-    RawTextStats raw{};
-    if (rawHeaders != nullptr && TranslatesRawText(switches)) {
-        AddRawText(raw, reinterpret_cast<const unsigned char*>(rawHeaders),
-                   std::strlen(rawHeaders));
+    HeaderStats stats = HeaderStatsFor(switches);
+    if (rawHeaders != nullptr) {
+        AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
     }
-    return ReadMessage(switches, rawHeaders, raw);
+    return ReadMessage(switches, rawHeaders, stats);
 }
 
 struct Scanned {

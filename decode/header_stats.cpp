@@ -1,0 +1,146 @@
+#include "decode/header_stats.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decode/ascii.h"
+#include "decode/scanner.h"
+
+namespace {
+
+// A header line is weighed in pieces of at most 1023 characters, as the pass reads it.
+constexpr std::size_t kPieceSize = 1024;
+// Adjacent words' decoded text, weighed as one text once it ends.
+constexpr std::size_t kRunSize = 4096;
+
+struct PendingRun {
+    const Charset* label;  // null: no run
+    std::size_t length;
+    bool joinable;  // nothing but blanks and line ends since the run's last word
+    unsigned char bytes[kRunSize];
+};
+
+LabelEvidence* EvidenceFor(HeaderStats& stats, const Charset* label) {
+    LabelEvidence* const end = stats.labels + stats.labelCount;
+    LabelEvidence* found = std::find_if(
+        stats.labels, end, [label](const LabelEvidence& e) { return e.label == label; });
+    if (found != end) {
+        return found;
+    }
+    if (stats.labelCount == kMaxLabels) {
+        return nullptr;
+    }
+    *found = {label, {}};
+    ++stats.labelCount;
+    return found;
+}
+
+void Flush(HeaderStats& stats, PendingRun& run) {
+    if (run.label != nullptr && run.length > 0) {
+        if (LabelEvidence* evidence = EvidenceFor(stats, run.label)) {
+            AddRawText(evidence->stats, run.bytes, run.length);
+        }
+    }
+    run.label = nullptr;
+    run.length = 0;
+}
+
+void Append(HeaderStats& stats, PendingRun& run, const Charset* label, const char* bytes,
+            std::size_t length) {
+    if (run.label != label || !run.joinable || run.length + length > kRunSize) {
+        Flush(stats, run);
+        run.label = label;
+    }
+    std::memcpy(run.bytes + run.length, bytes, length);
+    run.length += length;
+}
+
+// The label a word names, when the words of its label are weighed.
+const Charset* WeighedLabel(const HeaderStats& stats, const EncodedWordHead& head) {
+    const Charset* row = FindCharsetByLabel(head.name, head.nameLength);
+    if (row == nullptr || !row->cyrillic || (row->kind == CharsetKind::Utf8 && !stats.utf8)) {
+        return nullptr;
+    }
+    return row;
+}
+
+bool OnlyBlanksAndLineEnds(const char* p, const char* end) {
+    return std::all_of(p, end, [](char c) { return IsAsciiBlank(c) || c == '\r' || c == '\n'; });
+}
+
+// The words of one piece, NUL-terminated at piece[length].
+void WeighWords(HeaderStats& stats, PendingRun& run, const char* piece, std::size_t length) {
+    char decoded[kPieceSize];
+    const char* p = piece;
+    const char* const end = piece + length;
+    for (;;) {
+        const char* at = p;
+        while (at + 1 < end) {
+            at = static_cast<const char*>(std::memchr(at, '=', static_cast<std::size_t>(end - at)));
+            if (at == nullptr || at[1] == '?') {
+                break;
+            }
+            ++at;
+        }
+        if (at == nullptr || at + 1 >= end) {
+            run.joinable = run.joinable && OnlyBlanksAndLineEnds(p, end);
+            return;
+        }
+        run.joinable = run.joinable && OnlyBlanksAndLineEnds(p, at);
+        EncodedWordHead head{};
+        WordEnd e{};
+        const Charset* label = nullptr;
+        if (ReadEncodedWordHead(at, end, &head) && (label = WeighedLabel(stats, head)) != nullptr &&
+            DecodeWordText(head, decoded, &e)) {
+            Append(stats, run, label, decoded, static_cast<std::size_t>(e.out - decoded));
+            run.joinable = true;
+            p = std::max(e.in, at + 2);
+        } else {
+            // Not a word of a weighed label: text between words.
+            run.joinable = false;
+            p = at + 2;
+        }
+    }
+}
+
+void WeighLabels(HeaderStats& stats, const char* text, std::size_t length) {
+    PendingRun run{};
+    char piece[kPieceSize];
+    const char* line = text;
+    const char* const end = text + length;
+    while (line < end && stats.wordBytes < kWordEvidenceBytes) {
+        const auto* lf = static_cast<const char*>(std::memchr(line, '\n', end - line));
+        const char* const lineEnd = lf != nullptr ? lf + 1 : end;
+        // Only a continuation line (one that starts with a blank) folds a word onto the
+        // last line's.
+        run.joinable = run.joinable && IsAsciiBlank(*line);
+        for (const char* p = line; p < lineEnd;) {
+            const auto n = std::min(static_cast<std::size_t>(lineEnd - p), kPieceSize - 1);
+            std::memcpy(piece, p, n);
+            piece[n] = '\0';
+            WeighWords(stats, run, piece, n);
+            p += n;
+        }
+        stats.wordBytes += static_cast<std::size_t>(lineEnd - line);
+        line = lineEnd;
+    }
+    Flush(stats, run);
+}
+
+}  // namespace
+
+void AddHeaderText(HeaderStats& stats, const char* text, std::size_t length) {
+    if (stats.weighRaw) {
+        AddRawText(stats.raw, reinterpret_cast<const unsigned char*>(text), length);
+    }
+    if (stats.weighLabels) {
+        WeighLabels(stats, text, length);
+    }
+}
+
+const RawTextStats* EvidenceOf(const HeaderStats& stats, const Charset* label) {
+    const LabelEvidence* const end = stats.labels + stats.labelCount;
+    const LabelEvidence* found = std::find_if(
+        stats.labels, end, [label](const LabelEvidence& e) { return e.label == label; });
+    return found != end ? &found->stats : nullptr;
+}

@@ -1,0 +1,49 @@
+// What a message's header block says of its charsets, gathered ahead of the pass: the
+// statistics of its raw 8-bit text, and of the decoded text of the words of each label
+// (one message is one writer's mailer: its words of one label are weighed together).
+// ReadMessage turns them into the message's answers; nothing here is asked later.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "decode/charsets.h"
+#include "decode/raw_charset.h"
+
+// The words of one label: the registry row the label names ("UNKNOWN" too), and the
+// statistics of their decoded text, adjacent words (RFC 2047, 6.2) as one text.
+struct LabelEvidence {
+    const Charset* label;
+    RawTextStats stats;
+};
+
+// The labels weighed, at most: every row with a Cyrillic reading, "UNKNOWN" included.
+// A label beyond them keeps its word.
+inline constexpr std::size_t kMaxLabels = 8;
+
+// Words are looked for in the first this many bytes of a header block, where every
+// real one has its fields: past them a label keeps what the words before said.
+inline constexpr std::size_t kWordEvidenceBytes = std::size_t{256} * 1024;
+
+struct HeaderStats {
+    // What is gathered (set from the switches by HeaderStatsFor, message.h).
+    bool weighRaw;     // the raw text
+    bool weighLabels;  // the words of each Cyrillic label
+    bool utf8;         // words labelled utf-8 too
+    RawTextStats raw;  // all text of the block, the words' ASCII included
+    LabelEvidence labels[kMaxLabels];
+    std::uint8_t labelCount;
+    std::size_t wordBytes;  // of the block looked at for words so far
+};
+
+inline bool Gathers(const HeaderStats& stats) {
+    return stats.weighRaw || stats.weighLabels;
+}
+
+// Adds one run of whole header lines (a whole header block, or a part of it that ends at
+// a line end): its raw text, and the words in it of the labels weighed. A word folded
+// across two runs counts as two.
+void AddHeaderText(HeaderStats& stats, const char* text, std::size_t length);
+
+// The evidence of `label`, or null when none of its words was weighed.
+const RawTextStats* EvidenceOf(const HeaderStats& stats, const Charset* label);
