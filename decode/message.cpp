@@ -13,7 +13,7 @@ constexpr char kHtml[] = "html";
 
 // The charset parameter's value in [field, end): after "charset", any spaces and
 // equals signs, then a token between double quotes and semicolons.
-DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8) {
+DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool latin) {
     const char* p =
         FindIgnoringAsciiCase(field, end, kCharsetParameter, sizeof kCharsetParameter - 1);
     if (p == nullptr) {
@@ -35,29 +35,38 @@ DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8) {
         return {DeclaredStatus::NoValue, nullptr};
     }
     const Charset* charset = FindCharset(token, length);
-    if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8)) {
+    if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8) ||
+        (charset->kind == CharsetKind::Latin && !latin)) {
         return {DeclaredStatus::UnknownValue, nullptr};
     }
     return {DeclaredStatus::Found, charset};
 }
 
 // The charset raw 8-bit header text is read in, or null.
-const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw, bool utf8) {
-    if (utf8 && IsUtf8Text(raw)) {
-        return &kUtf8;
+const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
+                              const DecoderSwitches& on) {
+    if (on.utf8 && IsUtf8Text(raw)) {
+        return ReadingOf(&kUtf8, on);
     }
     // A declared utf-8 too: the text is then read with "?" for its broken pieces, as the
     // plain subject always was. A declared us-ascii says the body holds no 8-bit text at
-    // all: it tells nothing of 8-bit header text, which the detector reads instead.
-    if (declared.status == DeclaredStatus::Found && declared.charset->cyrillic) {
-        return declared.charset->kind == CharsetKind::Windows1251 ? nullptr : declared.charset;
+    // all: it tells nothing of 8-bit header text, which the detector reads instead. A
+    // declared Latin charset (known only while TranslateLatin is) is taken at its word.
+    if (declared.status == DeclaredStatus::Found &&
+        (declared.charset->cyrillic || declared.charset->kind == CharsetKind::Latin)) {
+        return declared.charset->kind == CharsetKind::Windows1251 ? nullptr
+                                                                  : ReadingOf(declared.charset, on);
     }
     return CharsetOf(DetectRawCharset(raw));
 }
 
 }  // namespace
 
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
+const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
+    return charset->kind == CharsetKind::Utf8 && WritesBestFit(on) ? &kUtf8BestFit : charset;
+}
+
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool latin) {
     if (rawHeaders == nullptr) {
         return {DeclaredStatus::NoHeaderText, nullptr};
     }
@@ -73,19 +82,20 @@ DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8) {
     if (FindIgnoringAsciiCase(field.at, LineEnd(field.at), kHtml, sizeof kHtml - 1) != nullptr) {
         return {DeclaredStatus::HtmlType, nullptr};
     }
-    return CharsetValue(field.at, FieldEnd(field.at), utf8);
+    return CharsetValue(field.at, FieldEnd(field.at), utf8, latin);
 }
 
 DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
                           const RawTextStats& raw) {
     MessageCharsets message{};
-    message.declared = DeclaredCharset(rawHeaders, switches.utf8);
+    message.declared = DeclaredCharset(rawHeaders, switches.utf8, WritesBestFit(switches));
     const bool found = message.declared.status == DeclaredStatus::Found;
-    message.unknownWords = found ? message.declared.charset : &kUnknown;
+    const Charset* reading = found ? ReadingOf(message.declared.charset, switches) : nullptr;
+    message.unknownWords = found ? reading : &kUnknown;
     if (TranslatesRawText(switches)) {
-        message.rawText = RawTextCharset(message.declared, raw, switches.utf8);
+        message.rawText = RawTextCharset(message.declared, raw, switches);
     } else {
-        message.plainSubject = found ? message.declared.charset : nullptr;
+        message.plainSubject = reading;
     }
     return {switches, message};
 }
@@ -102,7 +112,15 @@ std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t len
     const std::size_t rest = length - skipped;
     if (charset.kind == CharsetKind::Utf8) {
         *changed = true;
-        return skipped + Utf8ToCp1251(bytes, rest);
+        return skipped + Utf8ToCp1251(bytes, rest, charset.bestFit);
+    }
+    if (charset.kind == CharsetKind::Latin) {
+        // A byte of 0x80 and above changes unless the fit is that same byte (« »).
+        for (std::size_t i = 0; i < rest && !*changed; ++i) {
+            const ByteFit& f = charset.upperHalf[bytes[i] & 0x7F];
+            *changed = bytes[i] >= 0x80 && (f.length != 1 || f.bytes[0] != bytes[i]);
+        }
+        return skipped + LatinToCp1251(bytes, rest, charset.upperHalf);
     }
     const unsigned char* table = charset.table;
     for (std::size_t i = 0; i < rest; ++i) {

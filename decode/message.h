@@ -14,14 +14,25 @@ struct DecoderSwitches {
     bool translate;      // decoded text is translated to Windows-1251
     bool utf8;           // UTF-8 is known: words labelled utf-8, a declared utf-8
     bool raw = false;    // with `translate`: raw 8-bit text outside words is translated too
+    // With `translate`: the Latin charsets are known, and what Windows-1251 lacks is
+    // written as close as it comes (UTF-8 too).
+    bool latin = false;
 };
 
 constexpr bool TranslatesRawText(const DecoderSwitches& on) {
     return on.raw && on.translate;
 }
 
+constexpr bool WritesBestFit(const DecoderSwitches& on) {
+    return on.latin && on.translate;
+}
+
+// How text in a charset of the registry is read under the switches: UTF-8 best fit while
+// that is on, every other charset as it is.
+const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on);
+
 enum class DeclaredStatus : std::uint8_t {
-    Found,               // a charset of the registry (UTF-8 only while UTF-8 is known)
+    Found,               // a charset of the registry (UTF-8 and Latin ones only while known)
     NoHeaderText,        // no raw header block
     NoContentType,       // no "content-type" anywhere
     NotAtLineStart,      // "content-type" only inside lines (such as "X-Content-Type:")
@@ -37,8 +48,9 @@ struct DeclaredLookup {
 };
 
 // The charset named by the Content-Type header of `rawHeaders` (may be null), on any
-// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set.
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8);
+// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set, a Latin
+// charset only when `latin` is.
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool latin = false);
 
 // What a message's header block says of its charsets.
 struct MessageCharsets {
@@ -61,11 +73,12 @@ struct DecodeContext {
 // declared) and, while raw text is translated, from `raw`: the statistics of all raw
 // text of the header block, the host's or the message file's own. Raw text is UTF-8 when
 // it is valid UTF-8 holding a multi-byte sequence and UTF-8 is known; else in the
-// declared charset when that is a Cyrillic one (windows-1251: left as it is); else in
-// the reading the detector finds clearly ahead, if any.
+// declared charset when that is a Cyrillic or a Latin one (windows-1251: left as it is);
+// else in the reading the detector finds clearly ahead, if any.
 DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
                           const RawTextStats& raw);
 
-// Translates raw 8-bit text in place through `charset` (UTF-8 is converted); returns the
-// new length (UTF-8 shrinks, a table keeps it) and sets *changed when a byte changed.
+// Translates raw 8-bit text in place through `charset` (UTF-8 is converted, a Latin
+// charset written best fit; the text has room for TranslatedSizeFor); returns the new
+// length and sets *changed when a byte changed.
 std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length, bool* changed);

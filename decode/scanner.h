@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decode/charsets.h"
 #include "decode/message.h"
+#include "decode/utf8.h"
 
 enum class DecodeResult : int {
     AllDecoded = 0,         // at least one word decoded, nothing failed
@@ -43,13 +45,22 @@ struct DecodeMode {
     DecodedEscape escape;  // null: decoded bytes are written as they are
 };
 
-// The destination size the scanner needs for a source of `length` characters: an
-// escape may make four bytes of a decoded '<', so a Base64 group of four characters can
-// give twelve bytes; without one no word's output is longer than the word. Bytes after
-// the terminator, within this size, may be overwritten when an escaped Q word turns out
-// undecodable, or when UTF-8 is converted behind its decoded bytes.
-constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped) {
-    return (escaped ? 3 * length : length) + 1;
+// Output bytes the scanner may need for each source character: an escape makes four bytes
+// of a decoded '<', so a Base64 group of four characters can give twelve bytes; a byte of
+// a Latin charset written best fit can give kLongestByteFit («½» "1/2"), also from a Q
+// word's one literal byte; UTF-8 less (kUtf8MostPerByte for each byte, which is never
+// more than one for each source character, plus its ASCII). Without either, no word's
+// output is longer than the word.
+inline constexpr std::size_t kMostPerSourceChar = 3;
+static_assert(kLongestByteFit <= kMostPerSourceChar && kUtf8MostPerByte + 1 <= kMostPerSourceChar);
+
+// The destination size the scanner needs for a source of `length` characters, escaped or
+// not, with best fit (WritesBestFit) or not. Bytes after the terminator, within this
+// size, may be overwritten when an escaped Q word turns out undecodable, or when UTF-8 is
+// converted behind its decoded bytes.
+constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped, bool bestFit = true) {
+    const std::size_t most = escaped ? kMostPerSourceChar : bestFit ? kLongestByteFit : 1;
+    return most * length + 1;
 }
 
 // Where a header line may meet the next one across a fold: two adjacent encoded words
@@ -70,8 +81,9 @@ struct Fold {
     // Out: the output offset just after the last decoded word, closed by its "?=", when
     // nothing but blanks and the line feed follows it in the source; else kNoFold.
     std::size_t wordEnd;
-    // Out: where a UTF-8 run that ends at wordEnd starts. It is left unconverted, for the
-    // caller to convert or to carry into the next line; else kNoFold.
+    // Out: where the open tail (Utf8OpenTail) of a UTF-8 run that ends at wordEnd starts.
+    // It is left unconverted, for the caller to convert or to carry into the next line;
+    // else kNoFold.
     std::size_t openRun;
 };
 

@@ -23,6 +23,7 @@ enum OptionIndex : int {
     kAppendPluginVersion,
     kTranslateUtf8,
     kTranslateRawHeaders,
+    kTranslateLatin,
     kOptionCount
 };
 

@@ -153,6 +153,17 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         {"us-ascii", nullptr, Table, DosTable, false},
         {"+7", nullptr, Table, DosTable, false},
         {"utf-8", &kUtf8, Utf8, nullptr, true},
+        // Western and Central European: written best fit, no Cyrillic charset.
+        {"iso-8859-1", &kIso88591, Latin, nullptr, false},
+        {"latin1", &kIso88591, Latin, nullptr, false},
+        {"windows-1252", &kWindows1252, Latin, nullptr, false},
+        {"x-cp1252", &kWindows1252, Latin, nullptr, false},
+        {"iso-8859-15", &kIso885915, Latin, nullptr, false},
+        {"l9", &kIso885915, Latin, nullptr, false},
+        {"iso-8859-2", &kIso88592, Latin, nullptr, false},
+        {"iso_8859-2:1987", &kIso88592, Latin, nullptr, false},
+        {"windows-1250", &kWindows1250, Latin, nullptr, false},
+        {"cp1250", &kWindows1250, Latin, nullptr, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -180,7 +191,7 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         }
     }
     EXPECT_EQ(names.size(), count);
-    EXPECT_EQ(KnownCharsets().size(), 8U);
+    EXPECT_EQ(KnownCharsets().size(), 13U);
 }
 
 TEST(FindCharset, ExactLengthIgnoringAsciiCase) {

@@ -21,6 +21,7 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"AppendPluginVersion", 1, 0, -1},  // no check box, never written
         {"TranslateUtf8", 1, 0, -1},        // likewise; 0 keeps utf-8 words as they are
         {"TranslateRawHeaders", 1, 0, -1},  // likewise
+        {"TranslateLatin", 0, 0, -1},       // likewise
     };
     static_assert(std::size(expected) == kOptionCount);
     // Every value away from its default first: the reset must put each one back.
@@ -39,6 +40,7 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
     EXPECT_STREQ(OptionTable[kCopyPlainToSubjectWindow].key, "CopyPlainToSubjectWindow");
     EXPECT_STREQ(OptionTable[kAppendPluginVersion].key, "AppendPluginVersion");
     EXPECT_STREQ(OptionTable[kTranslateUtf8].key, "TranslateUtf8");
+    EXPECT_STREQ(OptionTable[kTranslateLatin].key, "TranslateLatin");
 }
 
 TEST(OptionTable, AnyNonzeroValueIsOnAndResetRestoresTheDefaults) {
