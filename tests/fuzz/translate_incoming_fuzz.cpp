@@ -2,8 +2,8 @@
 // option i), a mode byte (bit 0: the host gives a header record, its raw headers being
 // the file's header block; bit 1: it also gives that block as the Subject; bit 2: the
 // subject buffer cannot be allocated; bit 3: no status record; bit 4: TranslateRawHeaders,
-// the ninth option), three length bytes and that many bytes for the content type's
-// version, type and subtype, then the file.
+// the ninth option; bit 5: TranslateLatin), three length bytes and that many bytes for the content
+// type's version, type and subtype, then the file.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetOptionsFromBits(TakeByte(data, size));
     const std::uint8_t mode = TakeByte(data, size);
     OptionTable[kTranslateRawHeaders].value = (mode >> 4) & 1;
+    OptionTable[kTranslateLatin].value = (mode >> 5) & 1;
     const std::size_t lengths[3] = {TakeByte(data, size) % 121u, TakeByte(data, size) % 121u,
                                     TakeByte(data, size) % 121u};
     const std::string version = TakeText(data, size, lengths[0]);
