@@ -17,7 +17,7 @@ constexpr OptionEntry kDefaults[kOptionCount] = {
     {1, 0, "AppendPluginVersion", -1},  // edited by hand only
     {1, 0, "TranslateUtf8", -1},        // edited by hand only; 0 keeps utf-8 words as they are
     {1, 0, "TranslateRawHeaders", -1},  // edited by hand only; works with TranslateHeaders
-    {0, 0, "TranslateLatin", -1},       // edited by hand only; works with TranslateHeaders
+    {1, 0, "TranslateLatin", -1},       // edited by hand only; works with TranslateHeaders
 };
 
 // An entry left out above would be zero: no key to load it by.

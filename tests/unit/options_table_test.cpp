@@ -21,7 +21,7 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"AppendPluginVersion", 1, 0, -1},  // no check box, never written
         {"TranslateUtf8", 1, 0, -1},        // likewise; 0 keeps utf-8 words as they are
         {"TranslateRawHeaders", 1, 0, -1},  // likewise
-        {"TranslateLatin", 0, 0, -1},       // likewise
+        {"TranslateLatin", 1, 0, -1},       // likewise
     };
     static_assert(std::size(expected) == kOptionCount);
     // Every value away from its default first: the reset must put each one back.
