@@ -45,14 +45,15 @@ struct DecodeMode {
     DecodedEscape escape;  // null: decoded bytes are written as they are
 };
 
-// Output bytes the scanner may need for each source character: an escape makes four bytes
-// of a decoded '<', so a Base64 group of four characters can give twelve bytes; a byte of
-// a Latin charset written best fit can give kLongestByteFit («½» "1/2"), also from a Q
-// word's one literal byte; UTF-8 less (kUtf8MostPerByte for each byte, which is never
-// more than one for each source character, plus its ASCII). Without either, no word's
-// output is longer than the word.
+// Output bytes the scanner may need for each source character. An escape makes four bytes
+// of a decoded '<', so a Base64 group of four characters can give twelve. Best fit: a byte
+// of a Latin charset can become kLongestByteFit bytes («½» "1/2"), also a Q word's literal
+// byte, one source character; a UTF-8 run growing in place needs at most kUtf8MostPerByte
+// bytes for each of its bytes of 0x80 and above (utf8.h), each decoded from one source
+// character at least, and one for each other byte. Without either, no word's output is
+// longer than the word.
 inline constexpr std::size_t kMostPerSourceChar = 3;
-static_assert(kLongestByteFit <= kMostPerSourceChar && kUtf8MostPerByte + 1 <= kMostPerSourceChar);
+static_assert(kLongestByteFit <= kMostPerSourceChar && kUtf8MostPerByte <= kMostPerSourceChar);
 
 // The destination size the scanner needs for a source of `length` characters, escaped or
 // not, with best fit (WritesBestFit) or not. Bytes after the terminator, within this

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/charsets.h"
@@ -132,6 +133,20 @@ TEST(LatinWords, OffOrWithoutTranslationTheWordsAreUnlistedAsBefore) {
     DecoderSwitches untranslated = kLatinOn;
     untranslated.translate = false;
     EXPECT_EQ(ScanText(word, kHeaderLineMode, untranslated).out, "Andr\xE9");
+    // Charsets without a table (Greek, Hebrew, Chinese) are decoded to their bytes as ever,
+    // and so are their words, whatever TranslateLatin says.
+    const std::pair<const char*, const char*> unlisted[] = {
+        {"=?iso-8859-7?Q?=E1=E2?=", "\xE1\xE2"},
+        {"=?windows-1255?Q?=F9=EC?=", "\xF9\xEC"},
+        {"=?gb2312?B?1tDOxA==?=", "\xD6\xD0\xCE\xC4"},
+    };
+    for (const auto& [word, bytes] : unlisted) {
+        SCOPED_TRACE(word);
+        const Scanned on = ScanText(word, kSubjectMode, kLatinOn);
+        EXPECT_EQ(Hex(on.out), Hex(bytes));
+        EXPECT_EQ(on.result, kPartlyDecoded) << "an unlisted charset's refused translation";
+        EXPECT_EQ(Hex(ScanText(word, kSubjectMode, kLatinOff).out), Hex(bytes));
+    }
     // us-ascii keeps its CP866 reading either way.
     ExpectWord("us-ascii", "\x8F\xE0\xA8\xA2\xA5\xE2", "\xCF\xF0\xE8\xE2\xE5\xF2");
     // In the subject mode the translation counts as a second step: result 0, not 1.
