@@ -12,8 +12,8 @@ namespace {
 constexpr char kOn[] = "TranslateLatin=1\r\n";
 constexpr char kOff[] = "TranslateLatin=0\r\n";
 
-// «Jürgen Müller» in Latin-1, and «Grüße — ½ ❤️» (a heart with its variation selector)
-// in UTF-8.
+// «Jürgen Müller» in Latin-1, and «Grüße — ½ ❤️» (a heart with its variation
+// selector) in UTF-8.
 constexpr char kFrom[] = "From: =?ISO-8859-1?Q?J=FCrgen_M=FCller?= <jm@example.de>\r\n";
 constexpr char kSubjectWord[] = "=?UTF-8?B?R3LDvMOfZSDigJQgwr0g4p2k77iP?=";
 
