@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(status == nullptr || (status->message == nullptr && status->cleared2 == 0));
     FUZZ_CHECK(SubjectWindow().calls <= (subjectUpdate ? 1 : 0));
     if (SubjectWindow().calls == 1) {
-        FUZZ_CHECK(SubjectWindow().text.size() <= raw.size());
+        // Best fit may make a text longer than its bytes, never beyond the working buffer.
+        const bool bestFit = OptionOn(kTranslateLatin) && OptionOn(kTranslateHeaders);
+        FUZZ_CHECK(SubjectWindow().text.size() <= (bestFit ? kLongestByteFit : 1) * raw.size());
     }
 
     // The body comes out byte for byte after the header lines and the empty line.
