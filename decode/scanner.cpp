@@ -57,17 +57,29 @@ struct WordHead {
 const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
     const DecoderSwitches& on = context.switches;
     const Charset* charset = FindCharset(name, length);
-    // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says; so is
-    // one in a Latin charset while TranslateLatin is.
-    if (charset != nullptr && ((charset->kind == CharsetKind::Utf8 && !(on.translate && on.utf8)) ||
-                               (charset->kind == CharsetKind::Latin && !WritesBestFit(on)))) {
-        charset = nullptr;
+    if (charset != nullptr) {
+        switch (charset->kind) {
+            case CharsetKind::Declared:
+                return context.message.unknownWords;
+            // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says; so
+            // is one in a Latin charset while TranslateLatin is.
+            case CharsetKind::Utf8:
+                if (on.translate && on.utf8) {
+                    return on.latin ? &kUtf8BestFit : charset;
+                }
+                break;
+            case CharsetKind::Latin:
+                if (WritesBestFit(on)) {
+                    return charset;
+                }
+                break;
+            case CharsetKind::Windows1251:
+            case CharsetKind::Table:
+            case CharsetKind::Unlisted:
+                return charset;
+        }
     }
-    if (charset == nullptr) {
-        return on.ignoreCharset ? &kUnlisted : nullptr;
-    }
-    return charset->kind == CharsetKind::Declared ? context.message.unknownWords
-                                                  : ReadingOf(charset, on);
+    return on.ignoreCharset ? &kUnlisted : nullptr;
 }
 
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.

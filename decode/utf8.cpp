@@ -176,41 +176,52 @@ struct Cursor {
 // Converts the pieces from c.in to `end`, writing at c.out; `first` is where the
 // conversion's output starts (a mark may change the letter before it, from there on).
 // Stops before a piece whose text would overwrite bytes not yet read.
-Cursor ConvertPieces(Cursor c, const unsigned char* end, const unsigned char* first, bool bestFit) {
-    const unsigned char(&pairs)[2][64] = kCyrillicPairs.byte[bestFit ? 1 : 0];
-    while (c.in < end) {
-        const unsigned char lead = *c.in;
+// Inlined into each caller: a run is often a few letters, and a call costs as much.
+template <bool kBestFit>
+[[gnu::always_inline]] inline Cursor ConvertPieces(Cursor c, const unsigned char* end,
+                                                   const unsigned char* first) {
+    const unsigned char(&pairs)[2][64] = kCyrillicPairs.byte[kBestFit ? 1 : 0];
+    const unsigned char* in = c.in;
+    unsigned char* out = c.out;
+    while (in < end) {
+        const unsigned char lead = *in;
         if (lead < 0x80) {
-            *c.out++ = lead;
-            ++c.in;
+            *out++ = lead;
+            ++in;
             continue;
         }
-        if ((lead == 0xD0 || lead == 0xD1) && c.in + 1 < end && (c.in[1] & 0xC0) == 0x80) {
-            *c.out++ = pairs[lead & 1][c.in[1] & 0x3F];
-            c.in += 2;
+        // Russian text: nearly every other character is one of these pairs.
+        if ((lead & 0xFE) == 0xD0 && in + 1 < end && (in[1] & 0xC0) == 0x80) [[likely]] {
+            *out++ = pairs[lead & 1][in[1] & 0x3F];
+            in += 2;
             continue;
         }
-        const Piece piece = ReadPiece(c.in, end);
-        const Written w = WrittenAs(piece.entry, bestFit);
-        if (w.text == nullptr) {
-            *c.out++ = w.byte;
-            c.in += piece.length;
+        const Piece piece = ReadPiece(in, end);
+        if (!kBestFit || piece.entry < kText) {
+            const Written w = WrittenAs(piece.entry, kBestFit);
+            *out++ = w.byte;
+            in += piece.length;
             continue;
         }
-        if (c.out + w.text->length > c.in + piece.length) {
+        const FitText& text = kTable.texts[piece.entry - kText];
+        if (out + text.length > in + piece.length) {
             break;
         }
-        c.in += piece.length;
-        if (w.text->composition != fit_table::kNoComposition && c.out > first) {
-            const unsigned char letter = kTable.composed[w.text->composition][c.out[-1]];
+        in += piece.length;
+        if (text.composition != fit_table::kNoComposition && out > first) {
+            const unsigned char letter = kTable.composed[text.composition][out[-1]];
             if (letter != 0) {
-                c.out[-1] = letter;
+                out[-1] = letter;
             }
         }
-        std::memcpy(c.out, w.text->bytes, w.text->length);
-        c.out += w.text->length;
+        std::memcpy(out, text.bytes, text.length);
+        out += text.length;
     }
-    return c;
+    return {in, out};
+}
+
+Cursor ConvertPieces(Cursor c, const unsigned char* end, const unsigned char* first, bool bestFit) {
+    return bestFit ? ConvertPieces<true>(c, end, first) : ConvertPieces<false>(c, end, first);
 }
 
 // The length the pieces from `in` to `end` convert to, and how far at most the output
