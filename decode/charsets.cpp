@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "decode/ascii.h"
+#include "decode/fit_table.h"
 #include "decode/mac_cyrillic.h"
 #include "decode/utf8.h"
 
@@ -201,6 +202,67 @@ const unsigned char (&MacCyrillicTable)[256] = kMac.to;
 
 namespace {
 
+// A Latin charset's upper half, each byte as its character's best fit.
+struct UpperHalfFits {
+    ByteFit of[128];
+};
+
+template <std::size_t N>
+constexpr UpperHalfFits BuildUpperHalf(const best_fit::ChartRun (&chart)[N]) {
+    UpperHalfFits m{};
+    std::fill(std::begin(m.of), std::end(m.of), ByteFit{1, {'?'}});  // a byte left empty
+    for (const best_fit::ChartRun& r : chart) {
+        for (int b = r.first; b <= r.last; ++b) {
+            const std::uint16_t entry = fit_table::EntryOf(r.codePoint + (b - r.first));
+            ByteFit& f = m.of[b - 0x80];
+            if (entry < fit_table::kText) {
+                f = {1,
+                     {entry == fit_table::kNoFit ? static_cast<unsigned char>('?')
+                                                 : static_cast<unsigned char>(entry)}};
+                continue;
+            }
+            const fit_table::FitText& text = fit_table::kTable.texts[entry - fit_table::kText];
+            f.length = text.length;
+            for (int i = 0; i < text.length && i < static_cast<int>(kLongestByteFit); ++i) {
+                f.bytes[i] = text.bytes[i];
+            }
+        }
+    }
+    return m;
+}
+
+// Every byte is written as one to kLongestByteFit bytes (the scanner's bound counts on
+// it), none of them a '<' or a control character.
+constexpr bool FitsOneToLongest(const UpperHalfFits& m) {
+    for (const ByteFit& f : m.of) {
+        if (f.length < 1 || f.length > kLongestByteFit) {
+            return false;
+        }
+        for (int i = 0; i < f.length; ++i) {
+            if (f.bytes[i] == '<' || f.bytes[i] < 0x20 || f.bytes[i] == 0x7F) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr UpperHalfFits kWindows1252Fits = BuildUpperHalf(best_fit::kWindows1252Chart);
+constexpr UpperHalfFits kIso885915Fits = BuildUpperHalf(best_fit::kIso885915Chart);
+constexpr UpperHalfFits kIso88592Fits = BuildUpperHalf(best_fit::kIso88592Chart);
+constexpr UpperHalfFits kWindows1250Fits = BuildUpperHalf(best_fit::kWindows1250Chart);
+
+static_assert(FitsOneToLongest(kWindows1252Fits) && FitsOneToLongest(kIso885915Fits) &&
+              FitsOneToLongest(kIso88592Fits) && FitsOneToLongest(kWindows1250Fits));
+// UTF-8 grows less than a Latin byte can: TranslatedSizeFor covers both.
+static_assert(kUtf8MostPerByte <= kLongestByteFit);
+// What 1251 has stays, letters it lacks lose their marks, the rest is "?".
+static_assert(kWindows1252Fits.of[0x80 - 0x80].bytes[0] == 0x88);  // €
+static_assert(kWindows1252Fits.of[0xE9 - 0x80].bytes[0] == 'e');   // é
+static_assert(kWindows1252Fits.of[0xDF - 0x80].length == 2);       // ß: ss
+static_assert(kWindows1252Fits.of[0x81 - 0x80].bytes[0] == '?');   // no character
+static_assert(kIso88592Fits.of[0xB3 - 0x80].bytes[0] == 'l');      // ł
+
 // The registry's rows. The names are compared ignoring ASCII case.
 constexpr const char* kWindows1251Names[] = {"windows-1251"};
 constexpr const char* kKoi8rNames[] = {"koi8-r"};
@@ -211,6 +273,20 @@ constexpr const char* kUtf8Names[] = {"utf-8"};
 constexpr const char* kUnknownNames[] = {"UNKNOWN"};
 // DOS mail programs and FidoNet gateways labelled their CP866 text so.
 constexpr const char* kAsciiNames[] = {"us-ascii", "+7"};
+// The Latin charsets' labels as the WHATWG Encoding Standard lists them, but for
+// "us-ascii" and "ascii", which keep the CP866 reading above. It reads all of
+// windows-1252's labels as windows-1252; the Latin-1 ones have their own row here.
+constexpr const char* kIso88591Names[] = {
+    "iso-8859-1", "cp819",      "csisolatin1",     "ibm819", "iso-ir-100", "iso8859-1",
+    "iso88591",   "iso_8859-1", "iso_8859-1:1987", "l1",     "latin1"};
+constexpr const char* kWindows1252Names[] = {"windows-1252", "cp1252", "x-cp1252",
+                                             "ansi_x3.4-1968"};
+constexpr const char* kIso885915Names[] = {"iso-8859-15", "csisolatin9", "iso8859-15",
+                                           "iso885915",   "iso_8859-15", "l9"};
+constexpr const char* kIso88592Names[] = {"iso-8859-2",      "csisolatin2", "iso-ir-101",
+                                          "iso8859-2",       "iso88592",    "iso_8859-2",
+                                          "iso_8859-2:1987", "l2",          "latin2"};
+constexpr const char* kWindows1250Names[] = {"windows-1250", "cp1250", "x-cp1250"};
 
 // The labels the WHATWG Encoding Standard gives each of these charsets, but their names.
 constexpr const char* kWindows1251Labels[] = {"cp1251", "x-cp1251"};
@@ -235,16 +311,28 @@ constexpr Charset kCp866{CharsetKind::Table, kDos.to, true, kCp866Names, kCp866L
 constexpr Charset kIso88595{CharsetKind::Table, kIso.to, true, kIso88595Names, kIso88595Labels};
 constexpr Charset kUtf8{CharsetKind::Utf8, nullptr, true, kUtf8Names, kUtf8Labels};
 constexpr Charset kMacCyrillic{CharsetKind::Table, kMac.to, true, {}, kMacCyrillicLabels};
+constexpr Charset kUtf8BestFit{CharsetKind::Utf8, nullptr, true, {}, {}, nullptr, true};
 // "UNKNOWN" without a declared charset reads as KOI8-R.
 constexpr Charset kUnknown{CharsetKind::Declared, kKoi.to, true, kUnknownNames};
 constexpr Charset kUnlisted{CharsetKind::Unlisted, nullptr, false, {}};
+constexpr Charset kIso88591{CharsetKind::Latin, nullptr, false, kIso88591Names, {},
+                            kWindows1252Fits.of, true};
+constexpr Charset kWindows1252{CharsetKind::Latin, nullptr, false, kWindows1252Names, {},
+                               kWindows1252Fits.of, true};
+constexpr Charset kIso885915{CharsetKind::Latin, nullptr, false, kIso885915Names, {},
+                             kIso885915Fits.of, true};
+constexpr Charset kIso88592{CharsetKind::Latin, nullptr, false, kIso88592Names, {},
+                            kIso88592Fits.of, true};
+constexpr Charset kWindows1250{CharsetKind::Latin, nullptr, false, kWindows1250Names, {},
+                               kWindows1250Fits.of, true};
 
 namespace {
 
 constexpr Charset kAscii{CharsetKind::Table, kDos.to, false, kAsciiNames};
 
-constexpr const Charset* kRegistry[] = {&kWindows1251, &kKoi8r, &kKoi8u, &kCp866,      &kIso88595,
-                                        &kUnknown,     &kAscii, &kUtf8,  &kMacCyrillic};
+constexpr const Charset* kRegistry[] = {
+    &kWindows1251, &kKoi8r,    &kKoi8u,      &kCp866,       &kIso88595,  &kUnknown,  &kAscii,
+    &kUtf8,        &kMacCyrillic, &kIso88591, &kWindows1252, &kIso885915, &kIso88592, &kWindows1250};
 
 // Every name of every row, in lower case, chained by length: a lookup compares only the
 // names of the candidate's length, one lookup a character. The labels have an index of
@@ -337,7 +425,7 @@ constexpr bool NamesFit() {
 }
 
 static_assert(NamesFit() && NamesDistinct());
-static_assert(kNameCount == 11 && kLabelCount == 23);
+static_assert(kNameCount == 44 && kLabelCount == 23);
 
 template <std::size_t N>
 const Charset* Lookup(const NameIndex<N>& index, const char* name, std::size_t length) {
@@ -374,26 +462,73 @@ const Charset* FindCharsetByLabel(const char* name, std::size_t length) {
     return found != nullptr ? found : Lookup(kLabels, name, cut);
 }
 
-TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, std::size_t count) {
-    switch (charset.kind) {
-        case CharsetKind::Utf8: {
-            const std::size_t length = Utf8ToCp1251(buffer, count);
-            if (length < count) {
-                buffer[length] = 0;  // the run is read as a text from here on
+std::size_t LatinToCp1251(unsigned char* buffer, std::size_t count, const ByteFit* upperHalf) {
+    // One byte for one while no fit is longer; from the first that is, the rest is
+    // measured and written from its end, so that every byte is read before it is
+    // overwritten.
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        const unsigned char b = buffer[i];
+        if (b >= 0x80) {
+            const ByteFit& f = upperHalf[b - 0x80];
+            if (f.length != 1) {
+                break;
             }
-            return TranslateOutcome::Translated;
+            buffer[i] = f.bytes[0];
         }
-        case CharsetKind::Unlisted:
-            return TranslateOutcome::NoTable;
-        case CharsetKind::Windows1251:
-            return TranslateOutcome::AlreadyWindows1251;
-        case CharsetKind::Table:
-        case CharsetKind::Declared:
-            break;
     }
-    const unsigned char* table = charset.table;
-    for (std::size_t i = 0; i < count; ++i) {
-        buffer[i] = table[buffer[i]];
+    if (i == count) {
+        return count;
+    }
+    std::size_t length = i;
+    for (std::size_t k = i; k < count; ++k) {
+        length += buffer[k] >= 0x80 ? upperHalf[buffer[k] - 0x80].length : 1;
+    }
+    std::size_t out = length;
+    for (std::size_t k = count; k > i;) {
+        const unsigned char b = buffer[--k];
+        if (b < 0x80) {
+            buffer[--out] = b;
+            continue;
+        }
+        const ByteFit& f = upperHalf[b - 0x80];
+        out -= f.length;
+        std::memcpy(buffer + out, f.bytes, f.length);
+    }
+    return length;
+}
+
+TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, std::size_t count,
+                                std::size_t* length) {
+    std::size_t translated = count;
+    switch (charset.kind) {
+        case CharsetKind::Utf8:
+            translated = Utf8ToCp1251(buffer, count, charset.bestFit);
+            break;
+        case CharsetKind::Latin:
+            translated = LatinToCp1251(buffer, count, charset.upperHalf);
+            break;
+        case CharsetKind::Unlisted:
+        case CharsetKind::Windows1251:
+            if (length != nullptr) {
+                *length = count;
+            }
+            return charset.kind == CharsetKind::Unlisted ? TranslateOutcome::NoTable
+                                                         : TranslateOutcome::AlreadyWindows1251;
+        case CharsetKind::Table:
+        case CharsetKind::Declared: {
+            const unsigned char* table = charset.table;
+            for (std::size_t i = 0; i < count; ++i) {
+                buffer[i] = table[buffer[i]];
+            }
+            break;
+        }
+    }
+    if (translated != count) {
+        buffer[translated] = 0;  // the run is read as a text from here on
+    }
+    if (length != nullptr) {
+        *length = translated;
     }
     return TranslateOutcome::Translated;
 }

@@ -10,10 +10,20 @@
 enum class CharsetKind : std::uint8_t {
     Windows1251,  // the plug-in's own charset: left as it is
     Table,        // translated through its table
+    Latin,        // a Western or Central European charset, written best fit, while
+                  // TranslateLatin is on
     Utf8,         // converted from UTF-8 (decode/utf8.h), while TranslateUtf8 is on
     Declared,     // "UNKNOWN": read in the message's declared charset, else through its table
     Unlisted,     // a name the registry lacks, accepted while IgnoreCharSet is on: untranslated
 };
+
+// What a byte of 0x80 and above of a Latin charset is written as in Windows-1251: one to
+// kLongestByteFit bytes.
+struct ByteFit {
+    unsigned char length;
+    unsigned char bytes[3];
+};
+inline constexpr std::size_t kLongestByteFit = sizeof ByteFit::bytes;
 
 struct Charset {
     CharsetKind kind;
@@ -25,6 +35,10 @@ struct Charset {
     // More labels mailers write for it (the WHATWG Encoding Standard's), known only
     // while charset labels are repaired.
     std::span<const char* const> labels = {};
+    const ByteFit* upperHalf = nullptr;  // Latin: bytes 0x80-0xFF, else null
+    // Characters Windows-1251 lacks are written as close as it comes (Latin, and UTF-8's
+    // reading while TranslateLatin is on), else as "?".
+    bool bestFit = false;
 };
 
 // The rows code asks for by what they are: the charsets raw header text is read in, and
@@ -36,14 +50,23 @@ extern const Charset kCp866;
 extern const Charset kIso88595;
 extern const Charset kUtf8;
 extern const Charset kMacCyrillic;  // known by its labels only
+extern const Charset kUtf8BestFit;  // UTF-8 as read while TranslateLatin is on: no names
 extern const Charset kUnknown;      // "UNKNOWN", the declared-charset marker
 extern const Charset kUnlisted;
+// The Western and Central European charsets (iso-8859-1 is read as windows-1252, as the
+// WHATWG Encoding Standard reads it: its 0x80-0x9F are the C1 controls no mail means).
+extern const Charset kIso88591;
+extern const Charset kWindows1252;
+extern const Charset kIso885915;
+extern const Charset kIso88592;
+extern const Charset kWindows1250;
 
 // Every row of the registry, for tests and oracles.
 std::span<const Charset* const> KnownCharsets();
 
 // The charset one of whose names is exactly the `length` characters at `name`, ignoring
-// ASCII case, or null. UTF-8 is found too: whether it counts is the caller's switch.
+// ASCII case, or null. UTF-8 and the Latin charsets are found too: whether they count is
+// the caller's switch.
 const Charset* FindCharset(const char* name, std::size_t length);
 
 // As FindCharset, by a row's labels too, once a language suffix ("*" and a language
@@ -67,6 +90,19 @@ enum class TranslateOutcome : std::uint8_t {
     NoTable,             // an unlisted charset: nothing changed
 };
 
-// Translates `count` bytes in place. UTF-8 is converted; when that shortens the bytes,
-// a NUL follows the converted ones (a whole text stays a text).
-TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, std::size_t count);
+// The room TranslateBytes needs for `count` bytes in `charset`: best fit may make a text
+// longer than its bytes («ß» is "ss", «½» "1/2").
+constexpr std::size_t TranslatedSizeFor(const Charset& charset, std::size_t count) {
+    return charset.bestFit ? kLongestByteFit * count : count;
+}
+
+// Translates `count` bytes in place (the buffer has room for TranslatedSizeFor) and sets
+// *length, if given, to their new length. UTF-8 is converted, a Latin charset written
+// best fit; when either changes the length, a NUL follows the translated bytes (a whole
+// text stays a text).
+TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, std::size_t count,
+                                std::size_t* length = nullptr);
+
+// Writes `count` bytes of a Latin charset in place, best fit, and returns their new length;
+// the buffer has room for TranslatedSizeFor.
+std::size_t LatinToCp1251(unsigned char* buffer, std::size_t count, const ByteFit* upperHalf);

@@ -13,7 +13,8 @@ constexpr char kHtml[] = "html";
 
 // The charset parameter's value in [field, end): after "charset", any spaces and
 // equals signs, then a token between double quotes and semicolons.
-DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool labels) {
+DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool labels,
+                            bool latin) {
     const char* p =
         FindIgnoringAsciiCase(field, end, kCharsetParameter, sizeof kCharsetParameter - 1);
     if (p == nullptr) {
@@ -36,22 +37,27 @@ DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool 
     }
     const Charset* charset =
         labels ? FindCharsetByLabel(token, length) : FindCharset(token, length);
-    if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8)) {
+    if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8) ||
+        (charset->kind == CharsetKind::Latin && !latin)) {
         return {DeclaredStatus::UnknownValue, nullptr};
     }
     return {DeclaredStatus::Found, charset};
 }
 
 // The charset raw 8-bit header text is read in, or null.
-const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw, bool utf8) {
-    if (utf8 && IsUtf8Text(raw)) {
-        return &kUtf8;
+const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
+                              const DecoderSwitches& on) {
+    if (on.utf8 && IsUtf8Text(raw)) {
+        return ReadingOf(&kUtf8, on);
     }
     // A declared utf-8 too: the text is then read with "?" for its broken pieces, as the
     // plain subject always was. A declared us-ascii says the body holds no 8-bit text at
-    // all: it tells nothing of 8-bit header text, which the detector reads instead.
-    if (declared.status == DeclaredStatus::Found && declared.charset->cyrillic) {
-        return declared.charset->kind == CharsetKind::Windows1251 ? nullptr : declared.charset;
+    // all: it tells nothing of 8-bit header text, which the detector reads instead. A
+    // declared Latin charset (known only while TranslateLatin is) is taken at its word.
+    if (declared.status == DeclaredStatus::Found &&
+        (declared.charset->cyrillic || declared.charset->kind == CharsetKind::Latin)) {
+        return declared.charset->kind == CharsetKind::Windows1251 ? nullptr
+                                                                  : ReadingOf(declared.charset, on);
     }
     return CharsetOf(DetectRawCharset(raw));
 }
@@ -64,16 +70,23 @@ const Charset* RepairedOwn(const Charset* label) {
 
 // The same with labels repaired: valid UTF-8 when it counts; else the declared
 // charset's second opinion; else the detector's reading, with its rule for short text.
+// A declared Latin charset is taken at its word, as without labels repaired: the
+// second opinion weighs Cyrillic readings only.
 const Charset* RepairedRawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
-                                      bool utf8) {
-    if (declared.status == DeclaredStatus::Found && declared.charset->cyrillic) {
+                                      const DecoderSwitches& on) {
+    const bool utf8 = on.utf8;
+    const bool found = declared.status == DeclaredStatus::Found;
+    if (found && declared.charset->kind == CharsetKind::Latin) {
+        return declared.charset;
+    }
+    if (found && declared.charset->cyrillic) {
         if (utf8 && Utf8Counts(raw)) {
-            return &kUtf8;
+            return ReadingOf(&kUtf8, on);
         }
         const Charset* reading = SecondOpinion(raw, *RepairedOwn(declared.charset), utf8);
-        return reading->kind == CharsetKind::Windows1251 ? nullptr : reading;
+        return reading->kind == CharsetKind::Windows1251 ? nullptr : ReadingOf(reading, on);
     }
-    return RepairedRawCharset(raw, utf8);
+    return ReadingOf(RepairedRawCharset(raw, utf8), on);
 }
 
 // The second opinion on each label weighed, "UNKNOWN" apart.
@@ -94,7 +107,13 @@ void OverruleLabels(const HeaderStats& stats, bool utf8, MessageCharsets& messag
 
 }  // namespace
 
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels) {
+const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
+    return charset != nullptr && charset->kind == CharsetKind::Utf8 && WritesBestFit(on)
+               ? &kUtf8BestFit
+               : charset;
+}
+
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels, bool latin) {
     if (rawHeaders == nullptr) {
         return {DeclaredStatus::NoHeaderText, nullptr};
     }
@@ -110,7 +129,7 @@ DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels) {
     if (FindIgnoringAsciiCase(field.at, LineEnd(field.at), kHtml, sizeof kHtml - 1) != nullptr) {
         return {DeclaredStatus::HtmlType, nullptr};
     }
-    return CharsetValue(field.at, FieldEnd(field.at), utf8, labels);
+    return CharsetValue(field.at, FieldEnd(field.at), utf8, labels, latin);
 }
 
 HeaderStats HeaderStatsFor(const DecoderSwitches& switches) {
@@ -126,15 +145,17 @@ DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
                           const HeaderStats& stats) {
     MessageCharsets message{};
     const bool repair = RepairsLabels(switches);
-    message.declared = DeclaredCharset(rawHeaders, switches.utf8, repair);
+    message.declared =
+        DeclaredCharset(rawHeaders, switches.utf8, repair, WritesBestFit(switches));
     const bool found = message.declared.status == DeclaredStatus::Found;
     const Charset* declared = found ? message.declared.charset : nullptr;
     if (!repair) {
-        message.unknownWords = found ? declared : &kUnknown;
+        const Charset* reading = ReadingOf(declared, switches);
+        message.unknownWords = found ? reading : &kUnknown;
         if (TranslatesRawText(switches)) {
-            message.rawText = RawTextCharset(message.declared, stats.raw, switches.utf8);
+            message.rawText = RawTextCharset(message.declared, stats.raw, switches);
         } else {
-            message.plainSubject = declared;
+            message.plainSubject = reading;
         }
         return {switches, message};
     }
@@ -143,12 +164,17 @@ DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
     if (const RawTextStats* unknown = EvidenceOf(stats, &kUnknown)) {
         message.unknownWords = SecondOpinion(*unknown, *message.unknownWords, utf8);
     }
+    message.unknownWords = ReadingOf(message.unknownWords, switches);
     OverruleLabels(stats, utf8, message);
+    for (std::uint8_t i = 0; i < message.overruledCount; ++i) {
+        message.overruled[i].reading = ReadingOf(message.overruled[i].reading, switches);
+    }
     if (TranslatesRawText(switches)) {
-        message.rawText = RepairedRawTextCharset(message.declared, stats.raw, utf8);
+        message.rawText = RepairedRawTextCharset(message.declared, stats.raw, switches);
     } else if (declared != nullptr) {
-        message.plainSubject =
-            declared->cyrillic ? SecondOpinion(stats.raw, *RepairedOwn(declared), utf8) : declared;
+        message.plainSubject = ReadingOf(
+            declared->cyrillic ? SecondOpinion(stats.raw, *RepairedOwn(declared), utf8) : declared,
+            switches);
     }
     return {switches, message};
 }
@@ -165,7 +191,15 @@ std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t len
     const std::size_t rest = length - skipped;
     if (charset.kind == CharsetKind::Utf8) {
         *changed = true;
-        return skipped + Utf8ToCp1251(bytes, rest);
+        return skipped + Utf8ToCp1251(bytes, rest, charset.bestFit);
+    }
+    if (charset.kind == CharsetKind::Latin) {
+        // A byte of 0x80 and above changes unless the fit is that same byte (« »).
+        for (std::size_t i = 0; i < rest && !*changed; ++i) {
+            const ByteFit& f = charset.upperHalf[bytes[i] & 0x7F];
+            *changed = bytes[i] >= 0x80 && (f.length != 1 || f.bytes[0] != bytes[i]);
+        }
+        return skipped + LatinToCp1251(bytes, rest, charset.upperHalf);
     }
     const unsigned char* table = charset.table;
     for (std::size_t i = 0; i < rest; ++i) {

@@ -18,6 +18,9 @@ struct DecoderSwitches {
     // With `translate`: charset labels are hints that the bytes may overrule, and every
     // label a mailer writes for a known charset finds it.
     bool repairLabels = false;
+    // With `translate`: the Latin charsets are known, and what Windows-1251 lacks is
+    // written as close as it comes (UTF-8 too).
+    bool latin = false;
 };
 
 constexpr bool TranslatesRawText(const DecoderSwitches& on) {
@@ -28,8 +31,16 @@ constexpr bool RepairsLabels(const DecoderSwitches& on) {
     return on.repairLabels && on.translate;
 }
 
+constexpr bool WritesBestFit(const DecoderSwitches& on) {
+    return on.latin && on.translate;
+}
+
+// How text in a charset of the registry is read under the switches: UTF-8 best fit while
+// that is on, every other charset as it is.
+const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on);
+
 enum class DeclaredStatus : std::uint8_t {
-    Found,               // a charset of the registry (UTF-8 only while UTF-8 is known)
+    Found,               // a charset of the registry (UTF-8 and Latin ones only while known)
     NoHeaderText,        // no raw header block
     NoContentType,       // no "content-type" anywhere
     NotAtLineStart,      // "content-type" only inside lines (such as "X-Content-Type:")
@@ -45,9 +56,11 @@ struct DeclaredLookup {
 };
 
 // The charset named by the Content-Type header of `rawHeaders` (may be null), on any
-// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set; with
-// `labels`, by the registry's labels too (FindCharsetByLabel).
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels = false);
+// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set, a Latin
+// charset only when `latin` is; with `labels`, by the registry's labels too
+// (FindCharsetByLabel).
+DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels = false,
+                               bool latin = false);
 
 // A label whose words the message's bytes read in another charset.
 struct LabelReading {
@@ -96,13 +109,15 @@ HeaderStats HeaderStatsFor(const DecoderSwitches& switches);
 // declared) and from `stats`, what the pre-read gathered of the header block, the
 // host's or the message file's own. Raw text is UTF-8 when it is valid UTF-8 holding a
 // multi-byte sequence and UTF-8 is known; else in the declared charset when that is a
-// Cyrillic one (windows-1251: left as it is); else in the reading the detector finds
-// clearly ahead, if any. With labels repaired every label, the declared charset's too,
-// gets the second opinion of its text (SecondOpinion), and valid UTF-8 counts only when
-// it reads as plausible text, or no single-byte reading does (Utf8Counts).
+// Cyrillic or a Latin one (windows-1251: left as it is); else in the reading the detector
+// finds clearly ahead, if any. With labels repaired every label, the declared Cyrillic
+// charset's too, gets the second opinion of its text (SecondOpinion), and valid UTF-8
+// counts only when it reads as plausible text, or no single-byte reading does
+// (Utf8Counts). UTF-8 is read best fit while TranslateLatin is on (ReadingOf).
 DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
                           const HeaderStats& stats);
 
-// Translates raw 8-bit text in place through `charset` (UTF-8 is converted); returns the
-// new length (UTF-8 shrinks, a table keeps it) and sets *changed when a byte changed.
+// Translates raw 8-bit text in place through `charset` (UTF-8 is converted, a Latin
+// charset written best fit; the text has room for TranslatedSizeFor); returns the new
+// length and sets *changed when a byte changed.
 std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length, bool* changed);

@@ -76,21 +76,36 @@ struct WordHead {
 // The charset a word's name stands for, or null when the word is not to be decoded.
 const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
     const DecoderSwitches& on = context.switches;
+    const bool repair = RepairsLabels(on);
     const Charset* charset = FindCharset(name, length);
-    if (charset == nullptr && RepairsLabels(on)) {
+    if (charset == nullptr && repair) {
         charset = FindCharsetByLabel(name, length);
     }
-    // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says.
-    if (charset != nullptr && charset->kind == CharsetKind::Utf8 && !(on.translate && on.utf8)) {
-        charset = nullptr;
+    if (charset != nullptr) {
+        // A label that is repaired reads as the message's bytes say.
+        const Charset* label = repair ? RepairedLabel(context.message, charset) : charset;
+        switch (charset->kind) {
+            case CharsetKind::Declared:
+                return context.message.unknownWords;
+            // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says; so
+            // is one in a Latin charset while TranslateLatin is.
+            case CharsetKind::Utf8:
+                if (on.translate && on.utf8) {
+                    return ReadingOf(label, on);
+                }
+                break;
+            case CharsetKind::Latin:
+                if (WritesBestFit(on)) {
+                    return label;
+                }
+                break;
+            case CharsetKind::Windows1251:
+            case CharsetKind::Table:
+            case CharsetKind::Unlisted:
+                return label;
+        }
     }
-    if (charset == nullptr) {
-        return on.ignoreCharset ? &kUnlisted : nullptr;
-    }
-    if (charset->kind == CharsetKind::Declared) {
-        return context.message.unknownWords;
-    }
-    return RepairsLabels(on) ? RepairedLabel(context.message, charset) : charset;
+    return on.ignoreCharset ? &kUnlisted : nullptr;
 }
 
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
@@ -161,10 +176,17 @@ void CopyPlainText(Scan& s) {
     TranslateCopiedRawText(s, run, n);
 }
 
-// Counts a decoded word's translation afterwards, when the mode asks for one.
-void TranslateWholeWord(Scan& s, const Charset& charset, char* start, const char* stop) {
-    switch (TranslateBytes(reinterpret_cast<unsigned char*>(start), charset,
-                           static_cast<std::size_t>(stop - start))) {
+// Translates a decoded word afterwards and returns its new end; the translation counts
+// when the mode asks for one (else only a Latin word gets here: best fit is written after
+// decoding, the word's literal bytes too, as UTF-8 is).
+char* TranslateWholeWord(Scan& s, const Charset& charset, char* start, const char* stop) {
+    std::size_t length = 0;
+    const TranslateOutcome r = TranslateBytes(reinterpret_cast<unsigned char*>(start), charset,
+                                              static_cast<std::size_t>(stop - start), &length);
+    if (s.mode.translation == WordTranslation::DecodedBytes) {
+        return start + length;
+    }
+    switch (r) {
         case TranslateOutcome::Translated:
             ++s.decoded;
             break;
@@ -174,6 +196,7 @@ void TranslateWholeWord(Scan& s, const Charset& charset, char* start, const char
         case TranslateOutcome::AlreadyWindows1251:
             break;
     }
+    return start + length;
 }
 
 // A word's text ended with its "?=", not with the end of the text or of its B groups.
@@ -242,8 +265,8 @@ bool DecodeWord(Scan& s) {
     // A UTF-8 word (also "UNKNOWN" in a message declaring utf-8) is decoded without a
     // table and converted with its run; it counts once.
     const bool utf8 = translate && head.charset->kind == CharsetKind::Utf8;
-    if (translate && !byDecoder && !utf8) {
-        TranslateWholeWord(s, *head.charset, start, e.out);
+    if (translate && !utf8 && (!byDecoder || head.charset->kind == CharsetKind::Latin)) {
+        e.out = TranslateWholeWord(s, *head.charset, start, e.out);
     }
     if (utf8 || s.utf8.start != nullptr) {
         e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8);
@@ -293,8 +316,16 @@ void NoteFoldEdge(Scan& s, const char* destination, Fold* fold) {
     const auto tail = static_cast<std::size_t>(s.end - s.wordEnd);
     if (s.utf8.start != nullptr) {
         // Nothing but blanks and a line feed after the run: it ends with the last word.
-        fold->openRun = static_cast<std::size_t>(s.utf8.start - destination);
-        s.utf8.start = nullptr;
+        // Only its last bytes, which a word on the next line could still change, are left
+        // open; the rest is converted now, so that a run carried from line to line never
+        // grows.
+        const std::size_t open =
+            Utf8OpenTail(s.utf8.start, static_cast<std::size_t>(s.utf8.end - s.utf8.start));
+        s.utf8.end -= open;
+        s.o = CloseUtf8Run(&s.utf8, s.o);
+        if (open > 0) {
+            fold->openRun = static_cast<std::size_t>(s.o - destination) - tail - open;
+        }
     }
     fold->wordEnd = static_cast<std::size_t>(s.o - destination) - tail;
 }
@@ -336,12 +367,25 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
 
 ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, Fold* fold) {
-    Scan s{context, mode, source,  source + length,         destination, 0, 0, false, source,
-           nullptr, {},   nullptr, context.message.rawText, false};
+    const bool bestFit = WritesBestFit(context.switches);
+    Scan s{context,
+           mode,
+           source,
+           source + length,
+           destination,
+           0,
+           0,
+           false,
+           source,
+           nullptr,
+           {nullptr, nullptr, bestFit},
+           nullptr,
+           context.message.rawText,
+           false};
     if (fold != nullptr && fold->carriedRun + fold->heldText > 0) {
         char* const runEnd = destination + fold->carriedRun;
         if (fold->carriedRun > 0) {
-            s.utf8 = {destination, runEnd};
+            s.utf8 = {destination, runEnd, bestFit};
         }
         s.o = runEnd + fold->heldText;
         // Only blanks may stand between the held text and the word that folds.

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decode/charsets.h"
 #include "decode/message.h"
+#include "decode/utf8.h"
 #include "decode/word_decoders.h"
 
 enum class DecodeResult : int {
@@ -44,14 +46,24 @@ struct DecodeMode {
     DecodedEscape escape;  // null: decoded bytes are written as they are
 };
 
-// The destination size the scanner needs for a source of `length` characters: an
-// escape may make four bytes of a decoded '<', so a Base64 group of four characters can
-// give twelve bytes; without one no word's output is longer than the word. Bytes after
-// the terminator, within this size, may be overwritten: when an escaped Q word turns out
-// undecodable, when UTF-8 is converted behind its decoded bytes, and by the vector steps
+// Output bytes the scanner may need for each source character. An escape makes four bytes
+// of a decoded '<', so a Base64 group of four characters can give twelve. Best fit: a byte
+// of a Latin charset can become kLongestByteFit bytes («½» "1/2"), also a Q word's literal
+// byte, one source character; a UTF-8 run growing in place needs at most kUtf8MostPerByte
+// bytes for each of its bytes of 0x80 and above (utf8.h), each decoded from one source
+// character at least, and one for each other byte. Without either, no word's output is
+// longer than the word.
+inline constexpr std::size_t kMostPerSourceChar = 3;
+static_assert(kLongestByteFit <= kMostPerSourceChar && kUtf8MostPerByte <= kMostPerSourceChar);
+
+// The destination size the scanner needs for a source of `length` characters, escaped or
+// not, with best fit (WritesBestFit) or not. Bytes after the terminator, within this
+// size, may be overwritten when an escaped Q word turns out undecodable, or when UTF-8 is
+// converted behind its decoded bytes, and by the vector steps
 // (cpu_paths), which store 16 bytes at a time.
-constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped) {
-    return (escaped ? 3 * length : length) + 1;
+constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped, bool bestFit = true) {
+    const std::size_t most = escaped ? kMostPerSourceChar : bestFit ? kLongestByteFit : 1;
+    return most * length + 1;
 }
 
 // Where a header line may meet the next one across a fold: two adjacent encoded words
@@ -72,8 +84,9 @@ struct Fold {
     // Out: the output offset just after the last decoded word, closed by its "?=", when
     // nothing but blanks and the line feed follows it in the source; else kNoFold.
     std::size_t wordEnd;
-    // Out: where a UTF-8 run that ends at wordEnd starts. It is left unconverted, for the
-    // caller to convert or to carry into the next line; else kNoFold.
+    // Out: where the open tail (Utf8OpenTail) of a UTF-8 run that ends at wordEnd starts.
+    // It is left unconverted, for the caller to convert or to carry into the next line;
+    // else kNoFold.
     std::size_t openRun;
 };
 

@@ -6,233 +6,301 @@
 #include <iterator>
 
 #include "decode/ascii.h"
+#include "decode/fit_table.h"
 
 namespace {
 
-// first..last of the upper half hold consecutive code points from codePoint on.
-struct ChartRun {
-    unsigned char first;
-    unsigned char last;
-    char16_t codePoint;
-};
+using fit_table::EntryOf;
+using fit_table::FitText;
+using fit_table::kKept;
+using fit_table::kNoFit;
+using fit_table::kTable;
+using fit_table::kText;
 
-// The Windows-1251 chart, 0x80-0xFF; 0x98 holds no character.
-constexpr ChartRun kChart[] = {
-    {0x80, 0x81, 0x0402},  // Ђ Ѓ
-    {0x82, 0x82, 0x201A},  // ‚
-    {0x83, 0x83, 0x0453},  // ѓ
-    {0x84, 0x84, 0x201E},  // „
-    {0x85, 0x85, 0x2026},  // …
-    {0x86, 0x87, 0x2020},  // † ‡
-    {0x88, 0x88, 0x20AC},  // €
-    {0x89, 0x89, 0x2030},  // ‰
-    {0x8A, 0x8A, 0x0409},  // Љ
-    {0x8B, 0x8B, 0x2039},  // ‹
-    {0x8C, 0x8C, 0x040A},  // Њ
-    {0x8D, 0x8D, 0x040C},  // Ќ
-    {0x8E, 0x8E, 0x040B},  // Ћ
-    {0x8F, 0x8F, 0x040F},  // Џ
-    {0x90, 0x90, 0x0452},  // ђ
-    {0x91, 0x92, 0x2018},  // ‘ ’
-    {0x93, 0x94, 0x201C},  // “ ”
-    {0x95, 0x95, 0x2022},  // •
-    {0x96, 0x97, 0x2013},  // – —
-    {0x99, 0x99, 0x2122},  // ™
-    {0x9A, 0x9A, 0x0459},  // љ
-    {0x9B, 0x9B, 0x203A},  // ›
-    {0x9C, 0x9C, 0x045A},  // њ
-    {0x9D, 0x9D, 0x045C},  // ќ
-    {0x9E, 0x9E, 0x045B},  // ћ
-    {0x9F, 0x9F, 0x045F},  // џ
-    {0xA0, 0xA0, 0x00A0},  // no-break space
-    {0xA1, 0xA1, 0x040E},  // Ў
-    {0xA2, 0xA2, 0x045E},  // ў
-    {0xA3, 0xA3, 0x0408},  // Ј
-    {0xA4, 0xA4, 0x00A4},  // ¤
-    {0xA5, 0xA5, 0x0490},  // Ґ
-    {0xA6, 0xA7, 0x00A6},  // ¦ §
-    {0xA8, 0xA8, 0x0401},  // Ё
-    {0xA9, 0xA9, 0x00A9},  // ©
-    {0xAA, 0xAA, 0x0404},  // Є
-    {0xAB, 0xAE, 0x00AB},  // « ¬ soft hyphen ®
-    {0xAF, 0xAF, 0x0407},  // Ї
-    {0xB0, 0xB1, 0x00B0},  // ° ±
-    {0xB2, 0xB2, 0x0406},  // І
-    {0xB3, 0xB3, 0x0456},  // і
-    {0xB4, 0xB4, 0x0491},  // ґ
-    {0xB5, 0xB7, 0x00B5},  // µ ¶ ·
-    {0xB8, 0xB8, 0x0451},  // ё
-    {0xB9, 0xB9, 0x2116},  // №
-    {0xBA, 0xBA, 0x0454},  // є
-    {0xBB, 0xBB, 0x00BB},  // »
-    {0xBC, 0xBC, 0x0458},  // ј
-    {0xBD, 0xBD, 0x0405},  // Ѕ
-    {0xBE, 0xBE, 0x0455},  // ѕ
-    {0xBF, 0xBF, 0x0457},  // ї
-    {0xC0, 0xFF, 0x0410},  // А-я
-};
-
-constexpr unsigned char kNoCharacter = 0x98;
-
-struct UpperHalf {
-    char16_t codePoint[128];  // of byte 0x80 + i; 0 for none
-};
-
-constexpr UpperHalf BuildUpperHalf() {
-    UpperHalf h{};
-    for (const ChartRun& r : kChart) {
-        for (int b = r.first; b <= r.last; ++b) {
-            h.codePoint[b - 0x80] = static_cast<char16_t>(r.codePoint + (b - r.first));
+// Every byte of the chart but 0x98 holds a character outside ASCII and the C1 controls,
+// and no two bytes hold the same one, so the way back is unambiguous.
+constexpr bool ChartComplete() {
+    int characters = 0;
+    for (int b = 0x80; b < 0x100; ++b) {
+        for (const fit_table::ChartRun& r : fit_table::kCp1251Chart) {
+            if (b >= r.first && b <= r.last) {
+                const std::uint32_t c = r.codePoint + static_cast<std::uint32_t>(b - r.first);
+                characters += c >= 0xA0 && EntryOf(c) == (kKept | b) ? 1 : 0;
+            }
         }
     }
-    return h;
+    return characters == 127 && EntryOf(0x98) == kNoFit;
+}
+static_assert(ChartComplete());
+static_assert(EntryOf(0x0410) == (kKept | 0xC0) && EntryOf(0x044F) == (kKept | 0xFF) &&
+              EntryOf(0x2116) == (kKept | 0xB9) && EntryOf(0x20AC) == (kKept | 0x88));
+static_assert(EntryOf(0x00E9) == 'e' && EntryOf(0x4E2D) == kNoFit && EntryOf(0x10FFFF) == kNoFit);
+
+// A best fit is never longer than kUtf8MostPerByte bytes for each byte of the character's
+// UTF-8 (the bound the callers' room is made for), and never makes a '<' (the header pass
+// escapes only the '<' the decoders make) or a control character.
+constexpr std::size_t Utf8Length(std::uint32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-constexpr UpperHalf kUpper = BuildUpperHalf();
-
-// Every byte but 0x98 holds a character outside ASCII and the C1 controls, and no
-// two bytes hold the same one, so the way back is unambiguous.
-constexpr bool ChartComplete() {
-    for (int i = 0; i < 128; ++i) {
-        const bool none = kUpper.codePoint[i] == 0;
-        if (none != (i + 0x80 == kNoCharacter) || (!none && kUpper.codePoint[i] < 0xA0)) {
+constexpr bool FitsInRoom() {
+    for (const best_fit::FitRun& r : best_fit::kFits) {
+        const auto length = static_cast<std::size_t>(fit_table::TextLength(r.text));
+        if (length > kUtf8MostPerByte * Utf8Length(r.first)) {
             return false;
         }
-        for (int j = 0; j < i; ++j) {
-            if (!none && kUpper.codePoint[j] == kUpper.codePoint[i]) {
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto b = static_cast<unsigned char>(r.text[i]);
+            if (b == '<' || b < 0x20 || b == 0x7F) {
                 return false;
             }
         }
     }
     return true;
 }
-static_assert(ChartComplete());
-
-// А-я, most of Russian text, take a shortcut: 0xC0-0xFF are U+0410-U+044F in order.
-constexpr char16_t kFirstLetter = 0x0410;
-constexpr char16_t kLastLetter = 0x044F;
-constexpr bool LettersInOrder() {
-    for (int i = 0; i <= kLastLetter - kFirstLetter; ++i) {
-        if (kUpper.codePoint[0xC0 - 0x80 + i] != kFirstLetter + i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(LettersInOrder());
-static_assert(kUpper.codePoint[0xB9 - 0x80] == 0x2116 && kUpper.codePoint[0x88 - 0x80] == 0x20AC);
-
-struct Pair {
-    char16_t codePoint;
-    unsigned char byte;
-};
-
-struct ReverseChart {
-    Pair pairs[127];  // by code point
-};
-
-constexpr ReverseChart BuildReverse() {
-    ReverseChart r{};
-    std::size_t n = 0;
-    for (int i = 0; i < 128; ++i) {
-        if (kUpper.codePoint[i] == 0) {
-            continue;
-        }
-        // Insertion sort: the table is small and built once, at compile time.
-        std::size_t k = n++;
-        while (k > 0 && r.pairs[k - 1].codePoint > kUpper.codePoint[i]) {
-            r.pairs[k] = r.pairs[k - 1];
-            --k;
-        }
-        r.pairs[k] = {kUpper.codePoint[i], static_cast<unsigned char>(0x80 + i)};
-    }
-    return r;
-}
-
-constexpr ReverseChart kReverse = BuildReverse();
-static_assert(kReverse.pairs[0].codePoint == 0x00A0 && kReverse.pairs[126].codePoint == 0x2122);
-
-// The byte of a code point of 0x80 or above, or "?" when Windows-1251 has none.
-constexpr unsigned char Cp1251Byte(std::uint32_t codePoint) {
-    if (codePoint >= kFirstLetter && codePoint <= kLastLetter) {
-        return static_cast<unsigned char>(0xC0 + (codePoint - kFirstLetter));
-    }
-    const Pair* end = std::end(kReverse.pairs);
-    const Pair* at =
-        std::lower_bound(std::begin(kReverse.pairs), end, codePoint,
-                         [](const Pair& p, std::uint32_t c) { return p.codePoint < c; });
-    return at != end && at->codePoint == codePoint ? at->byte : '?';
-}
+static_assert(FitsInRoom());
 
 // The Cyrillic block's first 128 code points, U+0400-U+047F, written D0 80 to D1 BF: their
 // bytes by the second byte of the pair (the lead's low bit selects the half), "?" for
-// those Windows-1251 lacks. Nearly all of Russian and Ukrainian text: one lookup a letter.
+// those Windows-1251 lacks; with best fit, the fit of each (never more than one byte).
+// Nearly all of Russian and Ukrainian text: one lookup a letter.
 struct CyrillicPairs {
-    unsigned char byte[2][64];
+    unsigned char byte[2][2][64];  // [best fit][lead & 1][second & 0x3F]
 };
 
 constexpr CyrillicPairs BuildCyrillicPairs() {
     CyrillicPairs m{};
     for (std::uint32_t c = 0x0400; c < 0x0480; ++c) {
         const std::uint32_t lead = 0xC0 | (c >> 6);
-        m.byte[lead & 1][c & 0x3F] = Cp1251Byte(c);
+        const std::uint16_t entry = EntryOf(c);
+        m.byte[0][lead & 1][c & 0x3F] = fit_table::OwnByte(entry);
+        m.byte[1][lead & 1][c & 0x3F] = entry >= kText    ? 0
+                                        : entry == kNoFit ? '?'
+                                                          : static_cast<unsigned char>(entry);
     }
     return m;
 }
 
 constexpr CyrillicPairs kCyrillicPairs = BuildCyrillicPairs();
-static_assert(kCyrillicPairs.byte[0][0x10] == 0xC0 && kCyrillicPairs.byte[1][0x0F] == 0xFF &&
-              kCyrillicPairs.byte[1][0x11] == 0xB8 && kCyrillicPairs.byte[0][0x00] == '?');
+static_assert(kCyrillicPairs.byte[0][0][0x10] == 0xC0 && kCyrillicPairs.byte[0][1][0x0F] == 0xFF &&
+              kCyrillicPairs.byte[0][1][0x11] == 0xB8 && kCyrillicPairs.byte[0][0][0x00] == '?');
+
+// Whether a byte stands among the pairs: with best fit (1) or without (0).
+constexpr bool PairsHold(int fit, unsigned char b) {
+    int found = 0;
+    for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < 64; ++i) {
+            found += kCyrillicPairs.byte[fit][half][i] == b ? 1 : 0;
+        }
+    }
+    return found > 0;
+}
+
+constexpr bool PairsAreOneByte() {
+    return !PairsHold(1, 0);
+}
+static_assert(PairsAreOneByte());
+static_assert(kCyrillicPairs.byte[1][0][0x00] == 0xC5);  // Ѐ: Е
+
+// The letters a mark after them can make into another letter.
+struct ComposableBases {
+    bool is[256];
+};
+
+constexpr ComposableBases BuildComposableBases() {
+    ComposableBases m{};
+    for (const best_fit::Composition& c : best_fit::kCompositions) {
+        m.is[c.base] = true;
+    }
+    return m;
+}
+
+constexpr ComposableBases kComposableBases = BuildComposableBases();
+
+// Each such letter is in U+0400-U+047F, written as one of the pairs above.
+constexpr bool BasesArePairs() {
+    return std::all_of(std::begin(best_fit::kCompositions), std::end(best_fit::kCompositions),
+                       [](const best_fit::Composition& c) { return PairsHold(0, c.base); });
+}
+static_assert(BasesArePairs());
+
+// One character, or one maximal subpart of a malformed sequence, at the start of the
+// bytes: how many bytes it takes and its entry (kNoFit when malformed).
+struct Piece {
+    std::size_t length;
+    std::uint16_t entry;
+};
+
+inline Piece ReadPiece(const unsigned char* p, const unsigned char* end) {
+    const Utf8Lead expected = Utf8LeadOf(p[0]);
+    unsigned char low = expected.low;
+    unsigned char high = expected.high;
+    // The lead's payload: 5, 4 or 3 bits for one, two or three continuation bytes.
+    const auto needed = static_cast<std::size_t>(expected.follow);
+    std::uint32_t codePoint = p[0] & (0x3Fu >> needed);
+    std::size_t n = 1;
+    for (; n <= needed; ++n) {
+        // A byte out of range ends the malformed part unread: it may start the next.
+        if (p + n == end || p[n] < low || p[n] > high) {
+            return {n, kNoFit};
+        }
+        codePoint = (codePoint << 6) | (p[n] & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {n, needed > 0 ? EntryOf(codePoint) : kNoFit};
+}
+
+// What an entry is written as: its one byte, or a text of the table.
+struct Written {
+    unsigned char byte;
+    const FitText* text;  // null: the byte
+};
+
+inline Written WrittenAs(std::uint16_t entry, bool bestFit) {
+    if (!bestFit || entry < kText) {
+        return {bestFit && entry != kNoFit ? static_cast<unsigned char>(entry)
+                                           : fit_table::OwnByte(entry),
+                nullptr};
+    }
+    return {0, &kTable.texts[entry - kText]};
+}
+
+// Where a conversion stands: the next byte to read and the next to write. Writing never
+// passes reading, so the text may be converted where it is.
+struct Cursor {
+    const unsigned char* in;
+    unsigned char* out;
+};
+
+// Converts the pieces from c.in to `end`, writing at c.out; `first` is where the
+// conversion's output starts (a mark may change the letter before it, from there on).
+// Stops before a piece whose text would overwrite bytes not yet read.
+// Inlined into each caller: a run is often a few letters, and a call costs as much.
+template <bool kBestFit>
+[[gnu::always_inline]] inline Cursor ConvertPieces(Cursor c, const unsigned char* end,
+                                                   const unsigned char* first) {
+    const unsigned char(&pairs)[2][64] = kCyrillicPairs.byte[kBestFit ? 1 : 0];
+    const unsigned char* in = c.in;
+    unsigned char* out = c.out;
+    while (in < end) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++in;
+            continue;
+        }
+        // Russian text: nearly every other character is one of these pairs.
+        if ((lead & 0xFE) == 0xD0 && in + 1 < end && (in[1] & 0xC0) == 0x80) [[likely]] {
+            *out++ = pairs[lead & 1][in[1] & 0x3F];
+            in += 2;
+            continue;
+        }
+        const Piece piece = ReadPiece(in, end);
+        if (!kBestFit || piece.entry < kText) {
+            const Written w = WrittenAs(piece.entry, kBestFit);
+            *out++ = w.byte;
+            in += piece.length;
+            continue;
+        }
+        const FitText& text = kTable.texts[piece.entry - kText];
+        if (out + text.length > in + piece.length) {
+            break;
+        }
+        in += piece.length;
+        if (text.composition != fit_table::kNoComposition && out > first) {
+            const unsigned char letter = kTable.composed[text.composition][out[-1]];
+            if (letter != 0) {
+                out[-1] = letter;
+            }
+        }
+        std::memcpy(out, text.bytes, text.length);
+        out += text.length;
+    }
+    return {in, out};
+}
+
+Cursor ConvertPieces(Cursor c, const unsigned char* end, const unsigned char* first, bool bestFit) {
+    return bestFit ? ConvertPieces<true>(c, end, first) : ConvertPieces<false>(c, end, first);
+}
+
+// The length the pieces from `in` to `end` convert to, and how far at most the output
+// runs ahead of the input on the way (0 when it never does).
+std::size_t MeasurePieces(const unsigned char* in, const unsigned char* end, bool bestFit,
+                          std::size_t* ahead) {
+    std::size_t read = 0;
+    std::size_t written = 0;
+    *ahead = 0;
+    while (in + read < end) {
+        const Piece piece = ReadPiece(in + read, end);
+        const Written w = WrittenAs(piece.entry, bestFit);
+        read += piece.length;
+        written += w.text == nullptr ? 1 : w.text->length;
+        *ahead = written > read ? std::max(*ahead, written - read) : *ahead;
+    }
+    return written;
+}
 
 }  // namespace
 
 unsigned char Cp1251ByteOf(std::uint32_t codePoint) {
-    return Cp1251Byte(codePoint);
+    return fit_table::OwnByte(EntryOf(codePoint));
 }
 
-std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count) {
-    std::size_t in = 0;
-    std::size_t out = 0;  // never past `in`: each output byte stands for one or more read
-    while (in < count) {
-        const unsigned char lead = buffer[in++];
-        if (lead < 0x80) {
-            buffer[out++] = lead;
-            continue;
+std::size_t Utf8ToCp1251Keeping(unsigned char* buffer, std::size_t count, std::size_t after,
+                                bool bestFit) {
+    unsigned char* const end = buffer + count;
+    const Cursor c = ConvertPieces({buffer, buffer}, end, buffer, bestFit);
+    if (c.in == end) {
+        const auto length = static_cast<std::size_t>(c.out - buffer);
+        if (after > 0 && length != count) {
+            std::memmove(c.out, end, after);
         }
-        if ((lead == 0xD0 || lead == 0xD1) && in < count && (buffer[in] & 0xC0) == 0x80) {
-            buffer[out++] = kCyrillicPairs.byte[lead & 1][buffer[in++] & 0x3F];
-            continue;
-        }
-        const Utf8Lead expected = Utf8LeadOf(lead);
-        unsigned char low = expected.low;
-        unsigned char high = expected.high;
-        // The lead's payload: 5, 4 or 3 bits for one, two or three continuation bytes.
-        const int needed = static_cast<int>(expected.follow);
-        std::uint32_t codePoint = lead & (0x3Fu >> needed);
-        bool whole = needed > 0;
-        for (int i = 0; i < needed; ++i) {
-            // A byte out of range ends the malformed part unread: it may start the next.
-            if (in == count || buffer[in] < low || buffer[in] > high) {
-                whole = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (buffer[in++] & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-        }
-        buffer[out++] = whole ? Cp1251Byte(codePoint) : '?';
+        return length;
     }
-    return out;
+    // A best fit longer than what it replaces, with more text behind it (rare: «½» is
+    // "1/2"): the rest is moved up far enough that the output never overtakes it, the
+    // bytes after the text further still, and the rest converted from there.
+    std::size_t ahead = 0;
+    const auto rest = static_cast<std::size_t>(end - c.in);
+    const std::size_t written = MeasurePieces(c.in, end, bestFit, &ahead);
+    const std::size_t parked = std::max(written, ahead + rest);
+    std::memmove(c.out + parked, end, after);
+    std::memmove(c.out + ahead, c.in, rest);
+    const Cursor d = ConvertPieces({c.out + ahead, c.out}, c.out + ahead + rest, buffer, bestFit);
+    std::memmove(d.out, c.out + parked, after);
+    return static_cast<std::size_t>(d.out - buffer);
+}
+
+std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count, bool bestFit) {
+    return Utf8ToCp1251Keeping(buffer, count, 0, bestFit);
+}
+
+std::size_t Utf8OpenTail(const char* text, std::size_t length) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    std::size_t follow = 0;  // continuation bytes at the end
+    while (follow < length && follow < 3 && (t[length - 1 - follow] & 0xC0) == 0x80) {
+        ++follow;
+    }
+    std::size_t open = 0;
+    if (follow < length && Utf8LeadOf(t[length - 1 - follow]).follow > follow) {
+        open = follow + 1;
+    }
+    const std::size_t before = length - open;
+    if (before >= 2 && (t[before - 2] == 0xD0 || t[before - 2] == 0xD1) &&
+        (t[before - 1] & 0xC0) == 0x80 &&
+        kComposableBases.is[kCyrillicPairs.byte[0][t[before - 2] & 1][t[before - 1] & 0x3F]]) {
+        open += 2;
+    }
+    return open;
 }
 
 char* CloseUtf8Run(Utf8Run* run, const char* outputEnd) {
     const auto length = static_cast<std::size_t>(run->end - run->start);
-    char* converted =
-        run->start + Utf8ToCp1251(reinterpret_cast<unsigned char*>(run->start), length);
     const auto after = static_cast<std::size_t>(outputEnd - run->end);
-    if (converted != run->end) {
-        std::memmove(converted, run->end, after);
-    }
+    char* const converted =
+        run->start + Utf8ToCp1251Keeping(reinterpret_cast<unsigned char*>(run->start), length,
+                                         after, run->bestFit);
     run->start = nullptr;
     run->end = nullptr;
     return converted + after;
@@ -241,7 +309,7 @@ char* CloseUtf8Run(Utf8Run* run, const char* outputEnd) {
 char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8) {
     if (run->start != nullptr && !(utf8 && wordStart == run->end)) {
         char* const end = CloseUtf8Run(run, wordEnd);
-        wordStart -= wordEnd - end;
+        wordStart += end - wordEnd;
         wordEnd = end;
     }
     if (utf8) {

@@ -7,7 +7,11 @@
 
 namespace {
 
-constexpr OptionEntry kDefaults[kOptionCount] = {
+struct Entries {
+    OptionEntry of[kOptionCount];
+};
+
+constexpr Entries kDefaults = {{
     {1, 1, "Active", IDC_ACTIVE},
     {0, 1, "CombineMultiLines", IDC_COMBINE_MULTI_LINES},
     {1, 1, "IgnoreCharSet", IDC_IGNORE_CHARSET},
@@ -18,20 +22,21 @@ constexpr OptionEntry kDefaults[kOptionCount] = {
     {1, 0, "TranslateUtf8", -1},        // edited by hand only; 0 keeps utf-8 words as they are
     {1, 0, "TranslateRawHeaders", -1},  // edited by hand only; works with TranslateHeaders
     {1, 0, "RepairCharsetLabels", -1},  // edited by hand only; works with TranslateHeaders
-};
+    {1, 0, "TranslateLatin", -1},       // edited by hand only; works with TranslateHeaders
+}};
 
 // An entry left out above would be zero: no key to load it by.
-static_assert(kDefaults[kOptionCount - 1].key != nullptr);
+static_assert(kDefaults.of[kOptionCount - 1].key != nullptr);
+
+// The table itself: a copy of the defaults, whole, however many options there are.
+Entries Values = kDefaults;
 
 constexpr char kBaseName[] = LSP_NAME;
 constexpr char kPageName[] = LSP_NAME ".html";
 
 }  // namespace
 
-OptionEntry OptionTable[kOptionCount] = {
-    kDefaults[0], kDefaults[1], kDefaults[2], kDefaults[3], kDefaults[4],
-    kDefaults[5], kDefaults[6], kDefaults[7], kDefaults[8], kDefaults[9],
-};
+OptionEntry (&OptionTable)[kOptionCount] = Values.of;
 
 char SettingsFilePath[kMaxPath];
 char HelpFilePath[kMaxPath];
@@ -39,7 +44,7 @@ char HelpPagePath[kMaxPath];
 
 void ResetOptionsToDefaults() {
     for (int i = 0; i < kOptionCount; ++i) {
-        OptionTable[i].value = kDefaults[i].value;
+        OptionTable[i].value = kDefaults.of[i].value;
     }
 }
 

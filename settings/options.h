@@ -24,10 +24,11 @@ enum OptionIndex : int {
     kTranslateUtf8,
     kTranslateRawHeaders,
     kRepairCharsetLabels,
+    kTranslateLatin,
     kOptionCount
 };
 
-extern OptionEntry OptionTable[kOptionCount];
+extern OptionEntry (&OptionTable)[kOptionCount];
 
 inline bool OptionOn(OptionIndex option) {
     return OptionTable[option].value != 0;

@@ -116,7 +116,10 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
     held.blanks = 0;
     // A NUL inside the piece would end the text the scanner sees: written as it is.
     const bool plain = !MayHoldEncodedWord(start, length) || HoldsNul(start, length);
-    char* const room = ReserveAfter(out, lead, plain ? text : DecodedSizeFor(length, true));
+    // Raw text written best fit may grow.
+    const Charset* raw = pass.context.message.rawText;
+    const std::size_t plainSize = raw != nullptr ? TranslatedSizeFor(*raw, text) : text;
+    char* const room = ReserveAfter(out, lead, plain ? plainSize : DecodedSizeFor(length, true));
     if (room == nullptr) {
         return false;
     }
@@ -124,7 +127,6 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
         char* const copy = room + lead.length;
         byte_runs::Copy(copy, start, text);
         bool changed = false;
-        const Charset* raw = pass.context.message.rawText;
         const std::size_t written =
             raw != nullptr ? TranslateRawText(*raw, copy, text, &changed) : text;
         CommitBytes(out, lead.length + written);
@@ -278,7 +280,8 @@ char* EscapeDecodedLessThan(char* start, char* end) {
 
 DecoderSwitches SwitchesFromOptions() {
     return {OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders), OptionOn(kTranslateUtf8),
-            OptionOn(kTranslateRawHeaders), OptionOn(kRepairCharsetLabels)};
+            OptionOn(kTranslateRawHeaders), OptionOn(kRepairCharsetLabels),
+            OptionOn(kTranslateLatin)};
 }
 
 DecodeContext ReadHostHeaders(const char* rawHeaders) {

@@ -61,8 +61,10 @@ ResultCode UpdateSubjectWindow(const MessageFileRecord* input, const DecodeConte
         return Ok;
     }
     const std::size_t length = std::strlen(subject);
-    // Without escaping the decoded subject is never longer than its source.
-    auto* buffer = static_cast<char*>(SubjectBufferAllocator(length + 1));
+    // Without best fit the decoded subject is never longer than its source; with it, it
+    // may be («½» is "1/2").
+    const std::size_t size = DecodedSizeFor(length, false, WritesBestFit(context.switches));
+    auto* buffer = static_cast<char*>(SubjectBufferAllocator(size));
     if (buffer == nullptr) {
         std::free(extracted);
         if (status != nullptr) {

@@ -9,9 +9,12 @@ line decoded by base64/quopri and translated to Windows-1251 by Python's codecs.
 
 Then the same for UTF-8 words, with TranslateUtf8 on and off: text of Russian letters,
 Windows-1251's signs, characters it lacks and malformed bytes, cut at random byte
-offsets into adjacent words. With the option on, each run of adjacent words must be
-Python's bytes.decode("utf-8", "replace") then str.encode("cp1251", "replace") (both
-replace a malformed sequence per maximal subpart); off, the decoded bytes as they are.
+offsets into adjacent words. With the option on (TranslateLatin off), each run of
+adjacent words must be Python's bytes.decode("utf-8", "replace") then
+str.encode("cp1251", "replace") (both replace a malformed sequence per maximal
+subpart); off, the decoded bytes as they are. With TranslateLatin on too, a character
+Windows-1251 lacks is its decomposition without its marks where Windows-1251 has that,
+else "?".
 
 Last, subjects of Russian and Ukrainian text that Python's email.header.Header encoded in
 KOI8-R, KOI8-U and UTF-8 as a standard mailer does, split into words over folded lines:
@@ -26,6 +29,7 @@ import quopri
 import random
 import subprocess
 import sys
+import unicodedata
 
 RUSSIAN = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"
 ASCII = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,!-:;()=_"
@@ -90,15 +94,32 @@ def make_utf8_word(rng, raw):
     return b"=?" + label + b"?" + encoding.encode() + b"?" + data + b"?=", raw
 
 
+def best_fit(text):
+    """Each character in Windows-1251, or its decomposition without marks, or "?"."""
+    out = b""
+    for ch in text:
+        base = "".join(c for c in unicodedata.normalize("NFKD", ch) if not unicodedata.combining(c))
+        for candidate in (ch, base):
+            try:
+                out += candidate.encode("cp1251") if candidate else b"?"
+                break
+            except UnicodeEncodeError:
+                continue
+        else:
+            out += b"?"
+    return out
+
+
 def make_utf8_line(rng, number):
-    """A line of utf-8 words and what it becomes with TranslateUtf8 on and off."""
-    source = on = off = b"X-Utf8-%04d:" % number
+    """A line of utf-8 words and what it becomes with TranslateUtf8 on and off, and with
+    TranslateLatin on too."""
+    source = on = off = fit = b"X-Utf8-%04d:" % number
     for i in range(rng.randint(1, 3)):
         if len(source) > 500:
             break  # a line stays well within the header pass's 1023 characters
         # Runs apart: only text other than blanks keeps two words from joining.
         gap = rng.choice([b" plain ", b" (", b" <"] + ([] if i > 0 else [b" "]))
-        source, on, off = source + gap, on + gap, off + gap
+        source, on, off, fit = source + gap, on + gap, off + gap, fit + gap
         # One run: a text cut at random byte offsets into words with blanks between.
         text = b"".join(rng.choice(UTF8_PIECES) for _ in range(rng.randint(1, 10)))
         run = b""
@@ -110,7 +131,8 @@ def make_utf8_line(rng, number):
             run += decoded
         on += run.decode("utf-8", "replace").encode("cp1251", "replace").replace(b"<", b"&LT;")
         off += run.replace(b"<", b"&LT;")
-    return source, on, off
+        fit += best_fit(run.decode("utf-8", "replace")).replace(b"<", b"&LT;")
+    return source, on, off, fit
 
 
 def make_line(rng, number):
@@ -201,8 +223,11 @@ def main():
     lines = [make_line(rng, i) for i in range(args.lines)]
     utf8 = [make_utf8_line(rng, i) for i in range(args.lines)]
     ok = check(args, "config", b"", lines)
-    ok = check(args, "utf8-on", b"TranslateUtf8=1\r\n", [(s, on) for s, on, _ in utf8]) and ok
-    ok = check(args, "utf8-off", b"TranslateUtf8=0\r\n", [(s, off) for s, _, off in utf8]) and ok
+    ok = check(args, "utf8-on", b"TranslateUtf8=1\r\nTranslateLatin=0\r\n",
+               [(s, on) for s, on, _, _ in utf8]) and ok
+    ok = check(args, "utf8-off", b"TranslateUtf8=0\r\n", [(s, off) for s, _, off, _ in utf8]) and ok
+    ok = check(args, "utf8-best-fit", b"TranslateUtf8=1\r\n",
+               [(s, fit) for s, _, _, fit in utf8]) and ok
     # Folded subjects read as the sender wrote them, whether folded lines are joined or not.
     folded = [make_folded_subject(rng, i) for i in range(args.lines)]
     ok = check(args, "folded", b"", folded) and ok

@@ -1,8 +1,10 @@
-// The scanner on words made of random Russian and Ukrainian text in each charset it
-// knows, on every code path: the output is that text in Windows-1251 by Python's codecs
-// (charset_oracle.h), not by the plug-in's own tables. Input: a charset byte, then two bytes a
-// character: the first picks the character; of the second, bit 7 ends the word after it, bit 6 puts
-// plain text rather than a space between that word and the next, bit 5 picks B over Q for the next.
+// The scanner on words made of random Russian and Ukrainian text (and European text in the
+// Latin charsets and UTF-8) in each charset it knows, with TranslateLatin on, on every code
+// path: the output is that text in Windows-1251 by Python's codecs and Unicode data
+// (charset_oracle.h), not by the plug-in's own tables. Input: a charset byte, then two
+// bytes a character: the first picks the character; of the second, bit 7 ends the word
+// after it, bit 6 puts plain text rather than a space between that word and the next,
+// bit 5 picks B over Q for the next.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const OracleChar& ch = charset.chars[data[i] % charset.count];
         const std::uint8_t c = data[i + 1];
         word += ch.encoded;
-        text += static_cast<char>(ch.cp1251);
+        text += ch.cp1251;
         if ((c & 0x80) != 0 || i + 3 >= size) {
             closeWord((c & 0x40) != 0);
             b = (c & 0x20) != 0;
@@ -59,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(src, source.c_str(), source.size() + 1);
     const std::size_t bound = DecodedSizeFor(source.size(), true);
     char* out = static_cast<char*>(std::malloc(bound));
-    const DecodeContext context = ReadMessage({true, true, true}, nullptr, HeaderStats{});
+    const DecodeContext context = ReadMessage(
+        {.ignoreCharset = true, .translate = true, .utf8 = true, .raw = false, .latin = true},
+        nullptr, HeaderStats{});
     for (const cpu_paths::Path path : PathsToRun()) {
         cpu_paths::Use(path);
         const ScanResult r = DecodeEncodedWords(context, kHeaderLineMode, src, source.size(), out);

@@ -1,8 +1,8 @@
 // The scanner over any header text. Input: an options byte (bit i switches the decoder's
 // switch of option i), a mode byte (bit 0 translate-now, bit 1 HTML, bit 2 pass the raw
 // headers, bits 3-5 the raw charset: 0 none, 1 found from the raw headers, 2-5 KOI8-R,
-// KOI8-U, CP866, ISO-8859-5, 6-7 UTF-8), then the source text; after its first NUL come
-// the raw headers used for "UNKNOWN" words and the raw charset.
+// KOI8-U, CP866, ISO-8859-5, 6-7 UTF-8; bit 6 TranslateLatin), then the source text; after its
+// first NUL come the raw headers used for "UNKNOWN" words and the raw charset.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +26,7 @@ DecodeContext ContextWith(DecoderSwitches switches, const char* raw, unsigned ch
     DecodeContext context = ReadMessage(switches, raw, stats);
     if (choice >= 2) {
         static const Charset* const kReadings[] = {&kKoi8r, &kKoi8u, &kCp866, &kIso88595};
-        context.message.rawText = choice >= 6 ? &kUtf8 : kReadings[choice - 2];
+        context.message.rawText = choice >= 6 ? ReadingOf(&kUtf8, switches) : kReadings[choice - 2];
     }
     return context;
 }
@@ -42,11 +42,35 @@ std::string AsciiOf(const std::string& s) {
     return ascii;
 }
 
+// Whether the bytes below 0x80 of `in` stand in `out` in their order (best fit may put
+// more between them).
+bool KeepsAscii(const std::string& in, const std::string& out) {
+    std::size_t j = 0;
+    for (const char c : in) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            while (j < out.size() && out[j] != c) {
+                ++j;
+            }
+            if (j == out.size()) {
+                return false;
+            }
+            ++j;
+        }
+    }
+    return true;
+}
+
 // `out` is `in` with its raw 8-bit text read through `raw`: bytes below 0x80 as they
-// were; through a table, each high byte stays one high byte.
+// were; through a table, each high byte stays one high byte; best fit, each high byte
+// (a Latin charset's) one to three bytes, or UTF-8 at most two bytes a byte.
 bool RawReadingOf(const std::string& in, const std::string& out, const Charset* raw) {
     if (raw == nullptr) {
         return out == in;
+    }
+    if (raw->bestFit) {
+        const bool latin = raw->kind == CharsetKind::Latin;
+        return KeepsAscii(in, out) && (!latin || out.size() >= in.size()) &&
+               out.size() <= (latin ? kLongestByteFit : kUtf8MostPerByte) * in.size();
     }
     if (raw->kind == CharsetKind::Utf8) {
         return out.size() <= in.size() && AsciiOf(out) == AsciiOf(in);
@@ -66,8 +90,9 @@ bool RawReadingOf(const std::string& in, const std::string& out, const Charset* 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const DecoderSwitches switches = SwitchesFromBits(TakeByte(data, size));
+    DecoderSwitches switches = SwitchesFromBits(TakeByte(data, size));
     const std::uint8_t mode = TakeByte(data, size);
+    switches.latin = (mode & 64) != 0;
     const bool translateNow = (mode & 1) != 0;
     const bool html = (mode & 2) != 0;
     const DecodeMode decodeMode{
@@ -87,12 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raw = static_cast<char*>(std::malloc(headers.size() + 1));
         std::memcpy(raw, headers.c_str(), headers.size() + 1);
     }
-    const std::size_t bound = DecodedSizeFor(source.size(), html);
+    const unsigned rawChoice = (mode >> 3) & 7;
+    const DecodeContext context = ContextWith(switches, raw, rawChoice, headers);
+    const std::size_t bound = DecodedSizeFor(source.size(), html, WritesBestFit(context.switches));
     char* out = static_cast<char*>(std::malloc(bound));
     std::memset(out, 0xA5, bound);
 
-    const unsigned rawChoice = (mode >> 3) & 7;
-    const DecodeContext context = ContextWith(switches, raw, rawChoice, headers);
     const Charset* const rawText = context.message.rawText;
     const ScanResult scan = DecodeEncodedWords(context, decodeMode, src, source.size(), out);
     const DecodeResult r = scan.result;
@@ -118,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rawText == nullptr) {
         FUZZ_CHECK(decoded.compare(0, first, source, 0, first) == 0);
         FUZZ_CHECK(!scan.rawChanged);
-    } else if (rawText->kind != CharsetKind::Utf8) {
+    } else if (rawText->kind != CharsetKind::Utf8 && !rawText->bestFit) {
         FUZZ_CHECK(RawReadingOf(source.substr(0, first), decoded.substr(0, first), rawText));
     }
     // The same text gives the same answer again.
@@ -129,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(scanAgain.result == r && scanAgain.rawChanged == scan.rawChanged &&
                second.compare(0, scanAgain.length, decoded) == 0 &&
                scanAgain.length == decoded.size());
-    if (!html) {
+    if (!html && !WritesBestFit(context.switches)) {
         FUZZ_CHECK(decoded.size() <= source.size());
     }
     // Decoding never makes line ends (a decoded CR or LF becomes a space), and with

@@ -2,9 +2,9 @@
 // option i), a mode byte (bit 0: the host gives a header record, its raw headers being
 // the file's header block; bit 1: it also gives that block as the Subject; bit 2: the
 // subject buffer cannot be allocated; bit 3: no status record; bit 4: TranslateRawHeaders,
-// the ninth option; bit 5: RepairCharsetLabels, the tenth), three length bytes and that
-// many bytes for the content type's
-// version, type and subtype, then the file.
+// the ninth option; bit 5: RepairCharsetLabels, the tenth; bit 6: TranslateLatin, the
+// eleventh), three length bytes and that many bytes for the content type's version, type
+// and subtype, then the file.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = TakeByte(data, size);
     OptionTable[kTranslateRawHeaders].value = (mode >> 4) & 1;
     OptionTable[kRepairCharsetLabels].value = (mode >> 5) & 1;
+    OptionTable[kTranslateLatin].value = (mode >> 6) & 1;
     const std::size_t lengths[3] = {TakeByte(data, size) % 121u, TakeByte(data, size) % 121u,
                                     TakeByte(data, size) % 121u};
     const std::string version = TakeText(data, size, lengths[0]);
@@ -101,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(status == nullptr || (status->message == nullptr && status->cleared2 == 0));
     FUZZ_CHECK(SubjectWindow().calls <= (subjectUpdate ? 1 : 0));
     if (SubjectWindow().calls == 1) {
-        FUZZ_CHECK(SubjectWindow().text.size() <= raw.size());
+        // Best fit may make a text longer than its bytes, never beyond the working buffer.
+        const bool bestFit = OptionOn(kTranslateLatin) && OptionOn(kTranslateHeaders);
+        FUZZ_CHECK(SubjectWindow().text.size() <= (bestFit ? kLongestByteFit : 1) * raw.size());
     }
 
     // The body comes out byte for byte after the header lines and the empty line.

@@ -1,8 +1,12 @@
 // UTF-8 converted to Windows-1251 in place, over any bytes. Valid UTF-8 is checked
 // against glibc's iconv, character by character (one it cannot give becomes "?"); any
-// input keeps its ASCII characters other than "?" in order, and never grows.
+// input keeps its ASCII characters other than "?" in order, and never grows. Best fit
+// (the first byte odd) stays within the room it asks for, keeps the bytes after the text
+// (the second byte says how many), and agrees with the plain conversion wherever that has
+// a character.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,7 +47,43 @@ char Cp1251Of(char32_t c) {
 
 }  // namespace
 
+namespace {
+
+void CheckBestFit(const std::string& input, std::size_t after, const std::string& plain) {
+    const std::size_t room = kUtf8MostPerByte * input.size() + after;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(room + 1));
+    std::memcpy(buffer, input.data(), input.size());
+    std::memset(buffer + input.size(), 'T', after);
+    const std::size_t n = Utf8ToCp1251Keeping(buffer, input.size(), after, true);
+    FUZZ_CHECK(n + after <= room);
+    FUZZ_CHECK(std::string(reinterpret_cast<char*>(buffer) + n, after) == std::string(after, 'T'));
+    const std::string fit(reinterpret_cast<const char*>(buffer), n);
+    std::free(buffer);
+    // The plain conversion's ASCII stands in the best fit too, in its order (a fit adds
+    // more, never a '<'; a mark may change the Cyrillic letter before it).
+    const auto count = [](const std::string& t, char c) {
+        return std::count(t.begin(), t.end(), c);
+    };
+    FUZZ_CHECK(count(fit, '<') == count(plain, '<'));
+    std::size_t j = 0;
+    for (const char c : AsciiBut(plain, '?')) {
+        while (j < fit.size() && fit[j] != c) {
+            ++j;
+        }
+        FUZZ_CHECK(j < fit.size());
+        ++j;
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const bool bestFit = size >= 2 && (data[0] & 1) != 0;
+    const std::size_t after = bestFit ? data[1] % 8 : 0;
+    if (bestFit) {
+        data += 2;
+        size -= 2;
+    }
     const std::string input(reinterpret_cast<const char*>(data), size);
     auto* buffer = static_cast<unsigned char*>(std::malloc(size + 1));
     std::memcpy(buffer, data, size);
@@ -60,6 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected += c < 0x80 ? static_cast<char>(c) : Cp1251Of(c);
         }
         FUZZ_CHECK(output == expected);
+    }
+    if (bestFit) {
+        CheckBestFit(input, after, output);
     }
     return 0;
 }

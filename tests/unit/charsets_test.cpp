@@ -175,6 +175,17 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         {"+7", nullptr, Table, DosTable, false},
         {"utf-8", &kUtf8, Utf8, nullptr, true},
         {"x-mac-cyrillic", &kMacCyrillic, Table, MacCyrillicTable, true},
+        // Western and Central European: written best fit, no Cyrillic charset.
+        {"iso-8859-1", &kIso88591, Latin, nullptr, false},
+        {"latin1", &kIso88591, Latin, nullptr, false},
+        {"windows-1252", &kWindows1252, Latin, nullptr, false},
+        {"x-cp1252", &kWindows1252, Latin, nullptr, false},
+        {"iso-8859-15", &kIso885915, Latin, nullptr, false},
+        {"l9", &kIso885915, Latin, nullptr, false},
+        {"iso-8859-2", &kIso88592, Latin, nullptr, false},
+        {"iso_8859-2:1987", &kIso88592, Latin, nullptr, false},
+        {"windows-1250", &kWindows1250, Latin, nullptr, false},
+        {"cp1250", &kWindows1250, Latin, nullptr, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -202,7 +213,7 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         }
     }
     EXPECT_EQ(names.size(), count);
-    EXPECT_EQ(KnownCharsets().size(), 9U);
+    EXPECT_EQ(KnownCharsets().size(), 14U);
 }
 
 TEST(CharsetRegistry, LabelsAreFoundOnlyByTheRepairingLookup) {
@@ -260,7 +271,8 @@ TEST(FindCharsetByLabel, CutsALanguageSuffixFirst) {
         {"*ru", nullptr},
         {"ascii", nullptr},  // not a name of the plug-in's
         {"koi8-r ", nullptr},
-        {"iso-8859-1", nullptr},
+        {"iso-8859-1*de", &kIso88591},  // a name, found whether labels are repaired or not
+        {"iso-8859-9", nullptr},
         {"csisolatincyrillicx", nullptr},
     };
     for (const Case& c : cases) {

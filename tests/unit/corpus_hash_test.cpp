@@ -243,15 +243,23 @@ TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
         std::int32_t context;
         int combine;
         int repair;  // RepairCharsetLabels
+        int latin;   // TranslateLatin
     };
     const FileCase cases[] = {
-        {"small.incoming", kIncomingTranslator, kContextIncoming, 0, 0},
-        {"small.incoming_joined", kIncomingTranslator, kContextIncoming, 1, 0},
-        {"small.outgoing", kOutgoingTranslator, kContextOutgoing, 0, 0},
-        // With labels repaired, as by default: the tricky lines' koi8-r words that decode
-        // to KOI8-U's letters read so.
-        {"small.incoming_repaired", kIncomingTranslator, kContextIncoming, 0, 1},
-        {"small.incoming_joined_repaired", kIncomingTranslator, kContextIncoming, 1, 1},
+        // Both switched off: what the translators wrote before either was made.
+        {"small.incoming", kIncomingTranslator, kContextIncoming, 0, 0, 0},
+        {"small.incoming_joined", kIncomingTranslator, kContextIncoming, 1, 0, 0},
+        {"small.outgoing", kOutgoingTranslator, kContextOutgoing, 0, 0, 0},
+        // With labels repaired: the tricky lines' koi8-r words that decode to KOI8-U's
+        // letters read so.
+        {"small.incoming_repaired", kIncomingTranslator, kContextIncoming, 0, 1, 0},
+        {"small.incoming_joined_repaired", kIncomingTranslator, kContextIncoming, 1, 1, 0},
+        // With TranslateLatin: the tricky lines' iso-8859-1 words written best fit.
+        {"small.incoming_latin", kIncomingTranslator, kContextIncoming, 0, 0, 1},
+        {"small.incoming_joined_latin", kIncomingTranslator, kContextIncoming, 1, 0, 1},
+        // Both, as by default.
+        {"small.incoming_defaults", kIncomingTranslator, kContextIncoming, 0, 1, 1},
+        {"small.incoming_joined_defaults", kIncomingTranslator, kContextIncoming, 1, 1, 1},
     };
     for (const cpu_paths::Path path : PathsToRun()) {
         for (const FileCase& c : cases) {
@@ -259,6 +267,7 @@ TEST_F(CorpusHashTest, TranslatedFilesAreUnchanged) {
             SCOPED_TRACE(cpu_paths::NameOf(path));
             SetOption(kCombineMultiLines, c.combine);
             SetOption(kRepairCharsetLabels, c.repair);
+            SetOption(kTranslateLatin, c.latin);
             const Translation t = Translate(c.translator, c.context, in, out);
             const auto code = static_cast<unsigned char>(t.result);
             const std::uint64_t h = bench::Fnv1a(

@@ -22,6 +22,7 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"TranslateUtf8", 1, 0, -1},        // likewise; 0 keeps utf-8 words as they are
         {"TranslateRawHeaders", 1, 0, -1},  // likewise
         {"RepairCharsetLabels", 1, 0, -1},  // likewise
+        {"TranslateLatin", 1, 0, -1},       // likewise
     };
     static_assert(std::size(expected) == kOptionCount);
     // Every value away from its default first: the reset must put each one back.
@@ -40,6 +41,7 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
     EXPECT_STREQ(OptionTable[kCopyPlainToSubjectWindow].key, "CopyPlainToSubjectWindow");
     EXPECT_STREQ(OptionTable[kAppendPluginVersion].key, "AppendPluginVersion");
     EXPECT_STREQ(OptionTable[kTranslateUtf8].key, "TranslateUtf8");
+    EXPECT_STREQ(OptionTable[kTranslateLatin].key, "TranslateLatin");
 }
 
 TEST(OptionTable, AnyNonzeroValueIsOnAndResetRestoresTheDefaults) {

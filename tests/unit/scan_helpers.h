@@ -55,7 +55,7 @@ struct Scanned {
 
 inline Scanned ScanWith(const DecodeContext& context, DecodeMode mode, const std::string& in) {
     const bool escaped = mode.escape != nullptr;
-    const std::size_t bound = DecodedSizeFor(in.size(), escaped);
+    const std::size_t bound = DecodedSizeFor(in.size(), escaped, WritesBestFit(context.switches));
     std::vector<unsigned char> buffer(bound + kCanaryMargin, kCanary);
     char* out = reinterpret_cast<char*>(buffer.data());
     const ScanResult r = DecodeEncodedWords(context, mode, in.c_str(), in.size(), out);

@@ -139,8 +139,10 @@ TEST_F(SubjectUpdateTest, AFailedAllocationIsReported) {
 }
 
 // The working buffer is the subject's length and its terminator: the decoded subject,
-// never longer, fits it exactly, and nothing is written past it. The allocation has a
-// guard behind it, looked at when the subject box gets the text (before it is freed).
+// never longer, fits it exactly, and nothing is written past it. With TranslateLatin, best
+// fit may make it longer: three bytes a character («½» in a Latin-1 Q word's literal byte). The
+// allocation has a guard behind it, looked at when the subject box gets the text (before it is
+// freed).
 struct GuardedBuffer {
     static constexpr std::size_t kGuard = 16;
     static constexpr unsigned char kByte = 0xA5;
@@ -171,17 +173,26 @@ TEST_F(SubjectUpdateTest, TheWorkingBufferHoldsTheSubjectExactly) {
         {"a Q word with every byte encoded", "=?koi8-r?Q?=F2=D5=D3?=", nullptr},
         {"plain text by the declared charset", "\xF2\xD5\xD3 x", kKoiPlainRaw},
         {"UTF-8 and plain text", "=?utf-8?B?0J/RgNC40LLQtdGC?= and more", nullptr},
+        // Ten literal «½» of 1 byte each: "1/2" ten times, longer than the whole subject.
+        {"best fit longer than the subject",
+         "=?l1?Q?\xBD\xBD\xBD\xBD\xBD\xBD\xBD\xBD\xBD\xBD?=", nullptr},
+        {"UTF-8 best fit longer", "=?utf-8?B?wr3CvcK9?=", nullptr},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.why);
-        ResetSubjectWindow();
-        SubjectWindow().inspect = GuardedBuffer::Inspect;
-        SubjectBufferAllocator = GuardedBuffer::Allocate;
-        GuardedBuffer::guardIntact = false;
-        ASSERT_EQ(Update(row.subject, row.raw), Ok);
-        EXPECT_EQ(GuardedBuffer::requested, std::strlen(row.subject) + 1);
-        EXPECT_EQ(SubjectWindow().calls, 1);
-        EXPECT_TRUE(GuardedBuffer::guardIntact) << "written past the buffer, or another one used";
+    for (const int latin : {0, 1}) {
+        SetOption(kTranslateLatin, latin);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.why << ", TranslateLatin=" << latin);
+            ResetSubjectWindow();
+            SubjectWindow().inspect = GuardedBuffer::Inspect;
+            SubjectBufferAllocator = GuardedBuffer::Allocate;
+            GuardedBuffer::guardIntact = false;
+            ASSERT_EQ(Update(row.subject, row.raw), Ok);
+            const std::size_t length = std::strlen(row.subject);
+            EXPECT_EQ(GuardedBuffer::requested, latin != 0 ? 3 * length + 1 : length + 1);
+            EXPECT_EQ(SubjectWindow().calls, 1);
+            EXPECT_TRUE(GuardedBuffer::guardIntact)
+                << "written past the buffer, or another one used";
+        }
     }
 }
 
