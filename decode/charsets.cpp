@@ -315,24 +315,25 @@ constexpr Charset kUtf8BestFit{CharsetKind::Utf8, nullptr, true, {}, {}, nullptr
 // "UNKNOWN" without a declared charset reads as KOI8-R.
 constexpr Charset kUnknown{CharsetKind::Declared, kKoi.to, true, kUnknownNames};
 constexpr Charset kUnlisted{CharsetKind::Unlisted, nullptr, false, {}};
-constexpr Charset kIso88591{CharsetKind::Latin, nullptr, false, kIso88591Names, {},
+constexpr Charset kIso88591{CharsetKind::Latin,  nullptr, false, kIso88591Names, {},
                             kWindows1252Fits.of, true};
-constexpr Charset kWindows1252{CharsetKind::Latin, nullptr, false, kWindows1252Names, {},
+constexpr Charset kWindows1252{CharsetKind::Latin,  nullptr, false, kWindows1252Names, {},
                                kWindows1252Fits.of, true};
 constexpr Charset kIso885915{CharsetKind::Latin, nullptr, false, kIso885915Names, {},
-                             kIso885915Fits.of, true};
+                             kIso885915Fits.of,  true};
 constexpr Charset kIso88592{CharsetKind::Latin, nullptr, false, kIso88592Names, {},
-                            kIso88592Fits.of, true};
-constexpr Charset kWindows1250{CharsetKind::Latin, nullptr, false, kWindows1250Names, {},
+                            kIso88592Fits.of,   true};
+constexpr Charset kWindows1250{CharsetKind::Latin,  nullptr, false, kWindows1250Names, {},
                                kWindows1250Fits.of, true};
 
 namespace {
 
 constexpr Charset kAscii{CharsetKind::Table, kDos.to, false, kAsciiNames};
 
-constexpr const Charset* kRegistry[] = {
-    &kWindows1251, &kKoi8r,    &kKoi8u,      &kCp866,       &kIso88595,  &kUnknown,  &kAscii,
-    &kUtf8,        &kMacCyrillic, &kIso88591, &kWindows1252, &kIso885915, &kIso88592, &kWindows1250};
+constexpr const Charset* kRegistry[] = {&kWindows1251, &kKoi8r,      &kKoi8u,       &kCp866,
+                                        &kIso88595,    &kUnknown,    &kAscii,       &kUtf8,
+                                        &kMacCyrillic, &kIso88591,   &kWindows1252, &kIso885915,
+                                        &kIso88592,    &kWindows1250};
 
 // Every name of every row, in lower case, chained by length: a lookup compares only the
 // names of the candidate's length, one lookup a character. The labels have an index of

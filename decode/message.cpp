@@ -145,8 +145,7 @@ DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
                           const HeaderStats& stats) {
     MessageCharsets message{};
     const bool repair = RepairsLabels(switches);
-    message.declared =
-        DeclaredCharset(rawHeaders, switches.utf8, repair, WritesBestFit(switches));
+    message.declared = DeclaredCharset(rawHeaders, switches.utf8, repair, WritesBestFit(switches));
     const bool found = message.declared.status == DeclaredStatus::Found;
     const Charset* declared = found ? message.declared.charset : nullptr;
     if (!repair) {

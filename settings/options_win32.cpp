@@ -1,8 +1,6 @@
 // Loading and storing the option table through the Windows profile functions.
 #include <windows.h>
 
-#include <cstdio>
-
 #include "resources/version.h"
 #include "settings/options.h"
 
@@ -24,8 +22,8 @@ int StoreOptions(void* owner) {
         if (option.stored == 0) {
             continue;
         }
-        char text[4];
-        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(option.value != 0));
+        // Any nonzero value is on: written back as 1.
+        const char* text = option.value != 0 ? "1" : "0";
         if (WritePrivateProfileStringA(kSection, option.key, text, SettingsFilePath) == 0 &&
             error == 0) {
             // One box per pass; the remaining options are still written.

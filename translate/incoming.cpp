@@ -279,9 +279,9 @@ char* EscapeDecodedLessThan(char* start, char* end) {
 }
 
 DecoderSwitches SwitchesFromOptions() {
-    return {OptionOn(kIgnoreCharSet), OptionOn(kTranslateHeaders), OptionOn(kTranslateUtf8),
-            OptionOn(kTranslateRawHeaders), OptionOn(kRepairCharsetLabels),
-            OptionOn(kTranslateLatin)};
+    return {OptionOn(kIgnoreCharSet),       OptionOn(kTranslateHeaders),
+            OptionOn(kTranslateUtf8),       OptionOn(kTranslateRawHeaders),
+            OptionOn(kRepairCharsetLabels), OptionOn(kTranslateLatin)};
 }
 
 DecodeContext ReadHostHeaders(const char* rawHeaders) {

@@ -1,9 +1,8 @@
 // ems_queued_properties: switches the outgoing translator off or on for one message.
 #include <windows.h>
 
-#include <cstdio>
-
 #include "host/exports.h"
+#include "host/text.h"
 #include "resources/version.h"
 
 extern "C" ResultCode EMS_CALL ems_queued_properties(void* /*context*/, TranslatorRef* translator,
@@ -15,9 +14,9 @@ extern "C" ResultCode EMS_CALL ems_queued_properties(void* /*context*/, Translat
         return BadTranslator;
     }
     char question[80];
-    std::snprintf(question, sizeof question,
-                  "Do you want to %sable " LSP_NAME " plugin for this message?",
-                  *selected != 0 ? "dis" : "en");
+    JoinTexts(question, sizeof question,
+              {"Do you want to ", *selected != 0 ? "dis" : "en",
+               "able " LSP_NAME " plugin for this message?"});
     switch (MessageBoxA(GetActiveWindow(), question, LSP_NAME, MB_ICONQUESTION | MB_YESNOCANCEL)) {
         case IDYES:
             *selected = *selected != 0 ? 0 : 1;

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "host/exports.h"
 #include "host/module.h"
+#include "host/text.h"
 #include "resources/resource.h"
 #include "resources/version.h"
 #include "settings/options.h"
@@ -26,15 +26,6 @@ constexpr std::size_t kAboutSize = 2000;  // the About text holds at most 1999 c
 std::int32_t SavedValues[kOptionCount];
 // Set when the Help button opened the WinHelp file; it is closed once the dialog has ended.
 bool HelpOpened = false;
-
-// Appends at most `length` characters of `text`, never past the buffer's last character.
-void Append(char* buffer, std::size_t& used, const char* text, std::size_t length) {
-    const std::size_t room = kAboutSize - 1 - used;
-    const std::size_t n = length < room ? length : room;
-    std::memcpy(buffer + used, text, n);
-    used += n;
-    buffer[used] = '\0';
-}
 
 // The About text: each version string in turn, then its separator (kept when the
 // string is missing).
@@ -59,7 +50,7 @@ void AppendVersionValue(char* buffer, std::size_t& used, void* info, const char*
         return;
     }
     // The length counts characters and may include the terminator; never read past it.
-    Append(buffer, used, value, strnlen(value, length));
+    AppendText(buffer, kAboutSize, used, value, strnlen(value, length));
 }
 
 BOOL ShowAbout(HWND dialog) {
@@ -87,7 +78,7 @@ BOOL ShowAbout(HWND dialog) {
     text[0] = '\0';
     for (const AboutPart& part : kAboutParts) {
         AppendVersionValue(text, used, info, part.key);
-        Append(text, used, part.separator, std::strlen(part.separator));
+        AppendText(text, kAboutSize, used, part.separator, std::strlen(part.separator));
     }
 
     MessageBoxA(dialog, text, kCaption, MB_OK | MB_ICONINFORMATION);
@@ -113,8 +104,8 @@ void OpenHelpPage(HWND dialog, const char* page) {
         return;
     }
     char text[kMaxPath + 128];
-    std::snprintf(text, sizeof text,
-                  "The help page could not be opened:\n%s\n\nOpen it in a web browser.", page);
+    JoinTexts(text, sizeof text,
+              {"The help page could not be opened:\n", page, "\n\nOpen it in a web browser."});
     MessageBoxA(dialog, text, kCaption, MB_OK | MB_ICONWARNING);
 }
 
@@ -142,11 +133,10 @@ void ShowHelp(HWND dialog) {
     const bool same = lstrcmpiA(HelpPagePath, besideDll) == 0;
     const bool both = HelpPagePath[0] != '\0' && besideDll[0] != '\0' && !same;
     char text[2 * kMaxPath + 160];
-    std::snprintf(text, sizeof text,
-                  "The help page was not found. " LSP_NAME
-                  " looked for it here:\n\n%s%s%s\n\n"
-                  "It comes in the plug-in's package, beside " LSP_NAME ".dll.",
-                  HelpPagePath, both ? "\n" : "", same ? "" : besideDll);
+    JoinTexts(text, sizeof text,
+              {"The help page was not found. " LSP_NAME " looked for it here:\n\n", HelpPagePath,
+               both ? "\n" : "", same ? "" : besideDll,
+               "\n\nIt comes in the plug-in's package, beside " LSP_NAME ".dll."});
     MessageBoxA(dialog, text, kCaption, MB_OK | MB_ICONWARNING);
 }
 
