@@ -107,12 +107,6 @@ void OverruleLabels(const HeaderStats& stats, bool utf8, MessageCharsets& messag
 
 }  // namespace
 
-const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
-    return charset != nullptr && charset->kind == CharsetKind::Utf8 && WritesBestFit(on)
-               ? &kUtf8BestFit
-               : charset;
-}
-
 DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels, bool latin) {
     if (rawHeaders == nullptr) {
         return {DeclaredStatus::NoHeaderText, nullptr};

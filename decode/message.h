@@ -37,7 +37,12 @@ constexpr bool WritesBestFit(const DecoderSwitches& on) {
 
 // How text in a charset of the registry is read under the switches: UTF-8 best fit while
 // that is on, every other charset as it is.
-const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on);
+// Inline: the scanner asks for every UTF-8 word.
+inline const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
+    return charset != nullptr && charset->kind == CharsetKind::Utf8 && WritesBestFit(on)
+               ? &kUtf8BestFit
+               : charset;
+}
 
 enum class DeclaredStatus : std::uint8_t {
     Found,               // a charset of the registry (UTF-8 and Latin ones only while known)
