@@ -64,6 +64,20 @@ const Charset* WeighedLabel(const HeaderStats& stats, const EncodedWordHead& hea
     return row;
 }
 
+// Whether "=?" stands anywhere in [p, end): most header lines hold no word at all.
+bool HoldsWordStart(const char* p, const char* end) {
+    for (;;) {
+        p = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+        if (p == nullptr || p + 1 >= end) {
+            return false;
+        }
+        if (p[1] == '?') {
+            return true;
+        }
+        ++p;
+    }
+}
+
 bool OnlyBlanksAndLineEnds(const char* p, const char* end) {
     return std::all_of(p, end, [](char c) { return IsAsciiBlank(c) || c == '\r' || c == '\n'; });
 }
@@ -114,6 +128,13 @@ void WeighLabels(HeaderStats& stats, const char* text, std::size_t length) {
         // Only a continuation line (one that starts with a blank) folds a word onto the
         // last line's.
         run.joinable = run.joinable && IsAsciiBlank(*line);
+        if (!HoldsWordStart(line, lineEnd)) {
+            // No word: the line matters only as what stands between two words.
+            run.joinable = run.joinable && OnlyBlanksAndLineEnds(line, lineEnd);
+            stats.wordBytes += static_cast<std::size_t>(lineEnd - line);
+            line = lineEnd;
+            continue;
+        }
         for (const char* p = line; p < lineEnd;) {
             const auto n = std::min(static_cast<std::size_t>(lineEnd - p), kPieceSize - 1);
             std::memcpy(piece, p, n);

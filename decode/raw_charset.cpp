@@ -181,7 +181,7 @@ struct Utf8State {
 };
 
 // Follows one byte of 0x80 and above; true when it completes a character.
-bool StepUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
+inline bool StepUtf8(RawTextStats& stats, Utf8State& state, unsigned char b) {
     if (state.follow > 0) {
         if (b < state.low || b > state.high) {
             stats.utf8Broken = true;
@@ -218,7 +218,11 @@ constexpr bool IsLatin1Letter(std::uint32_t codePoint) {
 }
 
 // A multi-byte UTF-8 character's code.
-unsigned char Utf8Code(std::uint32_t codePoint) {
+inline unsigned char Utf8Code(std::uint32_t codePoint) {
+    // А-я, most of the text: no lookup of the chart.
+    if (codePoint >= 0x0410 && codePoint <= 0x044F) {
+        return kCodes.of[0xC0 + (codePoint - 0x0410)];
+    }
     const unsigned char b = Cp1251ByteOf(codePoint);
     if (b != '?') {
         return kCodes.of[b];
@@ -245,7 +249,8 @@ constexpr bool IsAnyLetter(unsigned char code) {
 
 // Weighs the pair of the previous character and `code`, one of which is multi-byte;
 // `beside` is the other one (or the previous, when both are).
-void WeighUtf8(RawTextStats& stats, Neighbours& last, unsigned char code, unsigned char beside) {
+inline void WeighUtf8(RawTextStats& stats, Neighbours& last, unsigned char code,
+                      unsigned char beside) {
     stats.utf8Score += Weight(last.utf8BeforeCase, last.utf8Code, code);
     stats.utf8LetterPairs += IsLetter(code) && IsLetter(last.utf8Code) ? 1 : 0;
     stats.utf8BesideLetters += IsAnyLetter(beside) ? 1 : 0;
