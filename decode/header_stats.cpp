@@ -35,9 +35,44 @@ LabelEvidence* EvidenceFor(HeaderStats& stats, const Charset* label) {
     return found;
 }
 
+// Weighs the single-byte readings of the kept runs into `stats`.
+void AddKeptRuns(const HeaderStats& header, RawTextStats& stats) {
+    std::uint32_t weighed = 0;
+    for (std::size_t at = 0; at < header.keptLength;) {
+        const std::size_t length = header.keptRuns[at] | std::size_t{header.keptRuns[at + 1]} << 8;
+        AddSingleByteText(stats, &weighed, header.keptRuns + at + 2, length);
+        at += 2 + length;
+    }
+}
+
+// Keeps the run, weighing its UTF-8 reading only, when it is of the label whose runs are
+// kept and there is room: true when it did.
+bool Keep(HeaderStats& stats, LabelEvidence& evidence, const PendingRun& run) {
+    const auto index = static_cast<std::uint8_t>(&evidence - stats.labels + 1);
+    if (run.label->kind != CharsetKind::Utf8 || stats.keptFull ||
+        (stats.kept != 0 && stats.kept != index)) {
+        return false;
+    }
+    stats.kept = index;
+    if (stats.keptLength + 2 + run.length > kKeptRunBytes) {
+        // From here on every reading is weighed as the words come.
+        AddKeptRuns(stats, evidence.stats);
+        stats.keptFull = true;
+        return false;
+    }
+    unsigned char* at = stats.keptRuns + stats.keptLength;
+    at[0] = static_cast<unsigned char>(run.length & 0xFF);
+    at[1] = static_cast<unsigned char>(run.length >> 8);
+    std::memcpy(at + 2, run.bytes, run.length);
+    stats.keptLength += 2 + run.length;
+    AddUtf8Text(evidence.stats, run.bytes, run.length);
+    return true;
+}
+
 void Flush(HeaderStats& stats, PendingRun& run) {
     if (run.label != nullptr && run.length > 0) {
-        if (LabelEvidence* evidence = EvidenceFor(stats, run.label)) {
+        LabelEvidence* evidence = EvidenceFor(stats, run.label);
+        if (evidence != nullptr && !Keep(stats, *evidence, run)) {
             AddRawText(evidence->stats, run.bytes, run.length);
         }
     }
@@ -164,4 +199,12 @@ const RawTextStats* EvidenceOf(const HeaderStats& stats, const Charset* label) {
     const LabelEvidence* found = std::find_if(
         stats.labels, end, [label](const LabelEvidence& e) { return e.label == label; });
     return found != end ? &found->stats : nullptr;
+}
+
+RawTextStats WholeEvidence(const HeaderStats& stats, std::size_t i) {
+    RawTextStats whole = stats.labels[i].stats;
+    if (stats.kept == i + 1 && !stats.keptFull) {
+        AddKeptRuns(stats, whole);
+    }
+    return whole;
 }

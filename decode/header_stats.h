@@ -25,15 +25,28 @@ inline constexpr std::size_t kMaxLabels = 8;
 // real one has its fields: past them a label keeps what the words before said.
 inline constexpr std::size_t kWordEvidenceBytes = std::size_t{256} * 1024;
 
+// The runs of the first utf-8 label's words are kept, each after its length in two bytes,
+// while this many bytes hold them: only when its UTF-8 reading is no plausible text are
+// their single-byte readings weighed (WholeEvidence).
+inline constexpr std::size_t kKeptRunBytes = 8192;
+
 struct HeaderStats {
     // What is gathered (set from the switches by HeaderStatsFor, message.h).
-    bool weighRaw;     // the raw text
-    bool weighLabels;  // the words of each Cyrillic label
-    bool utf8;         // words labelled utf-8 too
-    RawTextStats raw;  // all text of the block, the words' ASCII included
-    LabelEvidence labels[kMaxLabels];
-    std::uint8_t labelCount;
-    std::size_t wordBytes;  // of the block looked at for words so far
+    bool weighRaw = false;     // the raw text
+    bool weighLabels = false;  // the words of each Cyrillic label
+    bool utf8 = false;         // words labelled utf-8 too
+    RawTextStats raw{};        // all text of the block, the words' ASCII included
+    LabelEvidence labels[kMaxLabels]{};
+    std::uint8_t labelCount = 0;
+    std::size_t wordBytes = 0;  // of the block looked at for words so far
+    // The evidence whose runs are kept (its index + 1; 0: none yet), and whether they
+    // outgrew the room (then its single-byte readings are weighed, from then on too).
+    std::uint8_t kept = 0;
+    bool keptFull = false;
+    std::size_t keptLength = 0;
+    // Only the first keptLength bytes are ever read: left unset, not cleared, for each
+    // message.
+    unsigned char keptRuns[kKeptRunBytes];
 };
 
 inline bool Gathers(const HeaderStats& stats) {
@@ -45,5 +58,9 @@ inline bool Gathers(const HeaderStats& stats) {
 // across two runs counts as two.
 void AddHeaderText(HeaderStats& stats, const char* text, std::size_t length);
 
-// The evidence of `label`, or null when none of its words was weighed.
+// The evidence of `label`, or null when none of its words was weighed. A utf-8 label's
+// may lack its single-byte readings: WholeEvidence has them.
 const RawTextStats* EvidenceOf(const HeaderStats& stats, const Charset* label);
+
+// The statistics of stats.labels[i], every reading weighed.
+RawTextStats WholeEvidence(const HeaderStats& stats, std::size_t i);

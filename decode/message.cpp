@@ -98,7 +98,9 @@ void OverruleLabels(const HeaderStats& stats, bool utf8, MessageCharsets& messag
             continue;
         }
         const Charset* own = RepairedLabel(message, label);
-        const Charset* reading = SecondOpinion(evidence.stats, *own, utf8);
+        // Most utf-8 labels hold by their UTF-8 reading: the others' are weighed if not.
+        const Charset* reading = SecondOpinion(
+            Utf8LabelHolds(evidence.stats) ? evidence.stats : WholeEvidence(stats, i), *own, utf8);
         if (reading != own) {
             message.overruled[message.overruledCount++] = {label, reading};
         }
@@ -127,7 +129,7 @@ DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels, b
 }
 
 HeaderStats HeaderStatsFor(const DecoderSwitches& switches) {
-    HeaderStats stats{};
+    HeaderStats stats;  // not cleared: see keptRuns
     const bool repair = RepairsLabels(switches);
     stats.weighRaw = TranslatesRawText(switches) || repair;
     stats.weighLabels = repair;

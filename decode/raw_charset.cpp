@@ -6,6 +6,7 @@
 
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
+#include "decode/cyrillic_tables.h"
 #include "decode/letter_model.h"
 #include "decode/mac_cyrillic.h"
 #include "decode/utf8.h"
@@ -163,13 +164,38 @@ static_assert(kMacReading.to[0x80] == 0xC0 && kMacReading.to[0xB2] == 0x98 &&
 
 // A byte's code in one reading: the class of what the table makes of it, where the
 // charset agrees on the kind of character; else no letter and no mark.
-inline unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) {
+constexpr unsigned char ReadingCode(unsigned kinds, int reading, unsigned char to) {
     const unsigned char code = kCodes.of[to];
     const bool agrees = IsLetter(code)             ? (kinds >> reading & 1U) != 0
                         : code == lm::kPunctuation ? (kinds >> (kMarkBit + reading) & 1U) != 0
                                                    : true;
     return agrees ? code : static_cast<unsigned char>(lm::kOther);
 }
+
+// Every byte's code in each reading, looked up once per byte instead of worked out.
+struct ReadingCodes {
+    unsigned char of[256][kRawReadingCount];
+};
+
+constexpr ReadingCodes BuildReadingCodes() {
+    namespace ct = cyrillic_tables;
+    const unsigned char* const tables[kRawReadingCount] = {ct::kKoi.to,      ct::kKoi8uBytes.to,
+                                                           ct::kDos.to,      ct::kIso.to,
+                                                           ct::kIdentity.to, kMacReading.to};
+    ReadingCodes m{};
+    for (int b = 0; b < 256; ++b) {
+        for (int r = 0; r < kRawReadingCount; ++r) {
+            m.of[b][r] = ReadingCode(kSourceKinds.of[b], r, tables[r][b]);
+        }
+    }
+    return m;
+}
+
+constexpr ReadingCodes kReadingCodes = BuildReadingCodes();
+// а in KOI8-R and Windows-1251, А in ISO-8859-5.
+static_assert(kReadingCodes.of[0xC1][kReadKoi8r] == kCodes.of[0xE0] &&
+              kReadingCodes.of[0xE0][kReadCp1251] == kCodes.of[0xE0] &&
+              kReadingCodes.of[0xB0][kReadIso88595] == kCodes.of[0xC0]);
 
 // The open UTF-8 sequence of a run: continuation bytes still to come, the range of the
 // next, and the code point so far.
@@ -276,11 +302,17 @@ void WeighAfterHigh(RawTextStats& stats, Neighbours& last, unsigned char ascii) 
     last.utf8Weighed = false;
 }
 
-}  // namespace
+// The readings one pass over a text weighs.
+enum class Readings : std::uint8_t { All, Utf8, SingleByte };
 
-void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
-    const unsigned char* const tables[kRawReadingCount] = {
-        kKoi8r.table, kKoi8u.table, kCp866.table, kIso88595.table, IdentityTable, kMacReading.to};
+// AddRawText, of the readings `kWeigh` names; `highBytes` counts the high bytes seen so
+// far by this kind of pass (the statistics' own but for a single-byte pass after a UTF-8
+// one, which counts its own from 0).
+template <Readings kWeigh>
+void AddText(RawTextStats& stats, std::uint32_t& highBytes, const unsigned char* text,
+             std::size_t length) {
+    constexpr bool kWeighsUtf8 = kWeigh != Readings::SingleByte;
+    constexpr bool kWeighsSingleByte = kWeigh != Readings::Utf8;
     const unsigned char* p = text;
     const unsigned char* const end = text + length;
     Neighbours last{};  // a run starts after a space
@@ -308,25 +340,29 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
             wordStart = before != lm::kLatin && before != lm::kDigit;
         }
         const unsigned char b = *p++;
-        const bool character = !stats.utf8Broken && StepUtf8(stats, utf8, b);
-        if (stats.highBytes >= kWeighedHighBytes) {
+        const bool character = kWeighsUtf8 && !stats.utf8Broken && StepUtf8(stats, utf8, b);
+        if (highBytes >= kWeighedHighBytes) {
             last.weighed = false;
             last.utf8Weighed = false;
             continue;
         }
-        ++stats.highBytes;
-        ++stats.pairs;
-        stats.words += wordStart ? 1 : 0;
-        wordStart = false;
-        const unsigned kinds = kSourceKinds.of[b];
-        for (int r = 0; r < kRawReadingCount; ++r) {
-            const unsigned char code = ReadingCode(kinds, r, tables[r][b]);
-            stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
-            stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
-            last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
-            last.code[r] = code;
+        ++highBytes;
+        if (kWeighsUtf8) {
+            stats.words += wordStart ? 1 : 0;
         }
-        last.weighed = true;
+        wordStart = false;
+        if (kWeighsSingleByte) {
+            ++stats.pairs;
+            const unsigned char* const codes = kReadingCodes.of[b];
+            for (int r = 0; r < kRawReadingCount; ++r) {
+                const unsigned char code = codes[r];
+                stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
+                stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
+                last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
+                last.code[r] = code;
+            }
+            last.weighed = true;
+        }
         if (character) {
             const unsigned char code = Utf8Code(utf8.codePoint);
             ++stats.utf8Characters;
@@ -340,6 +376,21 @@ void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t leng
         stats.utf8Broken = true;  // a run never ends inside a character
     }
     WeighAfterHigh(stats, last, ' ');
+}
+
+}  // namespace
+
+void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
+    AddText<Readings::All>(stats, stats.highBytes, text, length);
+}
+
+void AddUtf8Text(RawTextStats& stats, const unsigned char* text, std::size_t length) {
+    AddText<Readings::Utf8>(stats, stats.highBytes, text, length);
+}
+
+void AddSingleByteText(RawTextStats& stats, std::uint32_t* weighed, const unsigned char* text,
+                       std::size_t length) {
+    AddText<Readings::SingleByte>(stats, *weighed, text, length);
 }
 
 bool IsUtf8Text(const RawTextStats& stats) {
@@ -528,6 +579,10 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
 }
 
 }  // namespace
+
+bool Utf8LabelHolds(const RawTextStats& stats, const LabelRule& rule) {
+    return stats.highBytes == 0 || Utf8Plausible(stats, rule.utf8, true);
+}
 
 bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule) {
     return Utf8Plausible(stats, rule.utf8, true) ||

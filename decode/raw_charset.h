@@ -64,6 +64,15 @@ inline constexpr std::uint32_t kWeighedHighBytes = 1U << 16;
 // boundary is a word boundary, and a UTF-8 sequence cut by it is broken.
 void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length);
 
+// AddRawText in two halves, for text whose single-byte readings are seldom asked for
+// (words labelled utf-8): AddUtf8Text weighs the UTF-8 reading and counts the high bytes
+// and words; AddSingleByteText, over the same runs in the same order, later weighs the
+// others, `weighed` counting its high bytes from 0. Both over every run, the statistics
+// are AddRawText's.
+void AddUtf8Text(RawTextStats& stats, const unsigned char* text, std::size_t length);
+void AddSingleByteText(RawTextStats& stats, std::uint32_t* weighed, const unsigned char* text,
+                       std::size_t length);
+
 // True when every byte seen so far forms valid UTF-8 and at least one multi-byte
 // sequence was seen.
 bool IsUtf8Text(const RawTextStats& stats);
@@ -133,6 +142,10 @@ inline constexpr LabelRule kLabelRule = {{2, 48, -58, 192}, 96, 16, {-58, -64, 1
 // plausible reading. A lone pair of bytes that decodes to nothing plausible («ТЗ» in
 // ISO-8859-5 is C2 B7, a middle dot) is left to the single-byte readings.
 bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule = kLabelRule);
+
+// A utf-8 label's second opinion keeps it by its UTF-8 reading alone (no 8-bit text, or
+// plausible decoded text): SecondOpinion then asks nothing of the single-byte readings.
+bool Utf8LabelHolds(const RawTextStats& stats, const LabelRule& rule = kLabelRule);
 
 // The second opinion on a label: the charset its text (whose statistics `stats` are) is
 // read in, given `own`, the row the label selects (KOI8-U's for "koi8-r"). The label holds

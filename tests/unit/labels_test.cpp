@@ -339,6 +339,35 @@ TEST(HeaderStats, WeighsTheDecodedTextOfEachCyrillicLabelsWords) {
     EXPECT_FALSE(IsUtf8Text(*EvidenceOf(apart, &kUtf8)));
 }
 
+TEST(HeaderStats, AUtf8LabelsWordsAreReadInEveryReadingWhenAsked) {
+    // «Отчёт за квартал» in KOI8-R under a utf-8 label, a word on each line: the whole
+    // evidence is that of the words' text, whether their runs were kept (a few words) or
+    // outgrew the room (many), and the label does not hold by its UTF-8 reading.
+    const std::string koi = "\xEF\xD4\xDE\xA3\xD4 \xDA\xC1 \xCB\xD7\xC1\xD2\xD4\xC1\xCC";
+    std::string word = "=?utf-8?Q?";
+    for (const char c : koi) {
+        static const char kHex[] = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(c);
+        word += c == ' ' ? std::string("_") : std::string{'=', kHex[b >> 4], kHex[b & 15]};
+    }
+    word += "?=";
+    for (const std::size_t words : {std::size_t{3}, kKeptRunBytes / koi.size() + 1}) {
+        SCOPED_TRACE(words);
+        HeaderStats stats = HeaderStatsFor(kRepairing);
+        RawTextStats text{};
+        std::string block;
+        for (std::size_t i = 0; i < words; ++i) {
+            block += "X-Note: " + word + "\r\n";
+            AddRawText(text, reinterpret_cast<const unsigned char*>(koi.data()), koi.size());
+        }
+        AddHeaderText(stats, block.data(), block.size());
+        ASSERT_EQ(stats.labelCount, 1U);
+        EXPECT_EQ(stats.keptFull, words > 3);
+        EXPECT_TRUE(WholeEvidence(stats, 0) == text);
+        EXPECT_FALSE(Utf8LabelHolds(stats.labels[0].stats));
+    }
+}
+
 TEST(HeaderStats, LooksForWordsInTheFirstPartOfTheBlockOnly) {
     HeaderStats stats = HeaderStatsFor(kRepairing);
     std::string padding;

@@ -293,6 +293,39 @@ TEST(RawCharsetDetection, ReadsALetterOnlyWhereTheCharsetHasOne) {
     }
 }
 
+TEST(RawCharsetDetection, WeighedInTwoHalvesTheStatisticsAreTheWhole) {
+    // Each case a list of runs: UTF-8 a character of which two runs cut, KOI8-R, UTF-8
+    // broken mid-run, and more high bytes than are weighed.
+    std::string longText;
+    while (longText.size() < 2 * kWeighedHighBytes) {
+        longText += "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ";
+    }
+    const std::vector<std::vector<std::string>> cases = {
+        {"\xD0\x9F\xD1\x80\xD0", "\xB8\xD0\xB2", "\xD0\xB5\xD1\x82 (\xD0\xB7\xD0\xB0)"},
+        {"\xEF\xD4\xDE\xA3\xD4 \xDA\xC1", " \xCB\xD7\xC1\xD2\xD4\xC1\xCC"},
+        {"\xD0\x9E\xD1\x82\xD1\x87 \xC3\xBC",
+         "\xD0\x9F\xFF\xD1\x80 a\xE9"
+         "b",
+         "\xD1\x82"},
+        {longText, "\xD0\x9F\xD1\x80"},
+    };
+    for (const auto& runs : cases) {
+        RawTextStats whole{};
+        RawTextStats halves{};
+        for (const std::string& run : runs) {
+            AddRawText(whole, reinterpret_cast<const unsigned char*>(run.data()), run.size());
+            AddUtf8Text(halves, reinterpret_cast<const unsigned char*>(run.data()), run.size());
+        }
+        std::uint32_t weighed = 0;
+        for (const std::string& run : runs) {
+            AddSingleByteText(halves, &weighed, reinterpret_cast<const unsigned char*>(run.data()),
+                              run.size());
+        }
+        EXPECT_TRUE(halves == whole) << runs.front().substr(0, 12);
+        EXPECT_EQ(weighed, whole.highBytes);
+    }
+}
+
 TEST(RawCharsetDetection, PastTheCapOnlyUtf8IsChecked) {
     // Привет again and again: far more high bytes than are weighed.
     std::string text;

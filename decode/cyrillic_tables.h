@@ -1,0 +1,160 @@
+// The single-byte Cyrillic charsets onto Windows-1251, built at compile time from
+// their runs: the registry's tables, and the raw-text detector's readings of them.
+#pragma once
+
+#include <cstddef>
+
+#include "decode/mac_cyrillic.h"
+
+namespace cyrillic_tables {
+
+struct ByteMap {
+    unsigned char to[256];
+};
+
+// first..last map element by element onto target..
+struct Run {
+    unsigned char first;
+    unsigned char last;
+    unsigned char target;
+};
+
+constexpr ByteMap BuildIdentity() {
+    ByteMap m{};
+    for (int b = 0; b < 256; ++b) {
+        m.to[b] = static_cast<unsigned char>(b);
+    }
+    return m;
+}
+
+template <typename R, std::size_t N>
+constexpr ByteMap BuildMap(const R (&runs)[N]) {
+    ByteMap m = BuildIdentity();
+    for (const auto& r : runs) {
+        for (int b = r.first; b <= r.last; ++b) {
+            m.to[b] = static_cast<unsigned char>(r.target + (b - r.first));
+        }
+    }
+    return m;
+}
+
+// KOI8-R small letters 0xC0-0xDF in the order of the KOI8-R chart, onto the
+// Windows-1251 small letters 0xE0-0xFF. Capitals sit 0x20 above the small
+// letters in KOI8-R and 0x20 below them in Windows-1251.
+inline constexpr Run kKoiSmall[] = {
+    {0xC0, 0xC0, 0xFE}, {0xC1, 0xC2, 0xE0}, {0xC3, 0xC3, 0xF6}, {0xC4, 0xC5, 0xE4},
+    {0xC6, 0xC6, 0xF4}, {0xC7, 0xC7, 0xE3}, {0xC8, 0xC8, 0xF5}, {0xC9, 0xD0, 0xE8},
+    {0xD1, 0xD1, 0xFF}, {0xD2, 0xD5, 0xF0}, {0xD6, 0xD6, 0xE6}, {0xD7, 0xD7, 0xE2},
+    {0xD8, 0xD8, 0xFC}, {0xD9, 0xD9, 0xFB}, {0xDA, 0xDA, 0xE7}, {0xDB, 0xDB, 0xF8},
+    {0xDC, 0xDC, 0xFD}, {0xDD, 0xDD, 0xF9}, {0xDE, 0xDE, 0xF7}, {0xDF, 0xDF, 0xFA},
+};
+
+constexpr ByteMap BuildKoi() {
+    constexpr std::size_t kSmall = sizeof kKoiSmall / sizeof kKoiSmall[0];
+    Run runs[2 * kSmall + 4] = {};
+    std::size_t n = 0;
+    for (const Run& r : kKoiSmall) {
+        runs[n++] = r;
+        runs[n++] = {static_cast<unsigned char>(r.first + 0x20),
+                     static_cast<unsigned char>(r.last + 0x20),
+                     static_cast<unsigned char>(r.target - 0x20)};
+    }
+    // ё and Ё, and back, so that no byte is lost.
+    runs[n++] = {0xA3, 0xA3, 0xB8};
+    runs[n++] = {0xB3, 0xB3, 0xA8};
+    runs[n++] = {0xB8, 0xB8, 0xA3};
+    runs[n++] = {0xA8, 0xA8, 0xB3};
+    return BuildMap(runs);
+}
+
+// KOI8-U puts its eight Ukrainian letters where KOI8-R has box-drawing characters;
+// everything else is KOI8-R's.
+inline constexpr Run kKoi8uLetters[] = {
+    {0xA4, 0xA4, 0xBA},  // є
+    {0xA6, 0xA6, 0xB3},  // і
+    {0xA7, 0xA7, 0xBF},  // ї
+    {0xAD, 0xAD, 0xB4},  // ґ
+    {0xB4, 0xB4, 0xAA},  // Є
+    {0xB6, 0xB6, 0xB2},  // І
+    {0xB7, 0xB7, 0xAF},  // Ї
+    {0xBD, 0xBD, 0xA5},  // Ґ
+};
+
+constexpr ByteMap BuildKoi8u() {
+    ByteMap m = BuildKoi();
+    for (const Run& r : kKoi8uLetters) {
+        m.to[r.first] = r.target;
+    }
+    return m;
+}
+
+// The 0xF0 row is mapped character by character: each character that
+// Windows-1251 has goes to its code there; ∙ (F9), √ (FB) and ■ (FE) are not in
+// Windows-1251 and keep the position-for-position mapping onto the 0xA0 row.
+inline constexpr Run kDosRuns[] = {
+    {0x80, 0xAF, 0xC0},  // А-я without р-я
+    {0xB0, 0xB0, 0xA0},  // light shade
+    {0xC0, 0xDF, 0x80},  // box drawing
+    {0xE0, 0xEF, 0xF0},  // р-я
+    {0xF0, 0xF0, 0xA8},  // Ё
+    {0xF1, 0xF1, 0xB8},  // ё
+    {0xF2, 0xF2, 0xAA},  // Є
+    {0xF3, 0xF3, 0xBA},  // є
+    {0xF4, 0xF4, 0xAF},  // Ї
+    {0xF5, 0xF5, 0xBF},  // ї
+    {0xF6, 0xF6, 0xA1},  // Ў
+    {0xF7, 0xF7, 0xA2},  // ў
+    {0xF8, 0xF8, 0xB0},  // degree sign
+    {0xF9, 0xF9, 0xA9},  // ∙
+    {0xFA, 0xFA, 0xB7},  // middle dot
+    {0xFB, 0xFB, 0xAB},  // √
+    {0xFC, 0xFC, 0xB9},  // №
+    {0xFD, 0xFD, 0xA4},  // currency sign
+    {0xFE, 0xFE, 0xAE},  // ■
+    {0xFF, 0xFF, 0xA0},  // no-break space
+};
+
+// The 0xA0 and 0xF0 rows are mapped character by character; Windows-1251 has
+// all of their characters (0xA0 no-break space and 0xAD soft hyphen stay).
+inline constexpr Run kIsoRuns[] = {
+    {0xA1, 0xA1, 0xA8},  // Ё
+    {0xA2, 0xA2, 0x80},  // Ђ
+    {0xA3, 0xA3, 0x81},  // Ѓ
+    {0xA4, 0xA4, 0xAA},  // Є
+    {0xA5, 0xA5, 0xBD},  // Ѕ
+    {0xA6, 0xA6, 0xB2},  // І
+    {0xA7, 0xA7, 0xAF},  // Ї
+    {0xA8, 0xA8, 0xA3},  // Ј
+    {0xA9, 0xA9, 0x8A},  // Љ
+    {0xAA, 0xAA, 0x8C},  // Њ
+    {0xAB, 0xAB, 0x8E},  // Ћ
+    {0xAC, 0xAC, 0x8D},  // Ќ
+    {0xAE, 0xAE, 0xA1},  // Ў
+    {0xAF, 0xAF, 0x8F},  // Џ
+    {0xB0, 0xEF, 0xC0},  // А-я
+    {0xF0, 0xF0, 0xB9},  // №
+    {0xF1, 0xF1, 0xB8},  // ё
+    {0xF2, 0xF2, 0x90},  // ђ
+    {0xF3, 0xF3, 0x83},  // ѓ
+    {0xF4, 0xF4, 0xBA},  // є
+    {0xF5, 0xF5, 0xBE},  // ѕ
+    {0xF6, 0xF6, 0xB3},  // і
+    {0xF7, 0xF7, 0xBF},  // ї
+    {0xF8, 0xF8, 0xBC},  // ј
+    {0xF9, 0xF9, 0x9A},  // љ
+    {0xFA, 0xFA, 0x9C},  // њ
+    {0xFB, 0xFB, 0x9E},  // ћ
+    {0xFC, 0xFC, 0x9D},  // ќ
+    {0xFD, 0xFD, 0xA7},  // section sign
+    {0xFE, 0xFE, 0xA2},  // ў
+    {0xFF, 0xFF, 0x9F},  // џ
+};
+
+inline constexpr ByteMap kIdentity = BuildIdentity();
+inline constexpr ByteMap kKoi = BuildKoi();
+inline constexpr ByteMap kKoi8uBytes = BuildKoi8u();
+inline constexpr ByteMap kDos = BuildMap(kDosRuns);
+inline constexpr ByteMap kIso = BuildMap(kIsoRuns);
+inline constexpr ByteMap kMac = BuildMap(mac_cyrillic::kToCp1251);
+
+}  // namespace cyrillic_tables
