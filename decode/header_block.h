@@ -147,9 +147,8 @@ struct HeaderLines {
 inline HeaderLines HeaderLinesIn(const char* text, std::size_t length) {
     const char* line = text;
     const char* const end = text + length;
-    for (const char* lf = static_cast<const char*>(std::memchr(line, '\n', length)); lf != nullptr;
-         lf = static_cast<const char*>(
-             std::memchr(line, '\n', static_cast<std::size_t>(end - line)))) {
+    for (const char* lf = byte_runs::FindByte(line, end, '\n'); lf != end;
+         lf = byte_runs::FindByte(line, end, '\n')) {
         const auto n = static_cast<std::size_t>(lf + 1 - line);
         if (n == 1 || (n == 2 && line[0] == '\r')) {
             return {static_cast<std::size_t>(line - text), true};

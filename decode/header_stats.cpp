@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decode/ascii.h"
+#include "decode/byte_runs.h"
 #include "decode/scanner.h"
 
 namespace {
@@ -99,20 +100,6 @@ const Charset* WeighedLabel(const HeaderStats& stats, const EncodedWordHead& hea
     return row;
 }
 
-// Whether "=?" stands anywhere in [p, end): most header lines hold no word at all.
-bool HoldsWordStart(const char* p, const char* end) {
-    for (;;) {
-        p = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
-        if (p == nullptr || p + 1 >= end) {
-            return false;
-        }
-        if (p[1] == '?') {
-            return true;
-        }
-        ++p;
-    }
-}
-
 bool OnlyBlanksAndLineEnds(const char* p, const char* end) {
     return std::all_of(p, end, [](char c) { return IsAsciiBlank(c) || c == '\r' || c == '\n'; });
 }
@@ -123,15 +110,8 @@ void WeighWords(HeaderStats& stats, PendingRun& run, const char* piece, std::siz
     const char* p = piece;
     const char* const end = piece + length;
     for (;;) {
-        const char* at = p;
-        while (at + 1 < end) {
-            at = static_cast<const char*>(std::memchr(at, '=', static_cast<std::size_t>(end - at)));
-            if (at == nullptr || at[1] == '?') {
-                break;
-            }
-            ++at;
-        }
-        if (at == nullptr || at + 1 >= end) {
+        const char* const at = byte_runs::FindWordStart(p, end);
+        if (at == end) {
             run.joinable = run.joinable && OnlyBlanksAndLineEnds(p, end);
             return;
         }
@@ -158,12 +138,12 @@ void WeighLabels(HeaderStats& stats, const char* text, std::size_t length) {
     const char* line = text;
     const char* const end = text + length;
     while (line < end && stats.wordBytes < kWordEvidenceBytes) {
-        const auto* lf = static_cast<const char*>(std::memchr(line, '\n', end - line));
-        const char* const lineEnd = lf != nullptr ? lf + 1 : end;
+        const char* const lf = byte_runs::FindByte(line, end, '\n');
+        const char* const lineEnd = lf != end ? lf + 1 : end;
         // Only a continuation line (one that starts with a blank) folds a word onto the
         // last line's.
         run.joinable = run.joinable && IsAsciiBlank(*line);
-        if (!HoldsWordStart(line, lineEnd)) {
+        if (byte_runs::FindWordStart(line, lineEnd) == lineEnd) {
             // No word: the line matters only as what stands between two words.
             run.joinable = run.joinable && OnlyBlanksAndLineEnds(line, lineEnd);
             stats.wordBytes += static_cast<std::size_t>(lineEnd - line);
