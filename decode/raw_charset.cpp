@@ -452,36 +452,24 @@ const Charset* CharsetOf(RawCharset charset) {
 
 namespace {
 
+// The registry's row of each single-byte reading.
+constexpr const Charset* kReadingRows[kRawReadingCount] = {
+    &kKoi8r, &kKoi8u, &kCp866, &kIso88595, &kWindows1251, &kMacCyrillic};
+
 // The reading of a registry row, or -1 for UTF-8, or -2 for a row of no Cyrillic reading.
 constexpr int kUtf8Reading = -1;
 constexpr int kNoReading = -2;
 
-int ReadingOf(const Charset& row) {
-    const Charset* const rows[kRawReadingCount] = {&kKoi8r,    &kKoi8u,       &kCp866,
-                                                   &kIso88595, &kWindows1251, &kMacCyrillic};
-    for (int r = 0; r < kRawReadingCount; ++r) {
-        if (rows[r] == &row) {
-            return r;
-        }
+int ReadingIndexOf(const Charset& row) {
+    const auto* const at = std::find(std::begin(kReadingRows), std::end(kReadingRows), &row);
+    if (at != std::end(kReadingRows)) {
+        return static_cast<int>(at - std::begin(kReadingRows));
     }
     return &row == &kUtf8 ? kUtf8Reading : kNoReading;
 }
 
 const Charset* RowOf(int reading) {
-    switch (reading) {
-        case kReadKoi8r:
-            return &kKoi8r;
-        case kReadKoi8u:
-            return &kKoi8u;
-        case kReadCp866:
-            return &kCp866;
-        case kReadIso88595:
-            return &kIso88595;
-        case kReadCp1251:
-            return &kWindows1251;
-        default:
-            return &kMacCyrillic;
-    }
+    return kReadingRows[reading];
 }
 
 bool IsKoi8(int reading) {
@@ -591,7 +579,7 @@ bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule) {
 
 const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
                              const LabelRule& rule) {
-    const int reading = ReadingOf(own);
+    const int reading = ReadingIndexOf(own);
     if (reading == kNoReading || stats.highBytes == 0) {
         return &own;
     }
