@@ -62,12 +62,6 @@ const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats
     return CharsetOf(DetectRawCharset(raw));
 }
 
-// The charset a declared (or "UNKNOWN") label reads text in while labels are repaired:
-// KOI8-R's words with KOI8-U's table.
-const Charset* RepairedOwn(const Charset* label) {
-    return label == &kKoi8r || label == &kUnknown ? &kKoi8u : label;
-}
-
 // The same with labels repaired: valid UTF-8 when it counts; else the declared
 // charset's second opinion; else the detector's reading, with its rule for short text.
 // A declared Latin charset is taken at its word, as without labels repaired: the

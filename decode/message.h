@@ -89,16 +89,22 @@ struct MessageCharsets {
     std::uint8_t overruledCount;
 };
 
+// A label's own reading while labels are repaired: KOI8-R (and "UNKNOWN", read as KOI8-R)
+// with KOI8-U's table (its eight letters sit where KOI8-R has box drawing, which no header
+// text holds).
+inline const Charset* RepairedOwn(const Charset* label) {
+    return label == &kKoi8r || label == &kUnknown ? &kKoi8u : label;
+}
+
 // The charset words labelled `label` (a registry row) are read in while labels are
-// repaired: the second opinion's, else the label's own, KOI8-R read with KOI8-U's table
-// (its eight letters sit where KOI8-R has box drawing, which no header text holds).
+// repaired: the second opinion's, else the label's own (RepairedOwn).
 inline const Charset* RepairedLabel(const MessageCharsets& message, const Charset* label) {
     for (std::uint8_t i = 0; i < message.overruledCount; ++i) {
         if (message.overruled[i].label == label) {
             return message.overruled[i].reading;
         }
     }
-    return label == &kKoi8r ? &kKoi8u : label;
+    return RepairedOwn(label);
 }
 
 struct DecodeContext {
