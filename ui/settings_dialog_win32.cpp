@@ -53,15 +53,20 @@ void AppendVersionValue(char* buffer, std::size_t& used, void* info, const char*
     AppendText(buffer, kAboutSize, used, value, strnlen(value, length));
 }
 
+// The DLL's own file; false when there is none or it does not fit (a full buffer means
+// the path was cut short, and may lack its terminator).
+bool OwnFilePath(char (&path)[kMaxPath]) {
+    const DWORD length = GetModuleFileNameA(ModuleInstance(), path, sizeof path);
+    return length != 0 && length < sizeof path;
+}
+
 BOOL ShowAbout(HWND dialog) {
     char* text = static_cast<char*>(std::malloc(kAboutSize));
     if (text == nullptr) {
         return FALSE;
     }
     char path[kMaxPath];
-    const DWORD pathLength = GetModuleFileNameA(ModuleInstance(), path, sizeof path);
-    // A full buffer means the path was cut short (and may lack its terminator).
-    if (pathLength == 0 || pathLength >= sizeof path) {
+    if (!OwnFilePath(path)) {
         std::free(text);
         return FALSE;
     }
@@ -119,8 +124,7 @@ void ShowHelp(HWND dialog) {
     }
     char besideDll[kMaxPath] = "";
     char module[kMaxPath];
-    const DWORD length = GetModuleFileNameA(ModuleInstance(), module, sizeof module);
-    if (length != 0 && length < sizeof module) {
+    if (OwnFilePath(module)) {
         HelpPageBeside(module, besideDll);
     }
     const char* const pages[] = {HelpPagePath, besideDll};
