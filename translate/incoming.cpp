@@ -278,19 +278,35 @@ char* EscapeDecodedLessThan(char* start, char* end) {
     return escapedEnd;
 }
 
+namespace {
+
+// The decoding switches of one translation, from the option table.
 DecoderSwitches SwitchesFromOptions() {
     return {OptionOn(kIgnoreCharSet),       OptionOn(kTranslateHeaders),
             OptionOn(kTranslateUtf8),       OptionOn(kTranslateRawHeaders),
             OptionOn(kRepairCharsetLabels), OptionOn(kTranslateLatin)};
 }
 
-DecodeContext ReadHostHeaders(const char* rawHeaders) {
+// What the incoming translator reads of a message before anything of it is decoded: the
+// host's raw header block, or else, when `file` (the pass's open input) is given, the
+// file's own header lines.
+DecodeContext ReadIncoming(const char* rawHeaders, MessageInput* file) {
     const DecoderSwitches switches = SwitchesFromOptions();
     HeaderStats stats = HeaderStatsFor(switches);
-    if (Gathers(stats) && rawHeaders != nullptr) {
-        AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
+    if (Gathers(stats)) {
+        if (rawHeaders != nullptr) {
+            AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
+        } else if (file != nullptr) {
+            WeighHeaderLines(*file, stats);
+        }
     }
     return ReadMessage(switches, rawHeaders, stats);
+}
+
+}  // namespace
+
+DecodeContext ReadHostHeaders(const char* rawHeaders) {
+    return ReadIncoming(rawHeaders, nullptr);
 }
 
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
@@ -301,13 +317,7 @@ ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* 
     // input (the file is opened here, its errors reported where the pass reports them).
     MessageFiles& files = TranslationFiles();
     const bool opened = OpenInput(files.input, input->path);
-    const DecoderSwitches switches = SwitchesFromOptions();
-    HeaderStats stats = HeaderStatsFor(switches);
-    if (rawHeaders == nullptr && opened && Gathers(stats)) {
-        WeighHeaderLines(files.input, stats);
-    }
-    const DecodeContext context =
-        rawHeaders != nullptr ? ReadHostHeaders(rawHeaders) : ReadMessage(switches, nullptr, stats);
+    const DecodeContext context = ReadIncoming(rawHeaders, opened ? &files.input : nullptr);
     ResultCode result = UpdateSubjectWindow(input, context, status);
     if (result == Ok && !HasContentType(input->contentType)) {
         result = InvalidArgument;

@@ -21,9 +21,6 @@ extern const char kPluginInfoLine[];
 ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
                              StatusReport* status);
 
-// The decoding switches of one translation, from the option table.
-DecoderSwitches SwitchesFromOptions();
-
 // What the incoming translator reads of a message whose raw header block the host gives
 // (may be null): the switches from the option table and what the block says.
 DecodeContext ReadHostHeaders(const char* rawHeaders);
