@@ -226,9 +226,8 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const LinePiece& piece) {
 
 ResultCode RunHeaderPass(MessageFiles& files, const char* outputPath, const DecodeContext& context,
                          StatusReport* status, int* changedLines) {
-    if (!OpenOutput(files.output, outputPath)) {
-        CloseInput(files.input);
-        return OutputFileError;
+    if (const ResultCode opened = OpenPassOutput(files, outputPath); opened != Ok) {
+        return opened;
     }
     HeaderPass pass{context, OptionOn(kCombineMultiLines), 0, {}};
     PassHeaderLines(

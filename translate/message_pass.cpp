@@ -5,6 +5,10 @@ ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char*
     if (!OpenInput(files.input, inputPath)) {
         return InputFileError;
     }
+    return OpenPassOutput(files, outputPath);
+}
+
+ResultCode OpenPassOutput(MessageFiles& files, const char* outputPath) {
     if (!OpenOutput(files.output, outputPath)) {
         CloseInput(files.input);
         return OutputFileError;

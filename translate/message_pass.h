@@ -12,6 +12,9 @@
 // output cannot (the input is closed again).
 ResultCode OpenPassFiles(MessageFiles& files, const char* inputPath, const char* outputPath);
 
+// Opens the output of a pass whose input is open: 0, or 6 with the input closed again.
+ResultCode OpenPassOutput(MessageFiles& files, const char* outputPath);
+
 // Reads each piece of a header line (in place, see LinePiece) and hands it to
 // `header(out, piece)` until the empty line that ends the header block; then
 // `headersEnd(out, found)` runs once, `found` telling whether the empty line was read (it
