@@ -13,11 +13,7 @@ struct ByteMap {
 };
 
 // first..last map element by element onto target..
-struct Run {
-    unsigned char first;
-    unsigned char last;
-    unsigned char target;
-};
+using Run = mac_cyrillic::Run;
 
 constexpr ByteMap BuildIdentity() {
     ByteMap m{};

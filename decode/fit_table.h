@@ -13,11 +13,7 @@
 namespace fit_table {
 
 // first..last of the upper half hold consecutive code points from codePoint on.
-struct ChartRun {
-    unsigned char first;
-    unsigned char last;
-    char16_t codePoint;
-};
+using ChartRun = best_fit::ChartRun;
 
 // The Windows-1251 chart, 0x80-0xFF; 0x98 holds no character.
 inline constexpr ChartRun kCp1251Chart[] = {
