@@ -27,6 +27,7 @@
 #include "decode/raw_charset.h"
 #include "decode/scanner.h"
 #include "decode/utf8.h"
+#include "tests/fuzz/word_encoders.h"
 
 namespace {
 
@@ -175,23 +176,6 @@ bool Fits(int label, int source) {
 enum class Kind : int { Words, Declared, None };
 const char* const kKindNames[] = {"encoded words labelled", "raw text, declared", "raw text"};
 
-std::string Base64(const std::string& bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned v = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
-        }
-        for (std::size_t k = 0; k < 4; ++k) {
-            out += k <= n ? kAlphabet[(v >> (18 - 6 * k)) & 0x3F] : '=';
-        }
-    }
-    return out;
-}
-
 // The phrase's bytes as encoded words of at most 45 bytes each (a UTF-8 character is
 // never cut), one space between them, as mailers write a long subject.
 std::string Words(const std::string& bytes, const char* label, bool utf8) {
@@ -203,7 +187,7 @@ std::string Words(const std::string& bytes, const char* label, bool utf8) {
             --n;
         }
         out += std::string(out.empty() ? "" : " ") + "=?" + label + "?B?" +
-               Base64(bytes.substr(i, n)) + "?=";
+               EncodeB(bytes.substr(i, n)) + "?=";
         i += n;
     }
     return out;

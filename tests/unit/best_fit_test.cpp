@@ -25,16 +25,6 @@ constexpr DecoderSwitches kLatinOn{
 constexpr DecoderSwitches kLatinOff{
     .ignoreCharset = true, .translate = true, .utf8 = true, .raw = false, .latin = false};
 
-std::string Hex(const std::string& bytes) {
-    std::string s;
-    char b[4];
-    for (const unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", c);
-        s += b;
-    }
-    return s;
-}
-
 // The word's text as Q and as B, scanned as the header pass and the subject update do.
 void ExpectWord(const std::string& label, const std::string& bytes, const std::string& text,
                 DecoderSwitches switches = kLatinOn) {
@@ -334,7 +324,7 @@ TEST(Utf8BestFit, AgreesWithIconvTranslitWhereBothHaveAFit) {
     freelocale(c);
 }
 
-using LatinMessages = MessageFileTest;
+using LatinMessages = SubjectUpdateTest;
 
 TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
     constexpr char kDeclaring[] = "From: a\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n";
@@ -372,9 +362,7 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
         SetOption(kTranslateLatin, row.latin ? 1 : 0);
         SetOption(kTranslateRawHeaders, row.raw ? 1 : 0);
         ResetSubjectWindow();
-        HeaderFields headers{28, nullptr, nullptr, row.subject, nullptr, nullptr, row.rawHeaders};
-        const MessageFileRecord input{20, kContextIncoming, nullptr, &headers, "unused"};
-        EXPECT_EQ(UpdateSubjectWindow(&input, ReadHostHeaders(row.rawHeaders), nullptr), Ok);
+        EXPECT_EQ(Update(row.subject, row.rawHeaders), Ok);
         EXPECT_EQ(SubjectWindow().calls, 1);
         EXPECT_EQ(Hex(SubjectWindow().text), Hex(row.box));
     }

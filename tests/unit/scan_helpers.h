@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -46,6 +47,17 @@ inline DecodeContext ContextFor(DecoderSwitches switches, const char* rawHeaders
         AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
     }
     return ReadMessage(switches, rawHeaders, stats);
+}
+
+// Bytes as hex pairs, for messages that show every byte.
+inline std::string Hex(const std::string& bytes) {
+    std::string s;
+    char b[4];
+    for (const unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", c);
+        s += b;
+    }
+    return s;
 }
 
 struct Scanned {

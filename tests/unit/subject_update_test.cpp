@@ -58,17 +58,6 @@ TEST(ExtractSubject, Values) {
     EXPECT_EQ(ExtractSubject(nullptr), nullptr);
 }
 
-class SubjectUpdateTest : public MessageFileTest {
-protected:
-    ResultCode Update(const char* subject, const char* raw) {
-        headers_ = HeaderFields{28, nullptr, nullptr, subject, nullptr, nullptr, raw};
-        const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
-        return UpdateSubjectWindow(&input, ReadHostHeaders(raw), &status_);
-    }
-    HeaderFields headers_{};
-    StatusReport status_{16, 0, nullptr, 0};
-};
-
 constexpr char kKoiPlainRaw[] = "From: a\r\nContent-Type: text/plain; charset=koi8-r\r\n";
 
 TEST_F(SubjectUpdateTest, WhatReachesTheSubjectBox) {

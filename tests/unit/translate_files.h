@@ -87,6 +87,19 @@ protected:
     std::uint64_t inputHash_ = 0;
 };
 
+// The subject update as the incoming translator makes it, the host giving `subject` and
+// its raw header block `raw` (either may be null).
+class SubjectUpdateTest : public MessageFileTest {
+protected:
+    ResultCode Update(const char* subject, const char* raw) {
+        headers_ = HeaderFields{28, nullptr, nullptr, subject, nullptr, nullptr, raw};
+        const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
+        return UpdateSubjectWindow(&input, ReadHostHeaders(raw), &status_);
+    }
+    HeaderFields headers_{};
+    StatusReport status_{16, 0, nullptr, 0};
+};
+
 // One call of ems_translate_file as the host makes it.
 struct Translation {
     ResultCode result;

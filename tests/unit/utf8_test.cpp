@@ -14,6 +14,7 @@
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
+#include "tests/fuzz/word_encoders.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 #include "translate/translators.h"
@@ -53,33 +54,6 @@ std::string Convert(const std::string& input) {
     return buffer.substr(0, n);
 }
 
-std::string Hex(const std::string& bytes) {
-    std::string s;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", c);
-        s += b;
-    }
-    return s;
-}
-
-std::string Base64(const std::string& bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string s;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned group = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
-        }
-        for (std::size_t k = 0; k < 4; ++k) {
-            s += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
-        }
-    }
-    return s;
-}
-
 std::string QuotedEveryByte(const std::string& bytes) {
     std::string s;
     char hex[4];
@@ -92,7 +66,7 @@ std::string QuotedEveryByte(const std::string& bytes) {
 
 std::string Utf8Word(char encoding, const std::string& bytes) {
     return "=?utf-8?" + std::string(1, encoding) + "?" +
-           (encoding == 'B' ? Base64(bytes) : QuotedEveryByte(bytes)) + "?=";
+           (encoding == 'B' ? EncodeB(bytes) : QuotedEveryByte(bytes)) + "?=";
 }
 
 const char kUtf8Headers[] = "From: a\r\nContent-Type: text/plain; charset=\"UTF-8\"\r\n";
@@ -546,7 +520,7 @@ TEST(Utf8Scanner, AnyTextCutIntoAdjacentWordsConvertsAsAWhole) {
     }
 }
 
-using Utf8Subject = MessageFileTest;
+using Utf8Subject = SubjectUpdateTest;
 
 TEST_F(Utf8Subject, FoldedUnknownAndPlainSubjectsReachTheBox) {
     constexpr char kDeclaring[] = "From: a\r\nContent-Type: text/plain; charset=utf-8\r\n";
@@ -579,9 +553,7 @@ TEST_F(Utf8Subject, FoldedUnknownAndPlainSubjectsReachTheBox) {
         SetOption(kTranslateUtf8, row.utf8 ? 1 : 0);
         SetOption(kTranslateHeaders, row.translateHeaders ? 1 : 0);
         ResetSubjectWindow();
-        HeaderFields headers{28, nullptr, nullptr, row.subject, nullptr, nullptr, row.raw};
-        const MessageFileRecord input{20, kContextIncoming, nullptr, &headers, "unused"};
-        EXPECT_EQ(UpdateSubjectWindow(&input, ReadHostHeaders(row.raw), nullptr), Ok);
+        EXPECT_EQ(Update(row.subject, row.raw), Ok);
         EXPECT_EQ(SubjectWindow().calls, 1);
         EXPECT_EQ(Hex(SubjectWindow().text), Hex(row.text));
     }
