@@ -23,6 +23,8 @@ constexpr Entries kDefaults = {{
     {1, 0, "TranslateRawHeaders", -1},  // edited by hand only; works with TranslateHeaders
     {1, 0, "RepairCharsetLabels", -1},  // edited by hand only; works with TranslateHeaders
     {1, 0, "TranslateLatin", -1},       // edited by hand only; works with TranslateHeaders
+    {1, 0, "TranslateBody", -1},        // edited by hand only; works with Active
+    {1, 0, "LabelOutgoingText", -1},    // edited by hand only; works with Active
 }};
 
 // An entry left out above would be zero: no key to load it by.

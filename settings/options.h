@@ -25,6 +25,8 @@ enum OptionIndex : int {
     kTranslateRawHeaders,
     kRepairCharsetLabels,
     kTranslateLatin,
+    kTranslateBody,
+    kLabelOutgoingText,
     kOptionCount
 };
 

@@ -23,6 +23,8 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"TranslateRawHeaders", 1, 0, -1},  // likewise
         {"RepairCharsetLabels", 1, 0, -1},  // likewise
         {"TranslateLatin", 1, 0, -1},       // likewise
+        {"TranslateBody", 1, 0, -1},        // likewise
+        {"LabelOutgoingText", 1, 0, -1},    // likewise
     };
     static_assert(std::size(expected) == kOptionCount);
     // Every value away from its default first: the reset must put each one back.
