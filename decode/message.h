@@ -35,13 +35,18 @@ constexpr bool WritesBestFit(const DecoderSwitches& on) {
     return on.latin && on.translate;
 }
 
-// How text in a charset of the registry is read under the switches: UTF-8 best fit while
-// that is on, every other charset as it is.
-// Inline: the scanner asks for every UTF-8 word.
+// How text in a charset of the registry is read under the switches: while TranslateLatin
+// is on, UTF-8 best fit and the Cyrillic tables with their signs best fit; every other
+// charset as it is.
+// Inline: the scanner asks for every word.
 inline const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
-    return charset != nullptr && charset->kind == CharsetKind::Utf8 && WritesBestFit(on)
-               ? &kUtf8BestFit
-               : charset;
+    if (charset == nullptr || !WritesBestFit(on)) {
+        return charset;
+    }
+    if (charset->kind == CharsetKind::Utf8) {
+        return &kUtf8BestFit;
+    }
+    return charset->bestFitReading != nullptr ? charset->bestFitReading : charset;
 }
 
 enum class DeclaredStatus : std::uint8_t {
