@@ -7,6 +7,7 @@
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
 #include "decode/cyrillic_tables.h"
+#include "decode/latin_text.h"
 #include "decode/letter_model.h"
 #include "decode/mac_cyrillic.h"
 #include "decode/utf8.h"
@@ -358,9 +359,14 @@ void AddText(RawTextStats& stats, std::uint32_t& highBytes, const unsigned char*
                 const unsigned char code = codes[r];
                 stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
                 stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
+                stats.caseBreaks[r] += (code & ~kClassBits) == kCapitalCase &&
+                                               (last.code[r] & ~kClassBits) == kSmallCase
+                                           ? 1
+                                           : 0;
                 last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
                 last.code[r] = code;
             }
+            stats.cp1251Small += (codes[kReadCp1251] & ~kClassBits) == kSmallCase ? 1 : 0;
             last.weighed = true;
         }
         if (character) {
@@ -420,6 +426,10 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
     }
     if (rule.shortLead > 0 && stats.words <= rule.shortWords &&
         static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.shortLead) {
+        return RawCharset::Unchanged;
+    }
+    if (rule.capsLead > 0 && stats.words <= rule.capsWords && stats.cp1251Small == 0 &&
+        static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.capsLead) {
         return RawCharset::Unchanged;
     }
     switch (best) {
@@ -539,15 +549,24 @@ int Twin(const RawTextStats& stats, int first, int second, bool labelled, std::i
     return stats.score[second] > stats.score[first] ? second : first;
 }
 
+// A reading that is no text: no letter after a letter, or a score below what text read
+// at random scores a pair.
+bool NoText(const RawTextStats& stats, int r, std::int32_t perPair) {
+    return stats.letterPairs[r] == 0 || !AboveLine(stats.score[r], stats.pairs, perPair, 0);
+}
+
 // Of the single-byte readings but `own`, the one that is clearly the most plausible by
 // `rule`, or -1. KOI8-R and KOI8-U compete as one, and so do Windows-1251 and Mac
 // Cyrillic, whose small letters are the same: the latter of each only where it reads
-// better. A label of one of a pair is not overruled by the other here.
+// better. A label of one of a pair is not overruled by the other here, and Mac Cyrillic
+// competes only over a label's reading that is no text.
 int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
     const std::int32_t* score = stats.score;
     const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
+    const bool mac = !windows && (own < 0 || NoText(stats, own, rule.perPair));
     const int contenders[] = {
-        Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead),
+        mac ? Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead)
+            : (windows ? -1 : kReadCp1251),
         Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own), 0),
         own == kReadCp866 ? -1 : kReadCp866,
         own == kReadIso88595 ? -1 : kReadIso88595,
@@ -564,6 +583,11 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
                static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
     });
     return close ? -1 : best;
+}
+
+// On short text, a label's reading with a case no word has against another's without.
+bool BrokenCase(const RawTextStats& stats, int own, const LabelRule& rule) {
+    return stats.words <= rule.shortWords && stats.caseBreaks[own] > 0;
 }
 
 }  // namespace
@@ -598,7 +622,18 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
     if (other >= 0 && static_cast<std::int64_t>(score[other]) - score[reading] >= rule.margin) {
         return RowOf(other);
     }
-    const int twin = reading == kReadCp1251        ? kReadMacCyrillic
+    if (BrokenCase(stats, reading, rule)) {
+        RawDetectRule shortRule = rule.clear;
+        shortRule.evidence = rule.brokenCaseEvidence;
+        const int fits = ClearlyBestOther(stats, reading, shortRule);
+        if (fits >= 0 && stats.caseBreaks[fits] == 0 && score[fits] > score[reading]) {
+            return RowOf(fits);
+        }
+    }
+    // Mac Cyrillic over Windows-1251 only where the latter is no text; Windows-1251 over
+    // Mac Cyrillic where it reads more letters.
+    const int twin = reading == kReadCp1251 && NoText(stats, reading, rule.clear.perPair)
+                         ? kReadMacCyrillic
                      : reading == kReadMacCyrillic ? kReadCp1251
                                                    : -1;
     if (twin >= 0 && stats.letterPairs[twin] >= stats.letterPairs[reading] &&
@@ -610,6 +645,37 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
         return RowOf(twin);
     }
     return &own;
+}
+
+const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& latin,
+                             const Charset& own, bool utf8, const LabelRule& rule) {
+    if (stats.highBytes == 0 || latin.pairs != stats.pairs) {
+        return &own;
+    }
+    // Valid UTF-8 that reads as Cyrillic, scoring as much a pair as the label's reading.
+    if (utf8 && Utf8Plausible(stats, rule.utf8, false) &&
+        static_cast<std::int64_t>(stats.utf8Score) * stats.pairs >=
+            static_cast<std::int64_t>(latin.score) * stats.utf8Pairs) {
+        return &kUtf8;
+    }
+    const std::int32_t* score = stats.score;
+    const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
+    const int contenders[] = {koi, kReadCp866, kReadIso88595};
+    int best = kReadCp1251;
+    for (const int r : contenders) {
+        if (static_cast<std::int64_t>(score[r]) - score[best] >= rule.latin.cp1251Lead &&
+            (best == kReadCp1251 || score[r] > score[best])) {
+            best = r;
+        }
+    }
+    const LatinRule& l = rule.latin;
+    if (stats.letterPairs[best] < l.minLetterPairs ||
+        !AboveLine(score[best], stats.pairs, l.perPair, l.evidence) ||
+        static_cast<std::int64_t>(score[best]) - latin.score < l.margin ||
+        (stats.words <= rule.shortWords && stats.caseBreaks[best] > 0)) {
+        return &own;
+    }
+    return RowOf(best);
 }
 
 const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8, const LabelRule& rule) {
