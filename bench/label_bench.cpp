@@ -35,6 +35,7 @@ constexpr int kMaxWords = 12;
 constexpr int kTargetFromWords = 3;
 constexpr double kWrongLabelTarget = 0.95;  // right from three words, wrong labels
 constexpr double kRawTarget = 0.999;        // right from three words, no label
+constexpr double kLatinLabelTarget = 0.99;  // Cyrillic under Latin labels
 
 // The charset slots of the phrase file, in its order.
 enum Slot : int {
@@ -47,11 +48,30 @@ enum Slot : int {
     kInMac,
     kInLatin1,
     kIn1252,
+    kIn885915,
+    kIn88592,
+    kIn1250,
+    kIn88597,
+    kIn1253,
+    kIn88598,
+    kIn1255,
     kSlots
 };
-const char* const kSlotNames[kSlots] = {"koi8-r",         "koi8-u",       "cp866",
-                                        "iso-8859-5",     "windows-1251", "utf-8",
-                                        "x-mac-cyrillic", "latin-1",      "windows-1252"};
+const char* const kSlotNames[kSlots] = {
+    "koi8-r",       "koi8-u",      "cp866",      "iso-8859-5",   "windows-1251", "utf-8",
+    "x-mac-cyrillic", "latin-1",   "windows-1252", "iso-8859-15", "iso-8859-2",  "windows-1250",
+    "iso-8859-7",   "windows-1253", "iso-8859-8", "windows-1255"};
+
+// What a set's phrases are: Cyrillic text, text of a Latin script, or of another script
+// (Greek, Hebrew) that Windows-1251 lacks.
+enum class SetKind : int { Cyrillic, Latin, Script };
+
+SetKind KindOfSet(const std::string& set) {
+    if (set == "latin") {
+        return SetKind::Latin;
+    }
+    return set == "el" || set == "he" ? SetKind::Script : SetKind::Cyrillic;
+}
 
 struct Phrase {
     int set;
@@ -70,7 +90,7 @@ struct Data {
 bool Load(const char* path, int limit, Data* data) {
     const std::string file = bench::ReadFile(path);
     std::size_t at = file.find('\n');
-    if (at == std::string::npos || file.compare(0, at, "label-phrases 1") != 0) {
+    if (at == std::string::npos || file.compare(0, at, "label-phrases 2") != 0) {
         std::fprintf(stderr, "%s: not a phrase file of tools/make_label_phrases.py\n", path);
         return false;
     }
@@ -148,29 +168,57 @@ bool Load(const char* path, int limit, Data* data) {
 // has no Ukrainian "і".
 std::vector<int> SourcesOf(const std::string& set, bool cyrillic) {
     if (!cyrillic) {
-        return {kInLatin1, kIn1252, kInUtf8};
+        if (set == "el") {
+            return {kIn88597, kIn1253, kInUtf8};
+        }
+        if (set == "he") {
+            return {kIn88598, kIn1255, kInUtf8};
+        }
+        return {kInLatin1, kIn1252, kIn885915, kIn88592, kIn1250, kInUtf8};
     }
     if (set.compare(0, 2, "uk") == 0) {
         return {kInKoi8u, kInIso, kIn1251, kInUtf8, kInMac};
     }
-    return {kInKoi8r, kInCp866, kInIso, kIn1251, kInUtf8, kInMac};
+    if (set.compare(0, 2, "ru") == 0) {
+        return {kInKoi8r, kInCp866, kInIso, kIn1251, kInUtf8, kInMac};
+    }
+    return {kInKoi8u, kInCp866, kInIso, kIn1251, kInUtf8, kInMac};
 }
 
 struct Label {
     const char* name;
     int fits;  // the slot whose bytes it is the right label of
 };
-// Every Cyrillic or UTF-8 label, then the Latin ones (for the text that is no Cyrillic).
+// Every Cyrillic or UTF-8 label, the Latin ones, then those of Greek and Hebrew.
 const Label kLabels[] = {
     {"koi8-r", kInKoi8r},       {"koi8-u", kInKoi8u},      {"ibm866", kInCp866},
     {"iso-8859-5", kInIso},     {"windows-1251", kIn1251}, {"utf-8", kInUtf8},
-    {"x-mac-cyrillic", kInMac}, {"iso-8859-1", kInLatin1}, {"windows-1252", kIn1252}};
+    {"x-mac-cyrillic", kInMac}, {"iso-8859-1", kInLatin1}, {"windows-1252", kIn1252},
+    {"iso-8859-15", kIn885915}, {"iso-8859-2", kIn88592},  {"windows-1250", kIn1250},
+    {"iso-8859-7", kIn88597},   {"windows-1253", kIn1253}, {"iso-8859-8", kIn88598},
+    {"windows-1255", kIn1255}};
 constexpr int kCyrillicLabels = 7;
+constexpr int kLatinLabels = 12;  // the Cyrillic ones and the Latin ones
+constexpr int kAllLabels = sizeof kLabels / sizeof kLabels[0];
 constexpr int kNoLabel = -1;
 
+bool IsLatinLabel(int label) {
+    return label >= kCyrillicLabels && label < kLatinLabels;
+}
+
 bool Fits(int label, int source) {
-    // Russian text in KOI8-R is KOI8-U too.
-    return kLabels[label].fits == source || (source == kInKoi8r && kLabels[label].fits == kInKoi8u);
+    // Russian text in KOI8-R is KOI8-U too; Latin-1 text is Windows-1252's.
+    return kLabels[label].fits == source ||
+           (source == kInKoi8r && kLabels[label].fits == kInKoi8u) ||
+           (source == kInLatin1 && kLabels[label].fits == kIn1252);
+}
+
+// The labels a phrase of the set is sent under.
+bool Tried(SetKind kind, int label, int source) {
+    if (kind == SetKind::Script) {
+        return Fits(label, source) || label == 5;
+    }
+    return label < kLatinLabels;
 }
 
 enum class Kind : int { Words, Declared, None };
@@ -193,15 +241,26 @@ std::string Words(const std::string& bytes, const char* label, bool utf8) {
     return out;
 }
 
-// The bytes read in a registry row's charset, as a label selects it.
-std::string Read(const std::string& bytes, const Charset& row) {
+constexpr DecoderSwitches kLatinOn{
+    .ignoreCharset = true, .translate = true, .utf8 = true, .raw = false, .repairLabels = false, .latin = true};
+
+// The bytes read in a registry row's charset, as a label selects it (while TranslateLatin
+// is on, as the plug-in's defaults read them).
+std::string Read(const std::string& bytes, const Charset& label) {
+    const Charset& row = *ReadingOf(&label, kLatinOn);
     std::string out = bytes;
+    out.resize(DecodedSizeFor(bytes.size(), false));
     auto* b = reinterpret_cast<unsigned char*>(out.data());
     if (row.kind == CharsetKind::Utf8) {
-        out.resize(Utf8ToCp1251(b, out.size()));
-    } else if (row.table != nullptr) {
-        for (char& c : out) {
-            c = static_cast<char>(row.table[static_cast<unsigned char>(c)]);
+        out.resize(Utf8ToCp1251(b, bytes.size(), row.bestFit));
+    } else if (row.kind == CharsetKind::Latin) {
+        out.resize(LatinToCp1251(b, bytes.size(), row.upperHalf));
+    } else {
+        out.resize(bytes.size());
+        if (row.table != nullptr) {
+            for (char& c : out) {
+                c = static_cast<char>(row.table[static_cast<unsigned char>(c)]);
+            }
         }
     }
     return out;
@@ -220,7 +279,8 @@ std::string Decoded(const std::string& block, const std::string& subject, bool r
                              .translate = true,
                              .utf8 = true,
                              .raw = true,
-                             .repairLabels = repair};
+                             .repairLabels = repair,
+                             .latin = true};
     HeaderStats stats = HeaderStatsFor(on);
     AddHeaderText(stats, block.data(), block.size());
     const DecodeContext context = ReadMessage(on, block.c_str(), stats);
@@ -241,7 +301,11 @@ struct Cell {
     long changed = 0;      // otherwise than the label reads it
     long changedFromBefore = 0;
     long broken = 0;  // right before, not now
+    long cyrillic = 0;        // text of no Cyrillic that came out with Cyrillic letters
+    long cyrillicBefore = 0;  // the same with labels taken at their word
     void Add(const Cell& c) {
+        cyrillic += c.cyrillic;
+        cyrillicBefore += c.cyrillicBefore;
         tried += c.tried;
         right += c.right;
         wrong += c.wrong;
@@ -269,6 +333,8 @@ struct Results {
     std::vector<Miss> misses;
 };
 
+bool HoldsCyrillic(const std::string& text);
+
 Results Measure(const Data& data, int misses) {
     Results results;
     std::map<std::tuple<int, int, int, int>, int> shown;
@@ -279,8 +345,11 @@ Results Measure(const Data& data, int misses) {
             }
             const std::string& bytes = p.bytes[source];
             for (const Kind kind : {Kind::Words, Kind::Declared, Kind::None}) {
-                const int labels = kind == Kind::None ? 1 : p.cyrillic ? kCyrillicLabels : 9;
+                const int labels = kind == Kind::None ? 1 : kAllLabels;
                 for (int label = 0; label < labels; ++label) {
+                    if (kind != Kind::None && !Tried(KindOfSet(data.sets[p.set]), label, source)) {
+                        continue;
+                    }
                     const int l = kind == Kind::None ? kNoLabel : label;
                     const std::string subject =
                         kind == Kind::Words ? Words(bytes, kLabels[l].name, source == kInUtf8)
@@ -309,6 +378,10 @@ Results Measure(const Data& data, int misses) {
                     c.changedFromBefore += now != before ? 1 : 0;
                     c.rightBefore += before == want ? 1 : 0;
                     c.broken += before == want && now != want ? 1 : 0;
+                    if (!p.cyrillic) {
+                        c.cyrillic += HoldsCyrillic(now) ? 1 : 0;
+                        c.cyrillicBefore += HoldsCyrillic(before) ? 1 : 0;
+                    }
                     if (now == want) {
                         ++c.right;
                     } else if (now == labelled) {
@@ -369,10 +442,17 @@ std::string Rwl(const Cell& c) {
 
 struct Targets {
     double worstWrongLabel = 1.0;    // right from three words, the worst length of any row
+    double worstLatinLabel = 1.0;    // the same under Latin labels
+    long short1251Tried = 0;         // Windows-1251 of one or two words under Latin labels
+    long short1251Right = 0;
+    long scriptsTried = 0;           // Greek and Hebrew under their own labels
+    long scriptsCyrillic = 0;        // of them, turned into Cyrillic letters
+    long scriptsCyrillicBefore = 0;
     long worseThanBefore = 0;        // rows right less often than before, at some length
     long worseMacLabel = 0;          // of them, under the label that was unknown before
     long rightLabelBroken = 0;       // right labels: right before, not now
     long latinChanged = 0;           // text that is no Cyrillic: otherwise than its label reads it
+    long latinRightChanged = 0;      // of it, under its right label
     long latinRawChanged = 0;        // and raw UTF-8: otherwise than before
     long shortWindows1251Wrong = 0;  // no label, one or two words
     long rawTried = 0;               // no label, three words and more
@@ -389,12 +469,11 @@ void PrintLabelled(const Data& data, const Results& r, Kind kind, Targets* t) {
                 "before", "worst");
     for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
         const bool caps = data.sets[set].find("caps") != std::string::npos;
-        const bool cyrillic = data.sets[set] != "de/fr";
-        if (!cyrillic) {
+        if (KindOfSet(data.sets[set]) != SetKind::Cyrillic) {
             continue;
         }
         for (const int source : SourcesOf(data.sets[set], true)) {
-            for (int label = 0; label < kCyrillicLabels; ++label) {
+            for (int label = 0; label < kLatinLabels; ++label) {
                 if (Fits(label, source)) {
                     continue;
                 }
@@ -418,8 +497,17 @@ void PrintLabelled(const Data& data, const Results& r, Kind kind, Targets* t) {
                             worse ? "  worse than before" : "");
                 // The target is for the charsets mail is sent in; Mac Cyrillic is measured
                 // beside them.
-                if (!caps && more.tried > 0 && source != kInMac) {
+                if (!caps && more.tried > 0 && source != kInMac && !IsLatinLabel(label)) {
                     t->worstWrongLabel = std::min(t->worstWrongLabel, worst);
+                }
+                // Cyrillic under a Latin label, the charsets mail is sent in.
+                if (!caps && more.tried > 0 && IsLatinLabel(label) && source != kInMac &&
+                    source != kInUtf8) {
+                    t->worstLatinLabel = std::min(t->worstLatinLabel, worst);
+                }
+                if (!caps && IsLatinLabel(label) && source == kIn1251) {
+                    t->short1251Tried += one.tried + two.tried;
+                    t->short1251Right += one.right + two.right;
                 }
                 // Before, x-mac-cyrillic was a name the plug-in lacked: its words stayed
                 // as they came, which Windows-1251 text reads right by chance.
@@ -439,7 +527,7 @@ void PrintRightLabels(const Data& data, const Results& r, Targets* t) {
         "declared so)\n");
     std::printf("  %-22s %20s %20s\n", "text", "encoded words", "raw text, declared");
     for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
-        if (data.sets[set] == "de/fr") {
+        if (KindOfSet(data.sets[set]) != SetKind::Cyrillic) {
             continue;
         }
         for (const int source : SourcesOf(data.sets[set], true)) {
@@ -469,7 +557,7 @@ void PrintNoLabel(const Data& data, const Results& r, Targets* t) {
     std::printf("\nRaw text, nothing declared: right / wrong / left by words; right before\n");
     std::printf("  %-22s %13s %13s %15s %9s %7s\n", "text", "1", "2", "3-12", "before", "worst");
     for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
-        if (data.sets[set] == "de/fr") {
+        if (KindOfSet(data.sets[set]) != SetKind::Cyrillic) {
             continue;
         }
         for (const int source : SourcesOf(data.sets[set], true)) {
@@ -499,10 +587,10 @@ void PrintNoLabel(const Data& data, const Results& r, Targets* t) {
 void PrintSummary(const Data& data, const Results& r) {
     std::printf(
         "\nIn short: right / wrong / left by words, every wrong Cyrillic or UTF-8 label "
-        "summed\n");
+        "summed, every Latin label summed\n");
     std::printf("  %-20s %-18s %14s %14s %17s\n", "text", "label", "1", "2", "3-12");
     for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
-        if (data.sets[set] == "de/fr") {
+        if (KindOfSet(data.sets[set]) != SetKind::Cyrillic) {
             continue;
         }
         for (const int source : SourcesOf(data.sets[set], true)) {
@@ -510,11 +598,14 @@ void PrintSummary(const Data& data, const Results& r) {
                 const char* name;
                 Kind kind;
                 bool fits;
-            } rows[] = {{"right, words", Kind::Words, true},
-                        {"wrong, words", Kind::Words, false},
-                        {"right, declared", Kind::Declared, true},
-                        {"wrong, declared", Kind::Declared, false},
-                        {"none", Kind::None, false}};
+                bool latin;  // the Latin labels, else the Cyrillic and UTF-8 ones
+            } rows[] = {{"right, words", Kind::Words, true, false},
+                        {"wrong, words", Kind::Words, false, false},
+                        {"right, declared", Kind::Declared, true, false},
+                        {"wrong, declared", Kind::Declared, false, false},
+                        {"Latin, words", Kind::Words, false, true},
+                        {"Latin, declared", Kind::Declared, false, true},
+                        {"none", Kind::None, false, false}};
             for (const auto& row : rows) {
                 Cell cells[3];
                 const int from[] = {1, 2, kTargetFromWords};
@@ -524,8 +615,8 @@ void PrintSummary(const Data& data, const Results& r) {
                         cells[i] = Sum(r, set, source, row.kind, kNoLabel, from[i], to[i]);
                         continue;
                     }
-                    for (int label = 0; label < kCyrillicLabels; ++label) {
-                        if (Fits(label, source) == row.fits) {
+                    for (int label = 0; label < kLatinLabels; ++label) {
+                        if (Fits(label, source) == row.fits && IsLatinLabel(label) == row.latin) {
                             cells[i].Add(Sum(r, set, source, row.kind, label, from[i], to[i]));
                         }
                     }
@@ -540,15 +631,15 @@ void PrintSummary(const Data& data, const Results& r) {
 
 void PrintLatin(const Data& data, const Results& r, Targets* t) {
     std::printf(
-        "\nText that is no Cyrillic (German, French): tried, changed from the label's reading, "
+        "\nText of Latin scripts (twelve languages): tried, changed from the label's reading, "
         "and from before, under each label\n");
     std::printf("  %-22s", "text");
-    for (const Label& l : kLabels) {
-        std::printf(" %15s", l.name);
+    for (int label = 0; label < kLatinLabels; ++label) {
+        std::printf(" %15s", kLabels[label].name);
     }
     std::printf(" %15s\n", "raw, none");
     for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
-        if (data.sets[set] != "de/fr") {
+        if (KindOfSet(data.sets[set]) != SetKind::Latin) {
             continue;
         }
         for (const int source : SourcesOf(data.sets[set], false)) {
@@ -556,11 +647,13 @@ void PrintLatin(const Data& data, const Results& r, Targets* t) {
                 std::printf("  %-22s", (std::string(kSlotNames[source]) +
                                         (kind == Kind::Words ? " words" : " declared"))
                                            .c_str());
-                for (int label = 0; label < 9; ++label) {
+                for (int label = 0; label < kLatinLabels; ++label) {
                     const Cell c = Sum(r, set, source, kind, label, 1, kMaxWords);
                     std::printf(" %5ld %4ld %4ld", c.tried, c.changed, c.changedFromBefore);
                     if (source == kInUtf8 && kind == Kind::Declared) {
                         t->latinRawChanged += c.changedFromBefore;
+                    } else if (Fits(label, source)) {
+                        t->latinRightChanged += c.changed;
                     } else {
                         t->latinChanged += c.changed;
                     }
@@ -573,6 +666,42 @@ void PrintLatin(const Data& data, const Results& r, Targets* t) {
                         none.changedFromBefore;
                 }
                 std::printf("\n");
+            }
+        }
+    }
+}
+
+// A Windows-1251 Cyrillic letter in the text.
+bool HoldsCyrillic(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xC0 || b == 0xA8 || b == 0xB8 || b == 0xAA || b == 0xBA || b == 0xB2 ||
+               b == 0xB3 || b == 0xAF || b == 0xBF || b == 0xA5 || b == 0xB4;
+    });
+}
+
+void PrintScripts(const Data& data, const Results& r, Targets* t) {
+    std::printf(
+        "\nGreek and Hebrew under their own labels: tried, turned into Cyrillic letters now, "
+        "before\n");
+    for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
+        if (KindOfSet(data.sets[set]) != SetKind::Script) {
+            continue;
+        }
+        for (const int source : SourcesOf(data.sets[set], false)) {
+            for (const Kind kind : {Kind::Words, Kind::Declared}) {
+                for (int label = 0; label < kAllLabels; ++label) {
+                    if (!Fits(label, source)) {
+                        continue;
+                    }
+                    const Cell c = Sum(r, set, source, kind, label, 1, kMaxWords);
+                    std::printf("  %-4s %-14s %-26s %6ld %6ld %6ld\n", data.sets[set].c_str(),
+                                kSlotNames[source], kKindNames[static_cast<int>(kind)], c.tried,
+                                c.cyrillic, c.cyrillicBefore);
+                    t->scriptsTried += c.tried;
+                    t->scriptsCyrillic += c.cyrillic;
+                    t->scriptsCyrillicBefore += c.cyrillicBefore;
+                }
             }
         }
     }
@@ -844,6 +973,7 @@ int main(int argc, char** argv) {
     PrintRightLabels(data, results, &t);
     PrintNoLabel(data, results, &t);
     PrintLatin(data, results, &t);
+    PrintScripts(data, results, &t);
     PrintSummary(data, results);
     if (misses > 0) {
         PrintMisses(data, results);
@@ -853,22 +983,34 @@ int main(int argc, char** argv) {
     }
     const double rawShare =
         t.rawTried > 0 ? static_cast<double>(t.rawRight) / static_cast<double>(t.rawTried) : 1.0;
+    const double short1251 = t.short1251Tried > 0 ? static_cast<double>(t.short1251Right) /
+                                                        static_cast<double>(t.short1251Tried)
+                                                  : 1.0;
     const bool met = t.worstWrongLabel >= kWrongLabelTarget && t.worseThanBefore == 0 &&
                      t.rightLabelBroken == 0 && t.latinChanged == 0 &&
-                     t.shortWindows1251Wrong == 0 && rawShare >= kRawTarget && t.rawWrong == 0;
+                     t.latinRightChanged == 0 && t.shortWindows1251Wrong == 0 &&
+                     rawShare >= kRawTarget && t.rawWrong == 0 &&
+                     t.worstLatinLabel >= kLatinLabelTarget && short1251 >= kLatinLabelTarget &&
+                     t.scriptsCyrillic == 0;
     std::printf(
         "\nTargets:\n"
         "  wrong labels, from %d words: at least %.0f%% right at every length: worst %.2f%%\n"
+        "  Cyrillic under Latin labels, from %d words: at least %.0f%% right at every length: "
+        "worst %.2f%%; Windows-1251 of one or two words: %.2f%%\n"
         "  no row right less often than before: %ld are (besides %ld under x-mac-cyrillic, "
         "a label unknown before)\n"
         "  right labels: none right before and not now: %ld are\n"
-        "  text that is no Cyrillic: read as its label reads it: %ld otherwise (raw UTF-8: %ld "
-        "otherwise than before)\n"
+        "  text of Latin scripts: read as its label reads it: %ld otherwise under its own label, "
+        "%ld under others (raw UTF-8: %ld otherwise than before)\n"
+        "  Greek and Hebrew under their own labels: none turned into Cyrillic letters: %ld of %ld "
+        "are (%ld before)\n"
         "  no label: no Windows-1251 of one or two words changed: %ld are; from three words at "
         "least %.1f%% right (%.3f%%) and none wrong (%ld)\n"
         "  %s\n",
-        kTargetFromWords, 100.0 * kWrongLabelTarget, 100.0 * t.worstWrongLabel, t.worseThanBefore,
-        t.worseMacLabel, t.rightLabelBroken, t.latinChanged, t.latinRawChanged,
+        kTargetFromWords, 100.0 * kWrongLabelTarget, 100.0 * t.worstWrongLabel, kTargetFromWords,
+        100.0 * kLatinLabelTarget, 100.0 * t.worstLatinLabel, 100.0 * short1251, t.worseThanBefore,
+        t.worseMacLabel, t.rightLabelBroken, t.latinRightChanged, t.latinChanged,
+        t.latinRawChanged, t.scriptsCyrillic, t.scriptsTried, t.scriptsCyrillicBefore,
         t.shortWindows1251Wrong, 100.0 * kRawTarget, 100.0 * rawShare, t.rawWrong,
         met ? "met" : "MISSED");
     return check && !met ? 1 : 0;

@@ -19,7 +19,7 @@ one in small letters), counted over
 - Ukrainian prose: manpages-uk and manpages-uk-dev; the Ukrainian words of hunspell-uk;
 - Bulgarian prose: fortunes-bg; the words of hunspell-bg;
 - Serbian prose: manpages-sr (Cyrillic); Macedonian prose: manpages-mk;
-- Belarusian: the words of hunspell-be.
+- Belarusian: the words of hunspell-be, of which every fifth is held out.
 Of prose, only the lines at least half of whose words hold a Cyrillic letter count (no
 character tables, command lines or paragraphs left in English); of word lists, only the
 words that hold one.
@@ -68,7 +68,7 @@ SOURCES = [
     ("bg", "hunspell-bg", "words"),
     ("sr", "manpages-sr", "roff"),
     ("mk", "manpages-mk", "roff"),
-    ("be", "hunspell-be", "words"),
+    ("be", "hunspell-be", "words-held"),
 ]
 HELD_OUT_EVERY = 5
 # Weights of the groups in the mixture.
@@ -89,7 +89,7 @@ def package_files(package, kind):
             files.append(path)
         elif kind == "roff" and path.startswith("/usr/share/man/") and path.endswith(".gz"):
             files.append(path)
-        elif kind == "words" and path.endswith(".dic") and "_Latn" not in path:
+        elif kind.startswith("words") and path.endswith(".dic") and "_Latn" not in path:
             files.append(path)
     if not files:
         sys.exit("%s: no %s files (is the package installed?)" % (package, kind))
@@ -99,7 +99,7 @@ def package_files(package, kind):
 def split_files(package, kind):
     """(files the model reads, files held out for the measurement)."""
     files = package_files(package, kind)
-    if kind == "words":
+    if kind.startswith("words"):
         return files, []
     held = [f for i, f in enumerate(files) if i % HELD_OUT_EVERY == HELD_OUT_EVERY - 1]
     return [f for f in files if f not in held], held
@@ -178,6 +178,9 @@ def file_text(path, kind):
     source = raw.decode("utf-8")
     if kind == "words":
         return words_text(source)
+    if kind == "words-held":  # a language with no prose: every fifth word held out
+        return "\n".join(w for i, w in enumerate(words_text(source).split("\n"))
+                         if i % HELD_OUT_EVERY != HELD_OUT_EVERY - 1)
     text = fortune_text(source) if kind == "fortune" else roff_text(source)
     return "\n".join(line for line in text.split("\n") if is_prose(line))
 
@@ -272,7 +275,7 @@ def build(verbose=False):
     for language, package, kind in SOURCES:
         train, _ = split_files(package, kind)
         texts = [file_text(path, kind) for path in train]
-        group = (language, "words" if kind == "words" else "prose")
+        group = (language, "words" if kind.startswith("words") else "prose")
         pairs, cases = count(texts, class_map)
         if group in groups:
             old_pairs, old_cases = groups[group]
