@@ -359,6 +359,7 @@ void AddText(RawTextStats& stats, std::uint32_t& highBytes, const unsigned char*
                 const unsigned char code = codes[r];
                 stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
                 stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
+                stats.smallLetters[r] += (code & ~kClassBits) == kSmallCase ? 1 : 0;
                 stats.caseBreaks[r] += (code & ~kClassBits) == kCapitalCase &&
                                                (last.code[r] & ~kClassBits) == kSmallCase
                                            ? 1
@@ -366,7 +367,6 @@ void AddText(RawTextStats& stats, std::uint32_t& highBytes, const unsigned char*
                 last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
                 last.code[r] = code;
             }
-            stats.cp1251Small += (codes[kReadCp1251] & ~kClassBits) == kSmallCase ? 1 : 0;
             last.weighed = true;
         }
         if (character) {
@@ -428,8 +428,7 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
         static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.shortLead) {
         return RawCharset::Unchanged;
     }
-    if (rule.capsLead > 0 && stats.words <= rule.capsWords && stats.cp1251Small == 0 &&
-        static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.capsLead) {
+    if (stats.words <= rule.capsWords && stats.smallLetters[kReadCp1251] == 0) {
         return RawCharset::Unchanged;
     }
     switch (best) {
@@ -619,6 +618,10 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
     }
     const std::int32_t* score = stats.score;
     const int other = ClearlyBestOther(stats, reading, rule.clear);
+    // Abbreviations in capitals read as small words in other charsets too.
+    if (stats.words <= rule.capsWords && stats.smallLetters[reading] == 0) {
+        return &own;
+    }
     if (other >= 0 && static_cast<std::int64_t>(score[other]) - score[reading] >= rule.margin) {
         return RowOf(other);
     }

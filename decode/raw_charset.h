@@ -35,7 +35,7 @@ struct RawTextStats {
     // Capitals that follow a small letter, in each reading: a case no word has («мЮГЮД»,
     // KOI8-R read as Windows-1251).
     std::uint32_t caseBreaks[kRawReadingCount];
-    std::uint32_t cp1251Small;  // small letters in the Windows-1251 reading
+    std::uint32_t smallLetters[kRawReadingCount];  // in each reading
     std::uint32_t pairs;        // pairs weighed
     std::uint32_t highBytes;    // bytes of 0x80 and above weighed (at most kWeighedHighBytes)
     // Words of 8-bit text: weighed bytes that follow an ASCII character other than a
@@ -99,14 +99,13 @@ struct RawDetectRule {
     std::uint32_t shortWords = 0;
     std::int32_t shortLead = 0;
     // On text of at most capsWords words whose Windows-1251 reading has capitals only
-    // (abbreviations: «ООО ФОП», «ДП ЧП»), this far ahead of Windows-1251 (0: no demand).
+    // (abbreviations: «ООО ФОП», «ДП ЧП»), Windows-1251 stays (0: no such rule).
     std::uint32_t capsWords = 0;
-    std::int32_t capsLead = 0;
 };
 
 inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
 // The same while charset labels are repaired.
-inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96, 3, 192};
+inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96, 2};
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
@@ -160,10 +159,14 @@ struct LabelRule {
     // where `clear` asks its evidence, and no margin.
     std::uint32_t shortWords;
     std::int32_t brokenCaseEvidence;
+    // On text of at most capsWords words whose label's reading is capitals only
+    // (abbreviations: «ООО ФОП», «ДП ЧП», which read as small words in another charset:
+    // «ннн тно», «до во»), the label holds.
+    std::uint32_t capsWords;
 };
 
-inline constexpr LabelRule kLabelRule = {{2, 48, -50, 192},   96, 16, {-58, -64, 1, -32},
-                                         {1, -50, 0, 64, 48}, 2,  0};
+inline constexpr LabelRule kLabelRule = {
+    {2, 48, -58, 192}, 96, 16, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 2};
 
 // Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
 // or Latin letters Windows-1251 lacks among ASCII ones), or long enough and the only
