@@ -24,8 +24,8 @@ constexpr const lm::Character* CharacterOf(char32_t codePoint) {
 template <std::size_t N>
 constexpr LatinReading BuildReading(const best_fit::ChartRun (&chart)[N]) {
     LatinReading m{};
-    // A byte that holds no character is something else.
-    std::fill(std::begin(m.code), std::end(m.code), static_cast<unsigned char>(lm::kHighOther));
+    // A byte that holds no character is no text, as a control is.
+    std::fill(std::begin(m.code), std::end(m.code), static_cast<unsigned char>(lm::kControl));
     for (const best_fit::ChartRun& r : chart) {
         for (int b = r.first; b <= r.last; ++b) {
             const lm::Character* c = CharacterOf(r.codePoint + static_cast<char32_t>(b - r.first));
@@ -90,16 +90,18 @@ constexpr RowReading kReadings[] = {
 static_assert(kAscii.of['a'] == lm::kSmall && kAscii.of['Q'] == lm::kCapital &&
               kAscii.of[' '] == lm::kSpace && kAscii.of['-'] == lm::kMark &&
               kAscii.of['#'] == lm::kSymbol && kAscii.of[0x01] == lm::kControl);
-// é a small letter, É a capital of the same weight, « punctuation, ° something else.
+// é a small letter, É a capital of the same weight, « punctuation, ° something else, a
+// byte without a character a control.
 static_assert(kWindows1252Reading.code[0xE9 - 0x80] == lm::kHighSmall &&
               kWindows1252Reading.code[0xC9 - 0x80] == lm::kHighCapital &&
               kWindows1252Reading.letter[0xC9 - 0x80] == kWindows1252Reading.letter[0xE9 - 0x80] &&
               kWindows1252Reading.code[0xAB - 0x80] == lm::kHighPunctuation &&
               kWindows1252Reading.code[0xB0 - 0x80] == lm::kHighOther &&
-              kWindows1252Reading.code[0x81 - 0x80] == lm::kHighOther);
-// ł and Ł in iso-8859-2.
+              kWindows1252Reading.code[0x81 - 0x80] == lm::kControl);
+// ł and Ł in iso-8859-2, and its C1 controls.
 static_assert(kReadings[3].reading.code[0xB3 - 0x80] == lm::kHighSmall &&
-              kReadings[3].reading.code[0xA3 - 0x80] == lm::kHighCapital);
+              kReadings[3].reading.code[0xA3 - 0x80] == lm::kHighCapital &&
+              kReadings[3].reading.code[0x8A - 0x80] == lm::kControl);
 
 }  // namespace
 

@@ -10,7 +10,7 @@ It answers how likely 8-bit text is as text of a Latin script, read in a Latin c
 in such text an 8-bit letter is mostly alone among ASCII letters («Grüße», «élève»), while
 Cyrillic in a single-byte charset, read so, is made of 8-bit letters in a row
 («Ïðèâåò»). Every character becomes one of eleven classes: an ASCII space, small letter,
-capital, digit, mark or symbol, a control, and, from 0x80 on, a punctuation mark or space
+capital, digit, mark or symbol, a control (C1's too), and, from 0x80 on, a punctuation mark or space
 (Unicode's P and Z categories), a small letter, a capital, or anything else. The model is
 the log probability of each class after each class, and of each 8-bit letter (case folded)
 among the 8-bit letters, counted over the man pages of twelve languages: German, French,
@@ -88,6 +88,8 @@ def class_of(ch):
             return MARK
         return SYMBOL if ch.isprintable() else CONTROL
     category = unicodedata.category(ch)
+    if category == "Cc":
+        return CONTROL  # the C1 controls, which no text holds either
     if category[0] in "PZ":
         return HIGH_PUNCTUATION
     if category[0] == "L":
