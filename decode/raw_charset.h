@@ -35,9 +35,15 @@ struct RawTextStats {
     // Capitals that follow a small letter, in each reading: a case no word has («мЮГЮД»,
     // KOI8-R read as Windows-1251).
     std::uint32_t caseBreaks[kRawReadingCount];
-    std::uint32_t smallLetters[kRawReadingCount];  // in each reading
-    std::uint32_t pairs;        // pairs weighed
-    std::uint32_t highBytes;    // bytes of 0x80 and above weighed (at most kWeighedHighBytes)
+    std::uint32_t letters[kRawReadingCount];       // in each reading
+    std::uint32_t smallLetters[kRawReadingCount];  // of them, small ones
+    // The alphabets each reading's letters belong to: bit 0 set by a letter only Russian,
+    // Ukrainian, Belarusian and Bulgarian have (ё й щ ъ ы ь э ю я ґ є і ї ў), bit 1 by one
+    // only Serbian and Macedonian have (ђ ѓ ј љ њ ћ ќ џ ѕ). Both: a text of no language
+    // («ћаксимальное», Windows-1251 read as Mac Cyrillic).
+    std::uint8_t alphabets[kRawReadingCount];
+    std::uint32_t pairs;      // pairs weighed
+    std::uint32_t highBytes;  // bytes of 0x80 and above weighed (at most kWeighedHighBytes)
     // Words of 8-bit text: weighed bytes that follow an ASCII character other than a
     // letter or a digit, or start a run.
     std::uint32_t words;
@@ -98,14 +104,17 @@ struct RawDetectRule {
     // capitals («ООО», «ФОП») read as other letters in KOI8-R too.
     std::uint32_t shortWords = 0;
     std::int32_t shortLead = 0;
-    // On text of at most capsWords words whose Windows-1251 reading has capitals only
-    // (abbreviations: «ООО ФОП», «ДП ЧП»), Windows-1251 stays (0: no such rule).
+    // On text of at most capsWords words whose Windows-1251 reading is abbreviations
+    // (capitals only, at most capsLetters letters a word: «ООО ФОП», «ДП ЧП»), Windows-1251
+    // stays on short text (shortWords) and the winner must be capsLead ahead of it on longer.
     std::uint32_t capsWords = 0;
+    std::uint32_t capsLetters = 0;
+    std::int32_t capsLead = 0;
 };
 
 inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
 // The same while charset labels are repaired.
-inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96, 2};
+inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96, 3, 3, 96};
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
@@ -159,14 +168,21 @@ struct LabelRule {
     // where `clear` asks its evidence, and no margin.
     std::uint32_t shortWords;
     std::int32_t brokenCaseEvidence;
-    // On text of at most capsWords words whose label's reading is capitals only
-    // (abbreviations: «ООО ФОП», «ДП ЧП», which read as small words in another charset:
-    // «ннн тно», «до во»), the label holds.
+    // On text of at most capsWords words whose label's reading is abbreviations (capitals
+    // only, at most capsLetters letters a word: «ООО ФОП», «ДП ЧП», which read as small
+    // words in another charset: «ннн тно», «до во»), another reading needs capsMargin
+    // where it needs `margin`.
     std::uint32_t capsWords;
+    std::uint32_t capsLetters;
+    std::int32_t capsMargin;
+    // Where the label's reading is no text (no letter after a letter, a score below the
+    // line of random text, letters of no one alphabet), another needs only this evidence
+    // where `clear` asks its own, and no margin: it needs to be plausible on its own.
+    std::int32_t noTextEvidence;
 };
 
 inline constexpr LabelRule kLabelRule = {
-    {2, 48, -58, 192}, 96, 16, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 2};
+    {2, 48, -58, 192}, 96, 0, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 3, 3, 320, 64};
 
 // Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
 // or Latin letters Windows-1251 lacks among ASCII ones), or long enough and the only
