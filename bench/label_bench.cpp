@@ -43,10 +43,6 @@ constexpr double kOneWordFloor = 0.78;
 constexpr double kRawTarget = 0.999;        // right from three words, no label
 constexpr double kLatinLabelTarget = 0.99;  // Cyrillic under Latin labels
 constexpr double kShort1251Floor = 0.96;    // Windows-1251 of one or two words under them
-// Right labels read otherwise than before: none is the goal; two phrases of three
-// made-up abbreviations in KOI8-R («ЁРШ НЬЕ ДЬЖЕ», «ДЗЕ ЁРШ ДЬЖЕ») read as Windows-1251
-// under koi8-r and koi8-u, as words and declared, are the ones now.
-constexpr long kRightLabelBrokenMost = 8;
 
 // The charset slots of the phrase file, in its order.
 enum Slot : int {
@@ -951,6 +947,10 @@ void Sweep(const Data& data) {
         [](LabelRule& r, int v) { r.noTextEvidence = v; },
         [](const LabelRule& r) { return r.noTextEvidence; });
     SweepOne(
+        samples, "the line of another reading (its score a pair)", "a pair",
+        {-62, -58, -54, -50, -46}, [](LabelRule& r, int v) { r.clear.perPair = v; },
+        [](const LabelRule& r) { return r.clear.perPair; });
+    SweepOne(
         samples, "the Latin margin (a Cyrillic reading above the Latin model's score)", "margin",
         {0, 32, 48, 64, 96, 128, 192}, [](LabelRule& r, int v) { r.latin.margin = v; },
         [](const LabelRule& r) { return r.latin.margin; });
@@ -1154,13 +1154,14 @@ int main(int argc, char** argv) {
                                                     static_cast<double>(t.oneWordTried)
                                               : 1.0;
     // What must hold exactly, and the shares the rule reaches now.
-    const bool exact = t.worseThanBefore == 0 && t.latinChanged == 0 && t.latinRightChanged == 0 &&
-                       t.shortWindows1251Wrong == 0 && rawShare >= kRawTarget && t.rawWrong == 0 &&
+    const bool exact = t.worseThanBefore == 0 && t.rightLabelBroken == 0 && t.latinChanged == 0 &&
+                       t.latinRightChanged == 0 && t.shortWindows1251Wrong == 0 &&
+                       rawShare >= kRawTarget && t.rawWrong == 0 &&
                        t.worstLatinLabel >= kLatinLabelTarget && t.scriptsCyrillic == 0;
     const bool held = t.worstWrongLabel >= kWrongLabelFloor && oneWord >= kOneWordFloor &&
-                      short1251 >= kShort1251Floor && t.rightLabelBroken <= kRightLabelBrokenMost;
-    const bool met = exact && t.rightLabelBroken == 0 && t.worstWrongLabel >= kWrongLabelTarget &&
-                     oneWord >= kOneWordTarget && short1251 >= kLatinLabelTarget;
+                      short1251 >= kShort1251Floor;
+    const bool met = exact && t.worstWrongLabel >= kWrongLabelTarget && oneWord >= kOneWordTarget &&
+                     short1251 >= kLatinLabelTarget;
     const auto mark = [](bool ok) { return ok ? "" : "  (missed)"; };
     std::printf("\nTargets:\n");
     std::printf(
@@ -1197,10 +1198,8 @@ int main(int argc, char** argv) {
         mark(t.shortWindows1251Wrong == 0 && rawShare >= kRawTarget && t.rawWrong == 0));
     std::printf(
         "  %s; held now: %s (wrong labels from %d words at least %.0f%%, on one word %.0f%%, "
-        "Windows-1251 of one or two words under Latin labels %.0f%%, right labels changed at "
-        "most %ld, the rest exactly)\n",
+        "Windows-1251 of one or two words under Latin labels %.0f%%, the rest exactly)\n",
         met ? "met" : "MISSED", exact && held ? "yes" : "NO", kTargetFromWords,
-        100.0 * kWrongLabelFloor, 100.0 * kOneWordFloor, 100.0 * kShort1251Floor,
-        kRightLabelBrokenMost);
+        100.0 * kWrongLabelFloor, 100.0 * kOneWordFloor, 100.0 * kShort1251Floor);
     return check && !(exact && held) ? 1 : 0;
 }

@@ -19,14 +19,15 @@ const Charset* AsLabelled(const Charset* label, LabelUse use, const LabelText& t
     // declared charset, a Cyrillic or a Latin one (windows-1251: left as it is); else the
     // detector's clear reading. A declared us-ascii says the body holds no 8-bit text at
     // all: it tells nothing of 8-bit header text, which the detector reads instead.
-    const RawTextStats& raw = *text.stats;
-    if (on.utf8 && IsUtf8Text(raw)) {
+    // With nothing weighed, the declared charset alone.
+    if (text.stats != nullptr && on.utf8 && IsUtf8Text(*text.stats)) {
         return ReadingOf(&kUtf8, on);
     }
     if (label != nullptr && (label->cyrillic || label->kind == CharsetKind::Latin)) {
         return label->kind == CharsetKind::Windows1251 ? nullptr : ReadingOf(label, on);
     }
-    return ReadingOf(CharsetOf(DetectRawCharset(raw)), on);
+    return text.stats != nullptr ? ReadingOf(CharsetOf(DetectRawCharset(*text.stats)), on)
+                                 : nullptr;
 }
 
 // The second opinion on the label's own reading (RepairedOwn), by the label's script;
@@ -81,6 +82,9 @@ const Charset* LabelReading(const Charset* label, LabelUse use, LabelText text,
     }
     // Raw text: valid UTF-8 when it counts; else the declared charset's second opinion;
     // else the detector's reading, with its rule for short text.
+    if (text.stats == nullptr) {
+        return AsLabelled(label, use, text, on);
+    }
     const RawTextStats& raw = *text.stats;
     if (label != nullptr && (label->cyrillic || label->kind == CharsetKind::Latin)) {
         if (utf8 && Utf8Counts(raw)) {

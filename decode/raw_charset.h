@@ -182,7 +182,7 @@ struct LabelRule {
 };
 
 inline constexpr LabelRule kLabelRule = {
-    {2, 48, -58, 192}, 96, 0, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 3, 3, 320, 64};
+    {2, 48, -54, 192}, 96, 0, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 3, 3, 320, 64};
 
 // Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
 // or Latin letters Windows-1251 lacks among ASCII ones), or long enough and the only
