@@ -12,13 +12,15 @@ namespace {
 
 namespace lm = latin_model;
 
-constexpr const lm::Character* CharacterOf(char32_t codePoint) {
-    for (const lm::Character& c : lm::kCharacters) {
-        if (c.codePoint == codePoint) {
-            return &c;
+// The model's entry of a code point, or -1 (an index, not a pointer: a pointer into the
+// table compared with null is no constant expression under the sanitizers).
+constexpr int CharacterOf(char32_t codePoint) {
+    for (std::size_t i = 0; i < std::size(lm::kCharacters); ++i) {
+        if (lm::kCharacters[i].codePoint == codePoint) {
+            return static_cast<int>(i);
         }
     }
-    return nullptr;
+    return -1;
 }
 
 template <std::size_t N>
@@ -28,10 +30,10 @@ constexpr LatinReading BuildReading(const best_fit::ChartRun (&chart)[N]) {
     std::fill(std::begin(m.code), std::end(m.code), static_cast<unsigned char>(lm::kControl));
     for (const best_fit::ChartRun& r : chart) {
         for (int b = r.first; b <= r.last; ++b) {
-            const lm::Character* c = CharacterOf(r.codePoint + static_cast<char32_t>(b - r.first));
-            if (c != nullptr) {
-                m.code[b - 0x80] = c->code;
-                m.letter[b - 0x80] = c->weight;
+            const int c = CharacterOf(r.codePoint + static_cast<char32_t>(b - r.first));
+            if (c >= 0) {
+                m.code[b - 0x80] = lm::kCharacters[c].code;
+                m.letter[b - 0x80] = lm::kCharacters[c].weight;
             }
         }
     }

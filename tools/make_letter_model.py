@@ -269,7 +269,7 @@ def count(texts, class_map):
     return pairs, cases
 
 
-def build(verbose=False):
+def build(verbose=False, others=1.0):
     class_map = ClassMap()
     groups = {}
     for language, package, kind in SOURCES:
@@ -292,7 +292,8 @@ def build(verbose=False):
     cases = [[0.0] * 3 for _ in range(CASE_CONTEXTS)]
     for group in sorted(groups):
         g_pairs, g_cases = groups[group]
-        factor = GROUP_WEIGHTS[group] * unit / sum(map(sum, g_pairs))
+        scale = others if group[0] not in ("ru", "uk") else 1.0
+        factor = scale * GROUP_WEIGHTS[group] * unit / sum(map(sum, g_pairs))
         for a in range(CLASS_COUNT):
             for b in range(CLASS_COUNT):
                 pairs[a][b] += g_pairs[a][b] * factor
@@ -420,8 +421,11 @@ def main():
                         default=os.path.join(here, "..", "decode", "letter_model.h"))
     parser.add_argument("--check", metavar="FILE", help="compare with FILE instead of writing")
     parser.add_argument("-v", "--verbose", action="store_true")
+    parser.add_argument("--others", type=float, default=1.0, metavar="F",
+                        help="scale the weights of the languages besides Russian and Ukrainian "
+                             "by F (to measure them: docs/CHARSET_LABELS.md)")
     args = parser.parse_args()
-    text = render(*build(args.verbose))
+    text = render(*build(args.verbose, args.others))
     if args.check:
         with open(args.check, encoding="utf-8") as f:
             if f.read() != text:

@@ -104,6 +104,7 @@ std::string NameOf(const Charset* c) {
 TEST(LabelReading, EveryLabelUseAndSwitchHasOneAnswer) {
     const Weighed hello(kHello1251, &kIso88591);
     const Weighed helloKoi(kHelloKoi, nullptr);
+    const Weighed helloUnlabelled(kHello1251, nullptr);
     const Weighed gruesse(kGruesse, &kIso88591);
     const Weighed greek(kGreek, &kIso88597);
     struct Row {
@@ -141,8 +142,8 @@ TEST(LabelReading, EveryLabelUseAndSwitchHasOneAnswer) {
          {},
          {.ignoreCharset = true, .translate = true, .utf8 = true},
          &kKoi8r},
-        {"Windows-1251 under koi8-r", &kKoi8r, LabelUse::Word, Weighed(kHello1251, nullptr).Text(),
-         kNoLatin, &kWindows1251},
+        {"Windows-1251 under koi8-r", &kKoi8r, LabelUse::Word, helloUnlabelled.Text(), kNoLatin,
+         &kWindows1251},
         {"utf-8 while UTF-8 is off",
          &kUtf8,
          LabelUse::Word,
