@@ -89,9 +89,13 @@ constexpr RowReading kReadings[] = {
     {&kMacintosh, BuildReading(best_fit::kMacintoshChart)},
 };
 
-static_assert(kAscii.of['a'] == lm::kSmall && kAscii.of['Q'] == lm::kCapital &&
-              kAscii.of[' '] == lm::kSpace && kAscii.of['-'] == lm::kMark &&
-              kAscii.of['#'] == lm::kSymbol && kAscii.of[0x01] == lm::kControl);
+constexpr unsigned char AsciiCode(unsigned char b) {
+    return kAscii.of[b];
+}
+
+static_assert(AsciiCode('a') == lm::kSmall && AsciiCode('Q') == lm::kCapital &&
+              AsciiCode(' ') == lm::kSpace && AsciiCode('-') == lm::kMark &&
+              AsciiCode('#') == lm::kSymbol && AsciiCode(0x01) == lm::kControl);
 // é a small letter, É a capital of the same weight, « punctuation, ° something else, a
 // byte without a character a control.
 static_assert(kWindows1252Reading.code[0xE9 - 0x80] == lm::kHighSmall &&

@@ -746,14 +746,14 @@ const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& la
     }
     const std::int32_t* score = stats.score;
     const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
+    // Windows-1251, unless the likeliest other reading is cp1251Lead ahead of it.
     const int contenders[] = {koi, kReadCp866, kReadIso88595};
-    int best = kReadCp1251;
-    for (const int r : contenders) {
-        if (static_cast<std::int64_t>(score[r]) - score[best] >= rule.latin.cp1251Lead &&
-            (best == kReadCp1251 || score[r] > score[best])) {
-            best = r;
-        }
-    }
+    const int other = *std::max_element(std::begin(contenders), std::end(contenders),
+                                        [score](int a, int b) { return score[a] < score[b]; });
+    const int best =
+        static_cast<std::int64_t>(score[other]) - score[kReadCp1251] >= rule.latin.cp1251Lead
+            ? other
+            : kReadCp1251;
     const LatinRule& l = rule.latin;
     if (stats.letterPairs[best] < l.minLetterPairs ||
         !AboveLine(score[best], stats.pairs, l.perPair, l.evidence) ||

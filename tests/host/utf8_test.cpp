@@ -209,8 +209,8 @@ TEST_F(Utf8SubjectBox, UnknownAndPlainSubjectsInAMessageDeclaringUtf8) {
         {"plain subject, TranslateHeaders off", "TranslateHeaders=0\r\n", "Привет", kPrivet,
          "\xD0\x9F"},
         {"UNKNOWN subject", kOn, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", kPrivet, "\xCF"},
-        {"UNKNOWN subject, off", kOff, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=",
-         "\xEF?\xFF?\xEF?\xEF?\xEF?\xFF?", "\xEF?"},
+        {"UNKNOWN subject, off", kOff,
+         "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", "\xEF?\xFF?\xEF?\xEF?\xEF?\xFF?", "\xEF?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
