@@ -912,6 +912,26 @@ void SweepOne(const std::vector<Sample>& samples, const char* title, const char*
     }
 }
 
+// Each single-byte Cyrillic phrase of at most `maxWords` words, as raw text of each
+// charset it is sent in (not UTF-8 nor Mac Cyrillic): f(phrase, source, its statistics).
+template <typename F>
+void ForRawPhrases(const Data& data, int maxWords, F f) {
+    for (const Phrase& p : data.phrases) {
+        if (!p.cyrillic || p.words > maxWords) {
+            continue;
+        }
+        for (const int source : SourcesOf(data.sets[p.set], true)) {
+            if (!p.has[source] || source == kInUtf8 || source == kInMac) {
+                continue;
+            }
+            RawTextStats stats{};
+            AddRawText(stats, reinterpret_cast<const unsigned char*>(p.bytes[source].data()),
+                       p.bytes[source].size());
+            f(p, source, stats);
+        }
+    }
+}
+
 void Sweep(const Data& data) {
     const std::vector<Sample> samples = Samples(data);
     std::printf(
@@ -974,27 +994,16 @@ void Sweep(const Data& data) {
         long changed = 0;
         long tried = 0;
         long right = 0;
-        for (const Phrase& p : data.phrases) {
-            if (!p.cyrillic || p.words > 2) {
-                continue;
+        ForRawPhrases(data, 2, [&](const Phrase& p, int source, const RawTextStats& stats) {
+            const RawCharset answer = DetectRawCharset(stats, rule);
+            if (source == kIn1251) {
+                changed += answer != RawCharset::Unchanged ? 1 : 0;
+            } else {
+                ++tried;
+                const Charset* row = CharsetOf(answer);
+                right += row != nullptr && Read(p.bytes[source], *row) == p.cp1251 ? 1 : 0;
             }
-            for (const int source : SourcesOf(data.sets[p.set], true)) {
-                if (!p.has[source] || source == kInUtf8 || source == kInMac) {
-                    continue;
-                }
-                RawTextStats stats{};
-                AddRawText(stats, reinterpret_cast<const unsigned char*>(p.bytes[source].data()),
-                           p.bytes[source].size());
-                const RawCharset answer = DetectRawCharset(stats, rule);
-                if (source == kIn1251) {
-                    changed += answer != RawCharset::Unchanged ? 1 : 0;
-                } else {
-                    ++tried;
-                    const Charset* row = CharsetOf(answer);
-                    right += row != nullptr && Read(p.bytes[source], *row) == p.cp1251 ? 1 : 0;
-                }
-            }
-        }
+        });
         std::printf("%8d %22ld %21.2f%%%s\n", lead, changed,
                     100.0 * static_cast<double>(right) / static_cast<double>(tried),
                     lead == kRepairedRawRule.shortLead ? "   <- the rule" : "");
@@ -1014,34 +1023,22 @@ void Sweep(const Data& data) {
         long tried = 0;
         long right = 0;
         long lost = 0;
-        for (const Phrase& p : data.phrases) {
-            if (!p.cyrillic || p.words > 3) {
-                continue;
-            }
+        ForRawPhrases(data, 3, [&](const Phrase& p, int source, const RawTextStats& stats) {
             const bool caps = data.sets[p.set].find("caps") != std::string::npos;
-            for (const int source : SourcesOf(data.sets[p.set], true)) {
-                if (!p.has[source] || source == kInUtf8 || source == kInMac) {
-                    continue;
-                }
-                RawTextStats stats{};
-                AddRawText(stats, reinterpret_cast<const unsigned char*>(p.bytes[source].data()),
-                           p.bytes[source].size());
-                const RawCharset answer = DetectRawCharset(stats, rule);
-                if (source == kIn1251) {
-                    changed += caps && answer != RawCharset::Unchanged ? 1 : 0;
-                } else if (!caps && p.words == 3) {
-                    ++tried;
-                    const Charset* row = CharsetOf(answer);
-                    const bool isRight = row != nullptr && Read(p.bytes[source], *row) == p.cp1251;
-                    right += isRight ? 1 : 0;
-                    const Charset* before = CharsetOf(DetectRawCharset(stats, kRawDetectRule));
-                    lost +=
-                        !isRight && before != nullptr && Read(p.bytes[source], *before) == p.cp1251
+            const RawCharset answer = DetectRawCharset(stats, rule);
+            if (source == kIn1251) {
+                changed += caps && answer != RawCharset::Unchanged ? 1 : 0;
+            } else if (!caps && p.words == 3) {
+                ++tried;
+                const Charset* row = CharsetOf(answer);
+                const bool isRight = row != nullptr && Read(p.bytes[source], *row) == p.cp1251;
+                right += isRight ? 1 : 0;
+                const Charset* before = CharsetOf(DetectRawCharset(stats, kRawDetectRule));
+                lost += !isRight && before != nullptr && Read(p.bytes[source], *before) == p.cp1251
                             ? 1
                             : 0;
-                }
             }
-        }
+        });
         std::printf("%8d %22ld %21.2f%% %22ld%s\n", lead, changed,
                     100.0 * static_cast<double>(right) / static_cast<double>(tried), lost,
                     lead == kRepairedRawRule.capsLead ? "   <- the rule" : "");

@@ -16,31 +16,28 @@
 
 namespace {
 
-// The plug-in's defaults, and the same with one switch off.
+// The plug-in's defaults, and the same with switches off.
 constexpr DecoderSwitches kDefaults{.ignoreCharset = true,
                                     .translate = true,
                                     .utf8 = true,
                                     .raw = true,
                                     .repairLabels = true,
                                     .latin = true};
-constexpr DecoderSwitches kNotRepaired{.ignoreCharset = true,
-                                       .translate = true,
-                                       .utf8 = true,
-                                       .raw = true,
-                                       .repairLabels = false,
-                                       .latin = true};
-constexpr DecoderSwitches kNoLatin{.ignoreCharset = true,
-                                   .translate = true,
-                                   .utf8 = true,
-                                   .raw = true,
-                                   .repairLabels = true,
-                                   .latin = false};
-constexpr DecoderSwitches kStrict{.ignoreCharset = false,
-                                  .translate = true,
-                                  .utf8 = true,
-                                  .raw = true,
-                                  .repairLabels = true,
-                                  .latin = false};
+
+constexpr DecoderSwitches Without(bool DecoderSwitches::*off,
+                                  bool DecoderSwitches::*also = nullptr) {
+    DecoderSwitches on = kDefaults;
+    on.*off = false;
+    if (also != nullptr) {
+        on.*also = false;
+    }
+    return on;
+}
+
+constexpr DecoderSwitches kNotRepaired = Without(&DecoderSwitches::repairLabels);
+constexpr DecoderSwitches kNoLatin = Without(&DecoderSwitches::latin);
+constexpr DecoderSwitches kStrict =
+    Without(&DecoderSwitches::latin, &DecoderSwitches::ignoreCharset);
 
 // «Привет, как дела?» in Windows-1251, as the mail client sends it under iso-8859-1.
 const std::string kHello1251 = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0?";
