@@ -44,20 +44,13 @@ const Charset* Opinion(const Charset& own, const LabelText& text, bool utf8) {
 
 }  // namespace
 
-const Charset* LabelReading(const Charset* label, LabelUse use, LabelText text,
-                            const DecoderSwitches& on) {
+const Charset* WeighedLabelReading(const Charset* label, LabelUse use, LabelText text,
+                                   const DecoderSwitches& on) {
     if (use == LabelUse::Word) {
-        // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says; so is
-        // one in a charset of another script while TranslateLatin is.
-        const bool known =
-            label != nullptr && (label->kind == CharsetKind::Utf8    ? on.translate && on.utf8
-                                 : label->kind == CharsetKind::Latin ? WritesBestFit(on)
-                                                                     : true);
-        if (!known) {
-            return on.ignoreCharset ? &kUnlisted : nullptr;
-        }
-        if (label->kind == CharsetKind::Unlisted || label->kind == CharsetKind::Declared) {
-            return label;
+        const Charset* word = UnweighedWordReading(label, on);
+        if (word == nullptr || word == &kUnlisted || word->kind == CharsetKind::Declared ||
+            text.stats == nullptr) {
+            return word;
         }
     }
     if (!RepairsLabels(on)) {

@@ -28,11 +28,38 @@ struct LabelText {
     const LatinTextStats* latin = nullptr;
 };
 
+// A word's label with nothing of its text weighed: whether the word is decoded (null: not;
+// kUnlisted: untranslated) and, if so, the label's own reading (KOI8-U's for "koi8-r" while
+// labels are repaired). A word labelled utf-8 is known while UTF-8 is, whatever
+// IgnoreCharSet says; so is one in a charset of another script while TranslateLatin is.
+inline const Charset* UnweighedWordReading(const Charset* label, const DecoderSwitches& on) {
+    const bool known =
+        label != nullptr && (label->kind == CharsetKind::Utf8    ? on.translate && on.utf8
+                             : label->kind == CharsetKind::Latin ? WritesBestFit(on)
+                                                                 : true);
+    if (!known) {
+        return on.ignoreCharset ? &kUnlisted : nullptr;
+    }
+    if (label->kind == CharsetKind::Unlisted || label->kind == CharsetKind::Declared) {
+        return label;
+    }
+    return ReadingOf(RepairsLabels(on) ? RepairedOwn(label) : label, on);
+}
+
+// LabelReading where something of the text was weighed.
+const Charset* WeighedLabelReading(const Charset* label, LabelUse use, LabelText text,
+                                   const DecoderSwitches& on);
+
 // The charset text under `label` (a registry row; for Unknown, RawText and PlainSubject
 // the declared charset or null) is read in. With labels repaired the bytes may overrule
 // the label (SecondOpinion, by its script); the reading is the one ReadingOf gives.
-const Charset* LabelReading(const Charset* label, LabelUse use, LabelText text,
-                            const DecoderSwitches& on);
+// Inline: the scanner asks it for every word whose label the message did not settle.
+inline const Charset* LabelReading(const Charset* label, LabelUse use, LabelText text,
+                                   const DecoderSwitches& on) {
+    return use == LabelUse::Word && text.stats == nullptr
+               ? UnweighedWordReading(label, on)
+               : WeighedLabelReading(label, use, text, on);
+}
 
 // Whether 8-bit text under a label of a Latin script (`label`, e.g. the iso-8859-1 the mail
 // client writes over Windows-1251) is Windows-1251 Cyrillic rather than text of the label's
