@@ -24,7 +24,10 @@ diagram=(graphviz)
 peers=(libgmime-3.0-dev libkf5codecs-dev qtbase5-dev pkg-config)
 # Text the raw-charset detector's letter model is built from, and the held-out text its
 # accuracy is measured on (the native build checks both).
-prose=(fortunes-ru manpages-ru manpages-uk manpages-uk-dev hunspell-uk manpages-de manpages-fr)
+prose=(fortunes-ru manpages-ru manpages-uk manpages-uk-dev hunspell-uk fortunes-bg hunspell-bg
+       hunspell-be manpages-sr manpages-mk manpages-el hunspell-he manpages-de manpages-fr
+       manpages-es manpages-it manpages-pt-br manpages-nl manpages-sv manpages-da manpages-pl
+       manpages-cs manpages-hu manpages-ro)
 
 wanted=()
 for command in "${@:-test}"; do

@@ -30,6 +30,15 @@ def q_word(text, charset, label=None):
     return "=?%s?Q?%s?=" % (label or charset, data.decode("ascii"))
 
 
+def client_word(text):
+    """A header text as the mail client writes it on a Russian Windows: its Windows-1251
+    bytes in one Q word labelled iso-8859-1, every byte that is no letter or digit
+    quoted."""
+    data = "".join(chr(b) if chr(b).isascii() and chr(b).isalnum() else "=%02X" % b
+                   for b in text.encode("cp1251"))
+    return "=?iso-8859-1?Q?%s?=" % data
+
+
 def folded(name, text, charset):
     """A long header as a standard encoder writes it: encoded words of at most 76
     characters, one per folded line."""
@@ -193,6 +202,22 @@ SAMPLES = {
         ["Коллеги, планёрка в среду в 10:00."],
         "utf-8",
     ),
+    # A correspondent who uses the same mail client on a Russian Windows: it labels every
+    # 8-bit header text, and the body, iso-8859-1, whatever the bytes are.
+    "13-same-client-latin1.msg": message(
+        [
+            "From: " + client_word("Наталья Смирнова") + " <natalia@example.ru>",
+            "To: olga@example.ru",
+            "Subject: " + client_word("Фотографии с дачи, как договаривались"),
+            "Date: Sat, 21 May 2005 19:40:00 +0400",
+            "X-Mailer: QUALCOMM Windows Eudora Version 7.1.0.9",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Оля, привет!", "", "Фотографии во вложении. Наташа"],
+        "cp1251",
+    ),
 }
 
 
@@ -262,6 +287,14 @@ READS = {
          "Subject: Планёрка переносится на среду", "MIME-Version: 1.0",
          "Content-Type: text/plain; charset=utf-8", "Content-Transfer-Encoding: 8bit"],
         "Планёрка переносится на среду "),
+    "13-same-client-latin1.msg": (
+        ["From: Наталья Смирнова <natalia@example.ru>", "To: olga@example.ru",
+         "Subject: Фотографии с дачи, как договаривались",
+         "Date: Sat, 21 May 2005 19:40:00 +0400",
+         "X-Mailer: QUALCOMM Windows Eudora Version 7.1.0.9", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed",
+         "Content-Transfer-Encoding: 8bit"],
+        "Фотографии с дачи, как договаривались "),
 }
 
 

@@ -123,19 +123,26 @@ TEST(LatinWords, OffOrWithoutTranslationTheWordsAreUnlistedAsBefore) {
     DecoderSwitches untranslated = kLatinOn;
     untranslated.translate = false;
     EXPECT_EQ(ScanText(word, kHeaderLineMode, untranslated).out, "Andr\xE9");
-    // Charsets without a table (Greek, Hebrew, Chinese) are decoded to their bytes as ever,
-    // and so are their words, whatever TranslateLatin says.
-    const std::pair<const char*, const char*> unlisted[] = {
-        {"=?iso-8859-7?Q?=E1=E2?=", "\xE1\xE2"},
-        {"=?windows-1255?Q?=F9=EC?=", "\xF9\xEC"},
-        {"=?gb2312?B?1tDOxA==?=", "\xD6\xD0\xCE\xC4"},
+    // Greek and Hebrew are read by their own tables while TranslateLatin is on: their
+    // letters, which Windows-1251 lacks, become "?" and never Cyrillic ones; off, and for a
+    // charset of more than one byte (Chinese), the words are decoded to their bytes as ever.
+    const struct {
+        const char* word;
+        const char* bytes;
+        const char* on;
+        DecodeResult onResult;
+    } unlisted[] = {
+        {"=?iso-8859-7?Q?=E1=E2?=", "\xE1\xE2", "??", kAllDecoded},
+        {"=?windows-1255?Q?=F9=EC?=", "\xF9\xEC", "??", kAllDecoded},
+        {"=?iso-8859-7?Q?180=B0?=", "180\xB0", "180\xB0", kAllDecoded},  // ° stays
+        {"=?gb2312?B?1tDOxA==?=", "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4", kPartlyDecoded},
     };
-    for (const auto& [word, bytes] : unlisted) {
-        SCOPED_TRACE(word);
-        const Scanned on = ScanText(word, kSubjectMode, kLatinOn);
-        EXPECT_EQ(Hex(on.out), Hex(bytes));
-        EXPECT_EQ(on.result, kPartlyDecoded) << "an unlisted charset's refused translation";
-        EXPECT_EQ(Hex(ScanText(word, kSubjectMode, kLatinOff).out), Hex(bytes));
+    for (const auto& row : unlisted) {
+        SCOPED_TRACE(row.word);
+        const Scanned on = ScanText(row.word, kSubjectMode, kLatinOn);
+        EXPECT_EQ(Hex(on.out), Hex(row.on));
+        EXPECT_EQ(on.result, row.onResult);
+        EXPECT_EQ(Hex(ScanText(row.word, kSubjectMode, kLatinOff).out), Hex(row.bytes));
     }
     // us-ascii keeps its CP866 reading either way.
     ExpectWord("us-ascii", "\x8F\xE0\xA8\xA2\xA5\xE2", "\xCF\xF0\xE8\xE2\xE5\xF2");

@@ -165,10 +165,11 @@ TEST(RepairedLabels, ALabelThatFitsItsBytesAndTextThatIsNoCyrillicStay) {
 }
 
 TEST(RepairedLabels, TheWordsOfOneLabelAreWeighedTogether) {
-    // «Иван» alone under a wrong label is too short to tell; with the subject of the
-    // same label in the same message it is read as the subject is.
+    // «Иван» alone under a wrong label reads right: its KOI8-R reading «хБЮМ» has a case
+    // no word has. With the subject of the same label in the same message it is read as
+    // the subject is.
     const std::string ivan = Word("koi8-r", "yOLg7Q==");  // «Иван» in Windows-1251
-    EXPECT_NE(SubjectOf(ivan), "Subject: \xC8\xE2\xE0\xED\n");
+    EXPECT_EQ(SubjectOf(ivan), "Subject: \xC8\xE2\xE0\xED\n");
     const std::string from = "From: " + ivan + "\r\n";
     EXPECT_EQ(SubjectOf(Word("koi8-r", kMeeting1251B64), kRepairing, from),
               "Subject: " + kMeeting1251 + "\n");
@@ -271,7 +272,10 @@ TEST(RepairedLabels, WindowsAndMacCyrillicAreToldApartByTheirCapitals) {
     }
     const std::string b64 = "gvHy8OX34CCC++/z8ert6Oru4iDiIJHz4eHu8vM=";
     EXPECT_EQ(SubjectOf(Word("x-mac-cyrillic", b64.c_str())), "Subject: " + meeting + "\n");
-    EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str())), "Subject: " + meeting + "\n");
+    // Under windows-1251 its reading is text (its small letters are Windows-1251's): Mac
+    // Cyrillic overrules only a reading that is no text, so that Serbian «ђ» and «ј»
+    // stay under their right label.
+    EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str())), "Subject: " + mac + "\n");
     EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str()), kAsBefore), "Subject: " + mac + "\n");
 }
 

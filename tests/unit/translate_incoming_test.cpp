@@ -293,8 +293,8 @@ TEST_F(IncomingTest, UnknownWordsUseTheCharsetOfThisMessage) {
     Check({"declared cp866", false, message, std::string("Subject: ") + kRus1251 + "\r\n\r\n", Ok},
           &headers);
     headers.rawHeaders = koi;
-    Check({"declared koi8-r in the next message", false, message, "Subject: \x90\xD6\xC0\r\n\r\n",
-           Ok},  // KOI8-R 90 E3 E1 through the KOI8 table
+    // KOI8-R 90 E3 E1 through the KOI8 table: 90 is box drawing, which Windows-1251 lacks.
+    Check({"declared koi8-r in the next message", false, message, "Subject: ?\xD6\xC0\r\n\r\n", Ok},
           &headers);
 }
 
