@@ -335,6 +335,7 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
         const char* rawHeaders;
         const char* subject;
         std::string box;
+        bool repair = true;  // RepairCharsetLabels
     } rows[] = {
         {"a plain subject in the declared charset", true, false, kDeclaring,
          "Gr\xFC\xDF"
@@ -344,6 +345,25 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
          "Gr\xFC\xDF"
          "e",
          "Grusse"},
+        {"labels taken at their word: raw text in the declared charset", true, true, kDeclaring,
+         "Gr\xFC\xDF"
+         "e",
+         "Grusse", false},
+        {"labels taken at their word: a plain subject in the declared charset", true, false,
+         kDeclaring,
+         "Gr\xFC\xDF"
+         "e",
+         "Grusse", false},
+        {"raw UTF-8 in a message declaring nothing", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\n",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Grusse"},
+        {"raw UTF-8 in a message declaring nothing, labels taken at their word", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\n",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Grusse", false},
         {"off: as it came", false, true, kDeclaring,
          "Gr\xFC\xDF"
          "e",
@@ -361,6 +381,7 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
         SCOPED_TRACE(row.why);
         SetOption(kTranslateLatin, row.latin ? 1 : 0);
         SetOption(kTranslateRawHeaders, row.raw ? 1 : 0);
+        SetOption(kRepairCharsetLabels, row.repair ? 1 : 0);
         ResetSubjectWindow();
         EXPECT_EQ(Update(row.subject, row.rawHeaders), Ok);
         EXPECT_EQ(SubjectWindow().calls, 1);
@@ -386,6 +407,12 @@ TEST_F(LatinMessages, HeaderLinesOfAFile) {
          "From: Jurgen Muller <jm@example.de>\r\nSubject: Ecole \x97 1/2 price ?\r\n", false},
         {"raw Latin-1 in a message declaring it", declaring,
          "Content-Type: text/plain; charset=iso-8859-1\r\nSubject: 1/2 ete\r\n", true},
+        {"raw UTF-8 in a message declaring nothing, from the file",
+         "From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.de>\r\n",
+         "From: Jurgen Muller <jm@example.de>\r\n", false},
+        {"raw UTF-8 in a message declaring nothing, from the host's block",
+         "From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.de>\r\n",
+         "From: Jurgen Muller <jm@example.de>\r\n", true},
         {"a character cut over a fold", "Subject: =?utf-8?Q?a=C2?=\r\n =?utf-8?Q?=BD?=\r\n",
          "Subject: a1/2\r\n", false},
         {"a letter and its mark over a fold",
