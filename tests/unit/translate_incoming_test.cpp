@@ -225,7 +225,7 @@ TEST_F(IncomingTest, BothTranslatorsOnEachSideOfThePieceEdges) {
         const struct {
             const char* why;
             bool combine;
-            std::string head;         // the header block, without the empty line
+            std::string head;      // the header block, without the empty line
             std::string incoming;  // what the incoming translator makes of it
         } rows[] = {
             {"a header line after the long one", false, line + "\r\n" + subject,
