@@ -64,18 +64,19 @@ const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats
 
 // The same with labels repaired: valid UTF-8 when it counts; else the declared
 // charset's second opinion; else the detector's reading, with its rule for short text.
-// A declared Latin charset is taken at its word, as without labels repaired: the
-// second opinion weighs Cyrillic readings only.
+// A declared Latin charset is taken at its word, as without labels repaired (the second
+// opinion weighs Cyrillic readings only), once the text is no UTF-8: mailers declare
+// ISO-8859-1 for the body and write the headers raw in UTF-8.
 const Charset* RepairedRawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
                                       const DecoderSwitches& on) {
     const bool utf8 = on.utf8;
     const bool found = declared.status == DeclaredStatus::Found;
-    if (found && declared.charset->kind == CharsetKind::Latin) {
-        return declared.charset;
-    }
-    if (found && declared.charset->cyrillic) {
+    if (found && (declared.charset->cyrillic || declared.charset->kind == CharsetKind::Latin)) {
         if (utf8 && Utf8Counts(raw)) {
             return ReadingOf(&kUtf8, on);
+        }
+        if (declared.charset->kind == CharsetKind::Latin) {
+            return declared.charset;
         }
         const Charset* reading = SecondOpinion(raw, *RepairedOwn(declared.charset), utf8);
         return reading->kind == CharsetKind::Windows1251 ? nullptr : ReadingOf(reading, on);

@@ -364,6 +364,13 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
          "Gr\xC3\xBC\xC3\x9F"
          "e",
          "Grusse", false},
+        // Mailers declare ISO-8859-1 for the body and write the headers raw in UTF-8.
+        {"raw UTF-8 in a message declaring iso-8859-1: UTF-8 first", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n",
+         "Gr\xC3\xBC\xC3\x9F\x65", "Grusse"},
+        {"raw UTF-8 in a message declaring iso-8859-1, labels taken at their word", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n",
+         "Gr\xC3\xBC\xC3\x9F\x65", "Grusse", false},
         {"off: as it came", false, true, kDeclaring,
          "Gr\xFC\xDF"
          "e",
@@ -407,6 +414,12 @@ TEST_F(LatinMessages, HeaderLinesOfAFile) {
          "From: Jurgen Muller <jm@example.de>\r\nSubject: Ecole \x97 1/2 price ?\r\n", false},
         {"raw Latin-1 in a message declaring it", declaring,
          "Content-Type: text/plain; charset=iso-8859-1\r\nSubject: 1/2 ete\r\n", true},
+        {"raw UTF-8 in a message declaring windows-1252",
+         "Content-Type: text/plain; charset=windows-1252\r\n"
+         "From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.de>\r\n",
+         "Content-Type: text/plain; charset=windows-1252\r\nFrom: Jurgen Muller "
+         "<jm@example.de>\r\n",
+         true},
         {"raw UTF-8 in a message declaring nothing, from the file",
          "From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.de>\r\n",
          "From: Jurgen Muller <jm@example.de>\r\n", false},

@@ -93,6 +93,10 @@ const std::string kJuergenUtf8 = "J\xC3\xBCrgen M\xC3\xBCller";
 const std::string kGruesseUtf8 = "Gr\xC3\xBC\xC3\x9F\x65 aus M\xC3\xBCnchen";
 const std::string kJuergenLatin1 = "J\xFCrgen M\xFCller";
 const std::string kGruesseLatin1 = "Gr\xFC\xDF\x65 aus M\xFCnchen";
+// The UTF-8 of those read as Windows-1252 («JÃ¼rgen MÃ¼ller», «GrÃ¼ÃŸe aus MÃ¼nchen»),
+// written best fit.
+const std::string kJuergenUtf8AsLatin1 = "JA1/4rgen MA1/4ller";
+const std::string kGruesseUtf8AsLatin1 = "GrA1/4AYe aus MA1/4nchen";
 // «Встреча выпускников, Jürgen» in UTF-8 (as Base64), and in Windows-1251 with best fit
 // and without.
 const std::string kGreetingB64 = "0JLRgdGC0YDQtdGH0LAg0LLRi9C/0YPRgdC60L3QuNC60L7QsiwgSsO8cmdlbg==";
@@ -174,6 +178,23 @@ const Message kMessages[] = {
          const bool fit = BestFit(on);
          const std::string subject = fit ? "Grusse aus Munchen" : "Gr??e aus M?nchen";
          return Cell{Head(fit ? "Jurgen Muller" : "J?rgen M?ller", subject, kMultipart),
+                     Plain(on, subject)};
+     }},
+    // Mailers declare ISO-8859-1 for the body and write the headers raw in UTF-8.
+    {"raw UTF-8 Latin text declared iso-8859-1: UTF-8 before the declared charset",
+     Head(kJuergenUtf8, kGruesseUtf8, kLatin1), kGruesseUtf8,
+     [](const Combination& on) {
+         const bool raw = TranslatesRaw(on);
+         if (raw && on(kTranslateUtf8)) {
+             const bool fit = BestFit(on);
+             const std::string subject = fit ? "Grusse aus Munchen" : "Gr??e aus M?nchen";
+             return Cell{Head(fit ? "Jurgen Muller" : "J?rgen M?ller", subject, kLatin1),
+                         Plain(on, subject)};
+         }
+         // UTF-8 unknown, or the raw text left alone: the declared charset's reading.
+         const std::string subject = BestFit(on) ? kGruesseUtf8AsLatin1 : kGruesseUtf8;
+         return Cell{Head(raw && BestFit(on) ? kJuergenUtf8AsLatin1 : kJuergenUtf8,
+                          raw ? subject : kGruesseUtf8, kLatin1),
                      Plain(on, subject)};
      }},
     {"raw Latin-1 declared iso-8859-1: best fit with TranslateLatin, labels repaired or not",
