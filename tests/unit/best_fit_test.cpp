@@ -17,6 +17,7 @@
 #include "tests/fuzz/word_encoders.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
+#include "translate/message_stream.h"
 
 namespace {
 
@@ -467,4 +468,36 @@ TEST_F(LatinMessages, AUtf8RunFoldedOverManyLinesIsCarriedAPieceAtATime) {
         EXPECT_TRUE(t.output == expected) << "TranslateLatin=" << latin << ": " << t.output.size()
                                           << " bytes, not " << expected.size();
     }
+}
+
+TEST_F(LatinMessages, RawTextWrittenBestFitAtTheOutputBlocksEnd) {
+    // Raw Latin-1 that grows written best fit, a line of a hundred «½» right where the output
+    // block has room for the line as it came but not for its three bytes a byte: the room
+    // reserved is the grown text's, not the raw text's (under ASan a write past the block
+    // is a report of its own).
+    const std::string declaring = "Content-Type: text/plain; charset=iso-8859-1\r\n";
+    const std::string halves = "X-Half: " + std::string(100, '\xBD');
+    std::string fitted = "X-Half: ";
+    for (int i = 0; i < 100; ++i) {
+        fitted += "1/2";
+    }
+    // The line's lead is the line end held from the line before: the padding's output
+    // stands 120 bytes before the block's end when the line's room is asked for.
+    const std::size_t before = kStreamBlockSize - 120 + 2;
+    std::string padding = declaring;
+    while (padding.size() + 200 < before) {
+        padding += "X-Padding: " + std::string(98, 'a') + "\r\n";
+    }
+    padding += "X-Padding: " + std::string(before - padding.size() - 13, 'b') + "\r\n";
+    ASSERT_EQ(padding.size(), before);
+    const std::string head = padding + halves + "\r\n";
+    Input(head + "\r\nbody\r\n");
+    std::string raw = head;
+    HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, raw.data()};
+    const Translation t =
+        Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
+    EXPECT_EQ(t.result, Ok);
+    EXPECT_TRUE(t.output == padding + fitted + "\r\n\r\nbody\r\n")
+        << t.output.size() << " bytes, not " << padding.size() + fitted.size() + 10;
+    ExpectInputUnchanged();
 }

@@ -130,6 +130,8 @@ TEST(RepairedLabels, TheBytesOverruleALabelThatDoesNotFitThem) {
         {"CP866 labelled koi8-r", Word("koi8-r", kMeetingCp866B64), kMeeting1251},
         {"KOI8-U labelled koi8-r: KOI8-U's table", Word("koi8-r", kZustrichKoiUB64), kZustrich1251},
         {"KOI8-U labelled windows-1251", Word("windows-1251", kZustrichKoiUB64), kZustrich1251},
+        {"KOI8-U labelled UNKNOWN, nothing declared: KOI8-U's table",
+         Word("UNKNOWN", kZustrichKoiUB64), kZustrich1251},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -333,10 +335,13 @@ TEST(HeaderStats, WeighsTheDecodedTextOfEachCyrillicLabelsWords) {
     EXPECT_EQ(stats.raw.highBytes, 0U) << "the raw text is the words' ASCII";
     // A line that does not start with a blank is no fold: the word after it is a text of
     // its own, and a cut character in it breaks the UTF-8.
-    HeaderStats apart = HeaderStatsFor(kRepairing);
-    const std::string lines = "Subject: =?utf-8?B?0J/RgNC=?=\r\nX: =?utf-8?B?uNCy?=\r\n";
-    AddHeaderText(apart, lines.data(), lines.size());
-    EXPECT_FALSE(IsUtf8Text(*EvidenceOf(apart, &kUtf8)));
+    for (const std::string next : {"X: =?utf-8?B?uNCy?=", "=?utf-8?B?uNCy?="}) {
+        SCOPED_TRACE(next);
+        HeaderStats apart = HeaderStatsFor(kRepairing);
+        const std::string lines = "Subject: =?utf-8?B?0J/RgNC=?=\r\n" + next + "\r\n";
+        AddHeaderText(apart, lines.data(), lines.size());
+        EXPECT_FALSE(IsUtf8Text(*EvidenceOf(apart, &kUtf8)));
+    }
 }
 
 TEST(HeaderStats, AUtf8LabelsWordsAreReadInEveryReadingWhenAsked) {
