@@ -7,6 +7,7 @@
 
 #include "decode/charsets.h"
 #include "decode/message.h"
+#include "tests/fuzz/word_encoders.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 
@@ -472,15 +473,6 @@ TEST(HeaderStats, TheKeptRunsOnEachSideOfTheirRoom) {
         run += text;
     }
     run.resize(62);
-    const auto line = [](const std::string& bytes) {
-        std::string word = "X-Note: =?utf-8?Q?";
-        for (const char c : bytes) {
-            static const char kHex[] = "0123456789ABCDEF";
-            const auto b = static_cast<unsigned char>(c);
-            word += std::string{'=', kHex[b >> 4], kHex[b & 15]};
-        }
-        return word + "?=\r\n";
-    };
     ASSERT_EQ(kKeptRunBytes % 64, 0U);
     const std::size_t runs = kKeptRunBytes / 64;
     for (const std::size_t extra : {0, 1}) {
@@ -490,7 +482,7 @@ TEST(HeaderStats, TheKeptRunsOnEachSideOfTheirRoom) {
         std::string block;
         for (std::size_t i = 0; i < runs; ++i) {
             const std::string bytes = i + 1 < runs ? run : run + std::string(extra, 'x');
-            block += line(bytes);
+            block += "X-Note: =?utf-8?Q?" + EncodeQ(bytes) + "?=\r\n";
             AddRawText(whole, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         }
         AddHeaderText(stats, block.data(), block.size());
