@@ -6,26 +6,30 @@
 
 namespace cpu_paths {
 
-namespace {
+#if LSP_X86
+static_assert(kEdxSse2 == bit_SSE2 && kEcxSsse3 == bit_SSSE3, "the bits of the compiler's header");
+#endif
 
-Path Detect() {
+FeatureBits AskCpu() {
 #if LSP_X86
     unsigned int a = 0;
     unsigned int b = 0;
     unsigned int c = 0;
     unsigned int d = 0;
     // __get_cpuid also checks that the CPU has the instruction at all (a 32-bit CPU may not).
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (d & bit_SSE2) == 0) {
-        return kScalar;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
+        return {false, 0, 0};
     }
-    return (c & bit_SSSE3) != 0 ? kSsse3 : kSse2;
+    return {true, c, d};
 #else
-    return kScalar;
+    return {false, 0, 0};
 #endif
 }
 
+namespace {
+
 // Both set when the module starts, in this order.
-const Path supported = Detect();
+const Path supported = PathFor(AskCpu());
 
 }  // namespace
 

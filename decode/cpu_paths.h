@@ -32,7 +32,28 @@ enum Path : std::uint8_t {
 };
 inline constexpr int kPathCount = 3;
 
-// The best path this CPU runs, from CPUID.
+// What CPUID's leaf 1 says of a CPU: its feature words ECX and EDX.
+struct FeatureBits {
+    bool leaf1;  // the CPU answers leaf 1 at all (an early 32-bit one may not)
+    std::uint32_t ecx;
+    std::uint32_t edx;
+};
+inline constexpr std::uint32_t kEdxSse2 = std::uint32_t{1} << 26;
+inline constexpr std::uint32_t kEcxSsse3 = std::uint32_t{1} << 9;  // not SSE3, bit 0
+
+// The best path a CPU with these feature bits runs. The SSSE3 Base64 code is SSE2 code
+// with a byte shuffle: a CPU that reports SSSE3 without SSE2 gets the scalar code.
+constexpr Path PathFor(const FeatureBits& cpu) {
+    if (!cpu.leaf1 || (cpu.edx & kEdxSse2) == 0) {
+        return kScalar;
+    }
+    return (cpu.ecx & kEcxSsse3) != 0 ? kSsse3 : kSse2;
+}
+
+// This CPU's feature bits, asked of CPUID (none on a CPU that is no x86).
+FeatureBits AskCpu();
+
+// The best path this CPU runs: PathFor(AskCpu()), asked once when the module starts.
 Path Supported();
 
 // The path in use: Supported() from start-up on. Zero, the scalar path, before that.

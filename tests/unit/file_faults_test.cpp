@@ -330,6 +330,9 @@ const FaultRow kFaultRows[] = {
      At::SecondBlock, ReadFails(), Outcome::ReadError},
     {"a read fails part way through a later block of the body", Shape::LongBody, At::Body,
      ReadFails(), Outcome::ReadError},
+    // Both: the read error is the one told.
+    {"a read fails in the header block, then the disk is full", Shape::Small, At::MidHeaders,
+     Fault{0, kAtRow, true, 0, false, false}, Outcome::ReadError},
     // Short reads: fewer bytes than asked, not the end. Nothing is lost.
     {"every read gets one byte: each CR apart from its LF", Shape::Small, At::Start, EveryRead(1),
      Outcome::Same},
