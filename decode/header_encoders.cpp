@@ -134,7 +134,9 @@ void PutEncodedWords(HeaderSink& sink, const WordPlace& place, const EncodedText
         const char* const blank = at == 0 ? place.separator : " ";
         const std::size_t blankLength = at == 0 ? place.separatorLength : 1;
         std::size_t take = BytesFitting(text, at, WordRoom(sink.column + blankLength, reserve));
-        if (take == 0 && (at > 0 || place.mayFold)) {
+        const bool whole = at == 0 && !place.mayCut && take < text.length &&
+                           BytesFitting(text, 0, WordRoom(1, reserve)) == text.length;
+        if ((take == 0 || whole) && (at > 0 || place.mayFold)) {
             PutFold(sink, blank, blankLength);
             take = BytesFitting(text, at, WordRoom(sink.column, reserve));
         } else {
@@ -191,7 +193,9 @@ void PutRelabelledWord(HeaderSink& sink, const WordPlace& place, const char* lab
         } else {
             Put(sink, blank, blankLength);
         }
-        if (q == p && p < end) {
+        if (!place.mayCut) {
+            q = end;
+        } else if (q == p && p < end) {
             q = p + EncodedCharacter(p, end, letter);  // no room on any line
         }
         const char head[] = {'?', letter, '?'};

@@ -39,18 +39,23 @@ struct WordPlace {
     const char* separator;
     std::size_t separatorLength;
     bool mayFold;
+    // Whether a text that fits one word may still be cut to fill the line. Not in a
+    // display name: Python's email reads a blank between two words of a phrase.
+    bool mayCut = true;
 };
 
 // Writes `text` as B words: the place's separator before the first, one space before
 // each later one; where a word would not fit on the line a fold takes the separator's
-// place (CR LF and the separator, or a space). `reserve` characters must still fit after
-// the last word (a closing quote, a parenthesis, ";").
+// place (CR LF and the separator, or a space); a text that fits one word on a new line
+// but not on this one moves there whole where it may not be cut. `reserve` characters must still
+// fit after the last word (a closing quote, a parenthesis, ";").
 void PutEncodedWords(HeaderSink& sink, const WordPlace& place, const EncodedText& text,
                      std::size_t reserve);
 
 // Writes an encoded word's text under another label, `letter` its encoding as written:
-// one word where it fits its line, else cut between its encoded characters ("=XX" or
-// one character in Q, four in B) into words that fit, as PutEncodedWords places them.
+// one word where it fits its line (or a new one), else cut between its encoded
+// characters ("=XX" or one character in Q, four in B) into words that fit, as
+// PutEncodedWords places them; where it may not be cut, it stays one word.
 // The bytes and the encoding stay as they were.
 void PutRelabelledWord(HeaderSink& sink, const WordPlace& place, const char* label, char letter,
                        const char* text, std::size_t length);

@@ -33,6 +33,19 @@ constexpr LetterBytes BuildLetterBytes() {
 }
 
 constexpr LetterBytes kLetterBytes = BuildLetterBytes();
+
+// Latin letters that look like Cyrillic ones: Russian and Ukrainian text typed on old
+// systems, or in a hurry, holds them inside Cyrillic words («пpи» with a Latin p, «і»
+// as a Latin i). A word of such letters and Cyrillic ones tells nothing.
+constexpr LetterBytes BuildLookAlikes() {
+    LetterBytes m{};
+    for (const char c : "aceiopxyABCEHIKMOPTXY") {
+        m.is[static_cast<unsigned char>(c)] = c != '\0';
+    }
+    return m;
+}
+
+constexpr LetterBytes kLookAlikes = BuildLookAlikes();
 static_assert(kLetterBytes.is[0xC0] && kLetterBytes.is[0xB8] && !kLetterBytes.is[0xB9] &&
               !kLetterBytes.is[0x82] && !kLetterBytes.is['a']);
 
@@ -75,14 +88,16 @@ void AddText(TextEvidence& evidence, const char* text, std::size_t length) {
     AddRawText(evidence.stats, bytes, length);
     std::uint32_t high = 0;  // letters of 0x80 and above in the open word
     std::uint32_t ascii = 0;
+    std::uint32_t latin = 0;  // of the ASCII letters, those no Cyrillic letter looks like
     const auto endWord = [&] {
-        if (high > 0 && ascii > 0) {
+        if (high > 0 && latin > 0) {
             ++evidence.mixedWords;
-        } else if (high >= 2) {
+        } else if (high >= 2 && ascii == 0) {
             ++evidence.highWords;
         }
         high = 0;
         ascii = 0;
+        latin = 0;
     };
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned char b = bytes[i];
@@ -93,6 +108,7 @@ void AddText(TextEvidence& evidence, const char* text, std::size_t length) {
             ++high;
         } else if (IsAsciiLetter(static_cast<char>(b))) {
             ++ascii;
+            latin += kLookAlikes.is[b] ? 0 : 1;
         } else {
             endWord();
         }

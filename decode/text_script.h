@@ -18,7 +18,8 @@ struct TextEvidence {
     RawTextStats stats;
     std::uint32_t highBytes;  // bytes of 0x80 and above, all of them
     // Words (runs of letters, ASCII or Windows-1251 ones of 0x80 and above) of two or more
-    // letters all of 0x80 and above, and words holding both kinds.
+    // letters all of 0x80 and above, and words holding both kinds (but for the Latin
+    // letters that look like Cyrillic ones: such a word counts as neither).
     std::uint32_t highWords;
     std::uint32_t mixedWords;
 };

@@ -368,6 +368,7 @@ void WriteSpan(Writer& w, const Span& s, Context context) {
         // Right after a colon the words need a blank; anywhere else none was there.
         place = s.atValueStart ? WordPlace{" ", 1, false} : WordPlace{"", 0, false};
     }
+    place.mayCut = context != Context::Phrase;
     Edit(w, from);
     WordText t{w, FormOf(w, s.first, s.last), place, false, 0, {}};
     if (s.lead) {
@@ -432,7 +433,7 @@ void PassWords(Writer& w, const Chunk& chunk) {
 
 // An encoded word that stands alone: relabelled as a whole, cut in two where its longer
 // label would make it pass its line. False when it stays as it is.
-bool RelabelAlone(Writer& w, const char* blanks, const Chunk& chunk) {
+bool RelabelAlone(Writer& w, const char* blanks, const Chunk& chunk, Context context) {
     EncodedWord word{};
     ReadEncodedWord(chunk.begin, chunk.end, &word);
     if (!Relabels(w, word)) {
@@ -448,7 +449,7 @@ bool RelabelAlone(Writer& w, const char* blanks, const Chunk& chunk) {
         std::memcpy(label + sizeof kCp1251Label - 1, word.charset.end, kept);
         label[sizeof kCp1251Label - 1 + kept] = '\0';
         const WordPlace place{from, static_cast<std::size_t>(chunk.begin - from),
-                              from < chunk.begin && from != w.value};
+                              from < chunk.begin && from != w.value, context != Context::Phrase};
         PutRelabelledWord(*w.pass.sink, place, label, word.encoding, word.text.begin,
                           word.text.size());
     }
@@ -463,6 +464,33 @@ void PassComment(Writer& w, const Chunk& comment) {
     const char* const last =
         comment.end > comment.begin + 1 && comment.end[-1] == ')' ? comment.end - 1 : comment.end;
     PassText(w, comment.begin + 1, last, Context::Comment);
+}
+
+// Whether a chunk may go into the words of raw text beside it: in a display name every
+// atom and quoted string, so that the whole name becomes one word, as mailers write it
+// (some readers see a blank between two words of a phrase, others keep a fold in it).
+bool Joins(const Chunk& chunk, Context context) {
+    return chunk.kind == ChunkKind::Raw ||
+           (context == Context::Phrase && chunk.kind == ChunkKind::Plain &&
+            !StandsAlone(*chunk.begin, context) &&
+            byte_runs::FindWordStart(chunk.begin, chunk.end) == chunk.end);
+}
+
+// Where the raw text that starts with `chunk` ends: past the last raw chunk of the
+// chunks that join it, blanks between them; null when it holds no raw chunk.
+const char* SpanEnd(const Chunk& chunk, const char* end, Context context) {
+    const char* last = nullptr;
+    for (Chunk c = chunk; Joins(c, context);) {
+        if (c.kind == ChunkKind::Raw) {
+            last = c.end;
+        }
+        const char* const next = SkipBlanksAndFolds(c.end, end);
+        if (next == c.end || next == end) {
+            break;
+        }
+        c = ReadChunk(next, end, context);
+    }
+    return last;
 }
 
 // The width a comment needs on its line: its own, or with raw 8-bit text in it, room
@@ -481,17 +509,9 @@ void PassText(Writer& w, const char* p, const char* end, Context context) {
             break;
         }
         const Chunk chunk = ReadChunk(p, end, context);
-        if (chunk.kind == ChunkKind::Raw) {
-            const char* last = chunk.end;
-            const char* next = SkipBlanksAndFolds(last, end);
-            while (next > last && next < end) {
-                const Chunk more = ReadChunk(next, end, context);
-                if (more.kind != ChunkKind::Raw) {
-                    break;
-                }
-                last = more.end;
-                next = SkipBlanksAndFolds(last, end);
-            }
+        const char* const last = SpanEnd(chunk, end, context);
+        if (last != nullptr) {
+            const char* const next = SkipBlanksAndFolds(last, end);
             const bool trail =
                 next > last && next < end && ReadChunk(next, end, context).kind == ChunkKind::Word;
             const Span span{blanks,
@@ -507,7 +527,7 @@ void PassText(Writer& w, const char* p, const char* end, Context context) {
             continue;
         }
         if (chunk.kind == ChunkKind::Word) {
-            if (!RelabelAlone(w, blanks, chunk)) {
+            if (!RelabelAlone(w, blanks, chunk, context)) {
                 FoldBefore(w, blanks, chunk.begin, chunk.size());
             }
         } else if (chunk.kind == ChunkKind::Comment) {
@@ -574,7 +594,12 @@ void PassAddresses(Writer& w, const char* p, const char* end) {
                 while (close < segmentEnd && *close != '>') {
                     ++close;
                 }
-                FoldBefore(w, blanks, q, static_cast<std::size_t>(close - q) + 1);
+                // With what touches it: the "," after it stays on its line.
+                const char* touching = close;
+                while (touching < end && !IsBlankOrFold(touching, end)) {
+                    ++touching;
+                }
+                FoldBefore(w, blanks, q, static_cast<std::size_t>(touching - q));
                 q = close;
             } else {
                 ++q;
@@ -621,12 +646,13 @@ void RewriteCharset(Writer& w, const Parameter& parameter) {
     Edit(w, at.from);
     if (Writing(w)) {
         HeaderSink& sink = *w.pass.sink;
+        const char* const charset = w.pass.labels->contentCharset;
         const std::size_t width =
-            parameter.attribute.size() + sizeof kCp1251Label + (parameter.quoted ? 2 : 0);
+            parameter.attribute.size() + 1 + std::strlen(charset) + (parameter.quoted ? 2 : 0);
         PutSeparatorOrFold(sink, at, width);
         Put(sink, parameter.attribute.begin, parameter.attribute.size());
         Put(sink, parameter.quoted ? "=\"" : "=");
-        Put(sink, kCp1251Label);
+        Put(sink, charset);
         Put(sink, parameter.quoted ? "\"" : "");
     }
     EditEnd(w, parameter.value.end);
@@ -640,10 +666,11 @@ void AppendCharset(Writer& w, const char* value, const char* valueEnd) {
         if (at == value || at[-1] != ';') {
             Put(sink, ";");
         }
+        const char* const charset = w.pass.labels->contentCharset;
         const ParameterStart blank{at, " ", 1};
-        PutSeparatorOrFold(sink, blank, sizeof "charset=" - 1 + sizeof kCp1251Label - 1);
+        PutSeparatorOrFold(sink, blank, sizeof "charset=" - 1 + std::strlen(charset));
         Put(sink, "charset=");
-        Put(sink, kCp1251Label);
+        Put(sink, charset);
     }
     EditEnd(w, at);
 }
@@ -688,8 +715,8 @@ void RewriteName(Writer& w, const Parameter& parameter, const char* attribute, b
 void PassParameters(Writer& w, const HeaderField& field, FieldKind kind) {
     const MediaType type = ReadMediaType(field.value, field.valueEnd);
     const char* const attribute = kind == FieldKind::ContentType ? "name" : "filename";
-    const bool relabel =
-        w.pass.labels != nullptr && w.pass.labels->relabelContent && kind == FieldKind::ContentType;
+    const bool relabel = w.pass.labels != nullptr && w.pass.labels->contentCharset != nullptr &&
+                         kind == FieldKind::ContentType;
     bool extendedName = false;
     Parameter parameter{};
     for (const char* p = type.rest; NextParameter(p, field.valueEnd, &parameter);) {

@@ -28,7 +28,8 @@ struct FieldLabels {
     // The script of the block's header texts: the charset of the words that raw text
     // becomes, and whether Latin-labelled words are relabelled (Cyrillic).
     TextScript text;
-    bool relabelContent;  // the Content-Type's charset becomes (or is added as) windows-1251
+    // The charset the Content-Type's label becomes (or is added as), or null: it stays.
+    const char* contentCharset;
 };
 
 // One pass over a field. Weighing: `evidence` set, the others null. Asking: `labels` set,

@@ -36,12 +36,20 @@ struct OpenMultiparts {
     int depth;
 };
 
+// What the charset label of a text says of it.
+enum class Label : unsigned char {
+    Missing,  // none: a reader takes it for US-ASCII
+    Ascii,    // us-ascii: 8-bit text under it reads as nothing
+    Latin,    // iso-8859-1 or windows-1252: what the mail client writes for any 8-bit text
+    Other,    // a label of its own: it stays
+};
+
 // What a header block's fields say of it and its content.
 struct BlockReading {
     bool contentType;
     bool mimeVersion;
-    bool text;        // the content is text: text/*, or no type outside a digest
-    bool latinLabel;  // its charset is the client's Latin one, or missing
+    bool text;  // the content is text: text/*, or no type outside a digest
+    Label label;
     bool digest;
     TransferEncoding encoding;
     Boundary boundary;  // of a multipart (length 0: none, or too long)
@@ -62,7 +70,10 @@ void ReadContentType(const HeaderField& field, BlockReading& r) {
         const std::size_t n = ValueText(parameter, value, sizeof value);
         const TextRange text{value, value + (n < sizeof value ? n : sizeof value)};
         if (RangeIs(parameter.attribute, "charset")) {
-            r.latinLabel = n == 0 || IsClientLatinLabel(text);
+            r.label = n == 0                      ? Label::Missing
+                      : RangeIs(text, "us-ascii") ? Label::Ascii
+                      : IsClientLatinLabel(text)  ? Label::Latin
+                                                  : Label::Other;
         } else if (multipart && RangeIs(parameter.attribute, "boundary") && n > 0 &&
                    n <= sizeof value) {
             std::memcpy(r.boundary.text, value, n);
@@ -75,7 +86,7 @@ void ReadContentType(const HeaderField& field, BlockReading& r) {
 BlockReading ReadBlock(const char* block, const char* end, bool inDigest) {
     BlockReading r{};
     r.text = !inDigest;
-    r.latinLabel = true;
+    r.label = Label::Missing;
     for (const char* line = block; line < end;) {
         const HeaderField field = FieldAt(line, end);
         line = field.end;
@@ -99,6 +110,19 @@ bool Decisive(TextScript script) {
            script == TextScript::Other;
 }
 
+// The charset a text's label becomes, or null: Windows-1251 Cyrillic under any label the
+// client gives; under us-ascii or none, whatever 8-bit text it is (a reader otherwise
+// makes nothing of it). Any other label is the sender's own word.
+const char* ContentCharset(const BlockReading& r, TextScript body, TextScript script) {
+    if (!r.text || body == TextScript::Ascii || r.label == Label::Other) {
+        return nullptr;
+    }
+    if (script == TextScript::Cyrillic) {
+        return CharsetFor(script);
+    }
+    return r.label == Label::Latin ? nullptr : CharsetFor(script);
+}
+
 // The labels of a block from what its texts and its content (null: not weighed) are;
 // what either cannot tell, the other or the rest of the message (`message`, which the
 // first decisive text settles) does: the client writes all of it in one code page.
@@ -110,9 +134,7 @@ FieldLabels Decide(const BlockReading& r, const TextEvidence* content, TextScrip
     if (!Decisive(message)) {
         message = Decisive(own) ? own : body;
     }
-    const bool relabel =
-        r.text && r.latinLabel && body != TextScript::Ascii && bodyText == TextScript::Cyrillic;
-    return {text, relabel};
+    return {text, ContentCharset(r, body, bodyText)};
 }
 
 void ToOutput(void* target, const char* bytes, std::size_t length) {
@@ -144,13 +166,15 @@ void WriteBlock(HeaderSink& sink, const char* block, const char* end, const Fiel
 // A text whose label was missing gets one: the fields a reader needs to see it.
 void WriteAddedFields(HeaderSink& sink, const BlockReading& r, const FieldLabels& labels,
                       bool message) {
-    if (!labels.relabelContent || r.contentType) {
+    if (labels.contentCharset == nullptr || r.contentType) {
         return;
     }
     if (message && !r.mimeVersion) {
         Put(sink, "MIME-Version: 1.0\r\n");
     }
-    Put(sink, "Content-Type: text/plain; charset=windows-1251\r\n");
+    Put(sink, "Content-Type: text/plain; charset=");
+    Put(sink, labels.contentCharset);
+    Put(sink, "\r\n");
 }
 
 TextEvidence WeighContent(const char* p, const char* end, TransferEncoding encoding) {
