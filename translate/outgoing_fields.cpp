@@ -701,8 +701,11 @@ void RewriteName(Writer& w, const Parameter& parameter, const char* attribute, b
         if (extended) {
             PutExtendedParameter(sink, at.separator, at.separatorLength, attribute, text);
         } else {
+            // The name moves to a line of its own rather than be cut, where one word holds it.
+            const std::size_t whole = EncodedWordLength(text.charset, n);
             PutSeparatorOrFold(sink, at,
-                               std::strlen(attribute) + 3 + EncodedWordLength(text.charset, 3));
+                               std::strlen(attribute) + 3 +
+                                   (whole <= kWordLimit ? whole : EncodedWordLength(text.charset, 3)));
             Put(sink, attribute);
             Put(sink, "=\"");
             PutEncodedWords(sink, {"", 0, false}, text, 2);
