@@ -47,7 +47,7 @@ constexpr LetterBytes BuildLookAlikes() {
 
 constexpr LetterBytes kLookAlikes = BuildLookAlikes();
 static_assert(kLetterBytes.is[0xC0] && kLetterBytes.is[0xB8] && !kLetterBytes.is[0xB9] &&
-              !kLetterBytes.is[0x82] && !kLetterBytes.is['a']);
+              !kLetterBytes.is[0x82] && !kLetterBytes.is[0x61]);
 
 // Text read at random scores below this a pair in the letter model: the raw-text
 // detector's own bound (docs/RAW_HEADERS.md).
