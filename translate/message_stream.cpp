@@ -180,6 +180,17 @@ void Consume(MessageInput& in, std::size_t count) {
     in.pos += count;
 }
 
+void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count) {
+    // Past this a second copy through the output block costs more than one more write.
+    constexpr std::size_t kDirect = kStreamBlockSize / 16;
+    if (count >= kDirect && FlushOutput(out)) {
+        WriteBlock(out, in.block + in.pos, count);
+    } else {
+        WriteBytes(out, in.block + in.pos, count);
+    }
+    in.pos += count;
+}
+
 bool InputDone(MessageInput& in) {
     return in.error || (in.pos == in.end && !Refill(in));
 }

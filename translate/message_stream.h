@@ -88,6 +88,9 @@ struct InputView {
 };
 InputView LookAhead(MessageInput& in);
 void Consume(MessageInput& in, std::size_t count);
+// Copies `count` bytes of the view to the output as they are and consumes them: a long
+// run straight from the input block to the file, as CopyRest does.
+void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count);
 
 // Adds the header lines of a freshly opened input, up to the empty line, to `stats`,
 // ahead of the pass and through the same file: a header block that fits the block

@@ -105,6 +105,11 @@ BlockReading ReadBlock(const char* block, const char* end, bool inDigest) {
     return r;
 }
 
+// Whether the content is weighed: text whose label may change.
+bool Weighed(const BlockReading& r) {
+    return r.text && r.label != Label::Other;
+}
+
 bool Decisive(TextScript script) {
     return script == TextScript::Cyrillic || script == TextScript::Utf8 ||
            script == TextScript::Other;
@@ -251,11 +256,6 @@ Search FindDelimiter(const char* text, std::size_t length, bool toEnd, bool line
     }
 }
 
-void CopyAhead(MessageFiles& files, const char* text, std::size_t count) {
-    WriteBytes(files.output, text, count);
-    Consume(files.input, count);
-}
-
 // The header block of a part, which starts where the input stands: written with its
 // labels, and a multipart in it opened. A block too long to read ahead, or cut by the
 // end of the file, is left to be copied as content.
@@ -272,7 +272,7 @@ void PassPartHeader(MessageFiles& files, HeaderSink& sink, OpenMultiparts& open,
     const char* const content = blockEnd + emptyLine;
     const BlockReading r = ReadBlock(block, blockEnd, open.level[open.depth - 1].digest);
     TextEvidence weighed{};
-    if (r.text) {
+    if (Weighed(r)) {
         const char* const viewEnd = view.text + view.length;
         const auto window = static_cast<std::size_t>(viewEnd - content) < kWeighedContent
                                 ? static_cast<std::size_t>(viewEnd - content)
@@ -283,7 +283,7 @@ void PassPartHeader(MessageFiles& files, HeaderSink& sink, OpenMultiparts& open,
         weighed =
             WeighContent(content, content + (s == Search::Found ? next.at : safe), r.encoding);
     }
-    const FieldLabels labels = Decide(r, r.text ? &weighed : nullptr, message);
+    const FieldLabels labels = Decide(r, Weighed(r) ? &weighed : nullptr, message);
     WriteBlock(sink, block, blockEnd, labels, false);
     WriteAddedFields(sink, r, labels, false);
     Put(sink, blockEnd, emptyLine);
@@ -310,13 +310,13 @@ void PassParts(MessageFiles& files, HeaderSink& sink, OpenMultiparts& open, Text
             if (safe > 0) {
                 lineStart = view.text[safe - 1] == '\n';
             }
-            CopyAhead(files, view.text, safe);
+            CopyAhead(files.input, files.output, safe);
             if (s == Search::None && view.toEnd) {
                 return;
             }
             continue;
         }
-        CopyAhead(files, view.text, d.lineEnd);
+        CopyAhead(files.input, files.output, d.lineEnd);
         lineStart = true;
         open.depth = d.close ? d.level : d.level + 1;
         if (!d.close) {
@@ -345,7 +345,7 @@ void LabelOutgoingText(MessageFiles& files, bool stamp) {
     const char* const content = blockEnd + emptyLine;
     const BlockReading r = ReadBlock(block, blockEnd, false);
     TextEvidence weighed{};
-    const bool weigh = lines.ended && r.text;
+    const bool weigh = lines.ended && Weighed(r);
     if (weigh) {
         const auto left = static_cast<std::size_t>(view.text + view.length - content);
         weighed = WeighContent(content, content + (left < kWeighedContent ? left : kWeighedContent),
