@@ -116,11 +116,22 @@ void AddText(TextEvidence& evidence, const char* text, std::size_t length) {
     endWord();
 }
 
+// Cyrillic words outnumber words of Latin letters with 8-bit ones; Windows-1251 reads as
+// plausible text, and at least as well as the other Cyrillic charsets do (KOI8-R read as
+// Windows-1251 is Cyrillic letters too, in an order no language has).
 bool ReadsAsWindows1251(const TextEvidence& evidence) {
     const RawTextStats& s = evidence.stats;
-    return !IsUtf8Text(s) && evidence.highWords >= 1 && evidence.highWords > evidence.mixedWords &&
-           s.letterPairs[kReadCp1251] >= 1 &&
-           s.score[kReadCp1251] >= kPerPair * static_cast<std::int64_t>(s.pairs);
+    if (IsUtf8Text(s) || evidence.highWords == 0 || evidence.highWords <= evidence.mixedWords ||
+        s.letterPairs[kReadCp1251] == 0 ||
+        s.score[kReadCp1251] < kPerPair * static_cast<std::int64_t>(s.pairs)) {
+        return false;
+    }
+    for (const RawReading other : {kReadKoi8r, kReadKoi8u, kReadCp866, kReadIso88595}) {
+        if (s.score[other] > s.score[kReadCp1251]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 TextScript ScriptOf(const TextEvidence& evidence) {
