@@ -10,16 +10,17 @@ constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kFold[] = "\r\n";
 
 void PutBase64(HeaderSink& sink, const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += 3) {
-        const std::size_t n = count - i < 3 ? count - i : 3;
-        unsigned group = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            group = group << 8 | (k < n ? bytes[i + k] : 0U);
-        }
-        char out[4];
-        for (std::size_t k = 0; k < 4; ++k) {
-            out[k] = k <= n ? kBase64Alphabet[(group >> (18 - 6 * k)) & 63] : '=';
-        }
+    for (; count >= 3; bytes += 3, count -= 3) {
+        const unsigned group = unsigned{bytes[0]} << 16 | unsigned{bytes[1]} << 8 | bytes[2];
+        const char out[4] = {kBase64Alphabet[group >> 18], kBase64Alphabet[(group >> 12) & 63],
+                             kBase64Alphabet[(group >> 6) & 63], kBase64Alphabet[group & 63]};
+        Put(sink, out, 4);
+    }
+    if (count > 0) {  // one or two bytes left: the group padded
+        const unsigned group =
+            unsigned{bytes[0]} << 16 | (count == 2 ? unsigned{bytes[1]} << 8 : 0U);
+        const char out[4] = {kBase64Alphabet[group >> 18], kBase64Alphabet[(group >> 12) & 63],
+                             count == 2 ? kBase64Alphabet[(group >> 6) & 63] : '=', '='};
         Put(sink, out, 4);
     }
 }

@@ -80,10 +80,11 @@ HeaderField FieldAt(const char* line, const char* end) {
 }
 
 std::size_t FoldAt(const char* p, const char* end) {
-    if (p < end && *p == '\n') {
-        return p + 1 < end && IsAsciiBlank(p[1]) ? 1 : 0;
+    const std::ptrdiff_t left = end - p;
+    if (left >= 2 && p[0] == '\n' && IsAsciiBlank(p[1])) {
+        return 1;
     }
-    if (end - p >= 3 && p[0] == '\r' && p[1] == '\n' && IsAsciiBlank(p[2])) {
+    if (left >= 3 && p[0] == '\r' && p[1] == '\n' && IsAsciiBlank(p[2])) {
         return 2;
     }
     return 0;

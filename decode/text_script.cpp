@@ -1,5 +1,8 @@
 #include "decode/text_script.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "decode/ascii.h"
 #include "decode/utf8.h"
 
@@ -126,12 +129,9 @@ bool ReadsAsWindows1251(const TextEvidence& evidence) {
         s.score[kReadCp1251] < kPerPair * static_cast<std::int64_t>(s.pairs)) {
         return false;
     }
-    for (const RawReading other : {kReadKoi8r, kReadKoi8u, kReadCp866, kReadIso88595}) {
-        if (s.score[other] > s.score[kReadCp1251]) {
-            return false;
-        }
-    }
-    return true;
+    constexpr RawReading kOthers[] = {kReadKoi8r, kReadKoi8u, kReadCp866, kReadIso88595};
+    return std::none_of(std::begin(kOthers), std::end(kOthers),
+                        [&s](RawReading other) { return s.score[other] > s.score[kReadCp1251]; });
 }
 
 TextScript ScriptOf(const TextEvidence& evidence) {

@@ -1,5 +1,6 @@
 #include "translate/outgoing_fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -66,12 +67,8 @@ constexpr char kCp1251Label[] = "windows-1251";
 
 template <std::size_t N>
 bool NameIn(TextRange name, const char* const (&names)[N]) {
-    for (const char* n : names) {
-        if (RangeIs(name, n)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(std::begin(names), std::end(names),
+                       [name](const char* n) { return RangeIs(name, n); });
 }
 
 bool HasHighByte(const char* p, const char* end) {
@@ -703,9 +700,10 @@ void RewriteName(Writer& w, const Parameter& parameter, const char* attribute, b
         } else {
             // The name moves to a line of its own rather than be cut, where one word holds it.
             const std::size_t whole = EncodedWordLength(text.charset, n);
-            PutSeparatorOrFold(sink, at,
-                               std::strlen(attribute) + 3 +
-                                   (whole <= kWordLimit ? whole : EncodedWordLength(text.charset, 3)));
+            PutSeparatorOrFold(
+                sink, at,
+                std::strlen(attribute) + 3 +
+                    (whole <= kWordLimit ? whole : EncodedWordLength(text.charset, 3)));
             Put(sink, attribute);
             Put(sink, "=\"");
             PutEncodedWords(sink, {"", 0, false}, text, 2);
