@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         }
     }
     if (first >= argc || runs < 1) {
-        std::fprintf(stderr,
-                     "usage: bench_translate [-n RUNS] [-l LABEL] [-t incoming|outgoing] FILE...\n");
+        std::fprintf(
+            stderr, "usage: bench_translate [-n RUNS] [-l LABEL] [-t incoming|outgoing] FILE...\n");
         return 2;
     }
     const TranslateFile translate = LoadTranslateFile();
