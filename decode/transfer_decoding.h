@@ -6,123 +6,17 @@
 #include <cstddef>
 
 #include "decode/mime_fields.h"
-#include "decode/word_decoders.h"
 
-namespace transfer_decoding {
+// Where undone text goes, a run at a time: a line of quoted-printable, a chunk of Base64,
+// or the whole text when it is not encoded.
+struct TextRuns {
+    void (*take)(void* to, const char* bytes, std::size_t length);
+    void* to;
+};
 
-inline constexpr std::size_t kChunk = 1024;
-
-inline int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const char lower = static_cast<char>(c | 0x20);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
-// Quoted-printable (RFC 2045, 6.7), a line at a time: "=XX" is its byte, "=" at a line's
-// end (after blanks) a soft break; anything else stands for itself, but "_" in an
-// encoded word's Q text (RFC 2047, 4.2), which is a space.
-template <typename Weigh>
-void UndoQuotedPrintable(const char* p, const char* end, bool word, Weigh&& weigh) {
-    char chunk[kChunk];
-    std::size_t n = 0;
-    while (p < end) {
-        if (n + 1 > sizeof chunk) {
-            weigh(chunk, n);
-            n = 0;
-        }
-        if (*p != '=') {
-            chunk[n++] = word && *p == '_' ? ' ' : *p;
-            const bool lineEnd = *p == '\n';
-            ++p;
-            if (lineEnd) {
-                weigh(chunk, n);
-                n = 0;
-            }
-            continue;
-        }
-        if (end - p >= 3 && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
-            chunk[n++] = static_cast<char>(HexValue(p[1]) << 4 | HexValue(p[2]));
-            p += 3;
-            continue;
-        }
-        const char* q = p + 1;
-        while (q < end && (*q == ' ' || *q == '\t')) {
-            ++q;
-        }
-        if (q == end || *q == '\n' || (*q == '\r' && end - q >= 2 && q[1] == '\n')) {
-            p = q == end ? end : q + (*q == '\r' ? 2 : 1);  // a soft line break
-        } else {
-            chunk[n++] = *p++;
-        }
-    }
-    weigh(chunk, n);
-}
-
-// Base64 (RFC 2045, 6.8): characters outside the alphabet are passed over; padding ends
-// a group.
-template <typename Weigh>
-void UndoBase64(const char* p, const char* end, Weigh&& weigh) {
-    char chunk[kChunk];
-    std::size_t n = 0;
-    unsigned bits = 0;
-    int sextets = 0;
-    for (; p < end; ++p) {
-        const std::uint16_t c = Base64Classes[static_cast<unsigned char>(*p)];
-        if (c == kB64Padding) {
-            if (sextets >= 2) {
-                chunk[n++] = static_cast<char>(bits >> (6 * sextets - 8));
-            }
-            if (sextets == 3) {
-                chunk[n++] = static_cast<char>(bits >> 2);
-            }
-            sextets = 0;
-            bits = 0;
-        } else if (c < 64) {
-            bits = bits << 6 | c;
-            if (++sextets == 4) {
-                chunk[n++] = static_cast<char>(bits >> 16);
-                chunk[n++] = static_cast<char>(bits >> 8);
-                chunk[n++] = static_cast<char>(bits);
-                sextets = 0;
-                bits = 0;
-            }
-        }
-        if (n + 3 > sizeof chunk) {
-            weigh(chunk, n);
-            n = 0;
-        }
-    }
-    weigh(chunk, n);
-}
-
-}  // namespace transfer_decoding
-
-// Hands `weigh(bytes, length)` the text of [p, end) with its transfer encoding undone, in
-// runs: a line, a chunk of Base64, or the whole text when it is not encoded.
-template <typename Weigh>
+// Hands `runs` the text of [p, end) with its transfer encoding undone.
 void UndoTransferEncoding(TransferEncoding encoding, const char* p, const char* end,
-                          Weigh&& weigh) {
-    switch (encoding) {
-        case TransferEncoding::QuotedPrintable:
-            transfer_decoding::UndoQuotedPrintable(p, end, false, weigh);
-            break;
-        case TransferEncoding::Base64:
-            transfer_decoding::UndoBase64(p, end, weigh);
-            break;
-        case TransferEncoding::Identity:
-            weigh(p, static_cast<std::size_t>(end - p));
-            break;
-    }
-}
+                          const TextRuns& runs);
 
-// Hands `weigh` the bytes an encoded word's text stands for.
-template <typename Weigh>
-void UndoEncodedText(const EncodedWord& word, Weigh&& weigh) {
-    if (word.encoding == 'Q') {
-        transfer_decoding::UndoQuotedPrintable(word.text.begin, word.text.end, true, weigh);
-    } else {
-        transfer_decoding::UndoBase64(word.text.begin, word.text.end, weigh);
-    }
-}
+// Hands `runs` the bytes an encoded word's text stands for.
+void UndoEncodedText(const EncodedWord& word, const TextRuns& runs);

@@ -386,9 +386,10 @@ void WriteSpan(Writer& w, const Span& s, Context context) {
 // Whether a decoded text holds a byte of 0x80 and above.
 bool DecodesToHighBytes(const EncodedWord& word) {
     bool high = false;
-    UndoEncodedText(word, [&high](const char* bytes, std::size_t n) {
-        high = high || HasHighByte(bytes, bytes + n);
-    });
+    UndoEncodedText(word, {[](void* to, const char* bytes, std::size_t n) {
+                               *static_cast<bool*>(to) |= HasHighByte(bytes, bytes + n);
+                           },
+                           &high});
     return high;
 }
 
@@ -400,8 +401,10 @@ bool Relabels(Writer& w, const EncodedWord& word) {
         return false;
     }
     if (Weighing(w)) {
-        UndoEncodedText(
-            word, [&w](const char* bytes, std::size_t n) { AddText(*w.pass.evidence, bytes, n); });
+        UndoEncodedText(word, {[](void* to, const char* bytes, std::size_t n) {
+                                   AddText(*static_cast<TextEvidence*>(to), bytes, n);
+                               },
+                               w.pass.evidence});
         return false;
     }
     return w.pass.labels != nullptr && w.pass.labels->text == TextScript::Cyrillic &&

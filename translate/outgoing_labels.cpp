@@ -182,10 +182,13 @@ void WriteAddedFields(HeaderSink& sink, const BlockReading& r, const FieldLabels
     Put(sink, "\r\n");
 }
 
+void WeighRun(void* evidence, const char* bytes, std::size_t length) {
+    AddText(*static_cast<TextEvidence*>(evidence), bytes, length);
+}
+
 TextEvidence WeighContent(const char* p, const char* end, TransferEncoding encoding) {
     TextEvidence e{};
-    UndoTransferEncoding(encoding, p, end,
-                         [&e](const char* bytes, std::size_t n) { AddText(e, bytes, n); });
+    UndoTransferEncoding(encoding, p, end, {WeighRun, &e});
     return e;
 }
 

@@ -185,10 +185,13 @@ TEST(MimeFields, TransferEncodingsAndEncodedWords) {
     }
 }
 
+void Append(void* to, const char* bytes, std::size_t n) {
+    static_cast<std::string*>(to)->append(bytes, n);
+}
+
 std::string Undone(TransferEncoding encoding, const std::string& text) {
     std::string out;
-    UndoTransferEncoding(encoding, text.data(), text.data() + text.size(),
-                         [&out](const char* b, std::size_t n) { out.append(b, n); });
+    UndoTransferEncoding(encoding, text.data(), text.data() + text.size(), {Append, &out});
     return out;
 }
 
@@ -209,7 +212,7 @@ TEST(TransferDecoding, UndoesQuotedPrintableAndBase64) {
     const std::string q = "=?iso-8859-1?Q?caf=E9_au_lait?=";
     ASSERT_TRUE(ReadEncodedWord(q.data(), q.data() + q.size(), &w));
     std::string out;
-    UndoEncodedText(w, [&out](const char* b, std::size_t n) { out.append(b, n); });
+    UndoEncodedText(w, {Append, &out});
     EXPECT_EQ(out, "caf\xE9 au lait");
 }
 
