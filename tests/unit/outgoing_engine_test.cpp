@@ -2,7 +2,6 @@
 // MIME reading of header fields, undoing a transfer encoding for a look, and the
 // writers of encoded words and RFC 2231 parameters.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
 
@@ -14,21 +13,9 @@
 #include "decode/text_script.h"
 #include "decode/transfer_decoding.h"
 #include "decode/word_decoders.h"
+#include "tests/unit/encoded_text.h"
 
 namespace {
-
-std::string Encoded(const char* charset, const std::string& utf8) {
-    iconv_t cd = iconv_open(charset, "UTF-8");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* o = out.data();
-    std::size_t outLeft = out.size();
-    EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), static_cast<std::size_t>(-1)) << utf8;
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 TextScript ScriptOfText(const std::string& text) {
     TextEvidence e{};

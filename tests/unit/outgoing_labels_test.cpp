@@ -2,30 +2,15 @@
 // tell the truth, every other byte as the stamp alone writes it. What a recipient's
 // mailer reads of such output is checked by tests/recipient (Python's email, GMime);
 // here the exact bytes of each rule, and the edges of the pass.
-#include <iconv.h>
 
 #include "tests/fuzz/word_encoders.h"
+#include "tests/unit/encoded_text.h"
 #include "tests/unit/translate_files.h"
 #include "translate/message_stream.h"
 
 namespace {
 
 const std::string kStamp = "X-Larkspindle-Plugin-Info: v2.03.00\r\n";
-
-// UTF-8 text in another charset, by glibc's iconv.
-std::string Encoded(const char* charset, const std::string& utf8) {
-    iconv_t cd = iconv_open(charset, "UTF-8");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* o = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<std::size_t>(-1)) << utf8;
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 std::string Cp1251(const std::string& utf8) {
     return Encoded("CP1251", utf8);
