@@ -61,6 +61,10 @@ void ReadContentType(const HeaderField& field, BlockReading& r) {
     const bool multipart = RangeIs(type.type, "multipart");
     r.text = RangeIs(type.type, "text");
     r.digest = multipart && RangeIs(type.subtype, "digest");
+    // A signed or encrypted body is the sender's as it stands: a changed byte in it breaks
+    // the signature (RFC 1847). Its parts are not opened.
+    const bool sealed =
+        multipart && (RangeIs(type.subtype, "signed") || RangeIs(type.subtype, "encrypted"));
     Parameter parameter{};
     for (const char* p = type.rest; NextParameter(p, field.valueEnd, &parameter);) {
         if (parameter.extended || parameter.section) {
@@ -75,7 +79,7 @@ void ReadContentType(const HeaderField& field, BlockReading& r) {
                       : IsClientLatinLabel(text)  ? Label::Latin
                                                   : Label::Other;
         } else if (multipart && RangeIs(parameter.attribute, "boundary") && n > 0 &&
-                   n <= sizeof value) {
+                   n <= sizeof value && !sealed) {
             std::memcpy(r.boundary.text, value, n);
             r.boundary.length = n;
             r.boundary.digest = r.digest;

@@ -287,6 +287,22 @@ TEST_F(OutgoingLabelsTest, EachPartOfAMultipartBodyIsReadOnItsOwn) {
     EXPECT_EQ(out, want);
 }
 
+TEST_F(OutgoingLabelsTest, ASignedBodyIsLeftAsItIs) {
+    // Its first part's header lines are signed with it: only the message's own header
+    // block is labelled.
+    const std::string signedBody =
+        "--s\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\n" + Cp1251(kBody) +
+        "\r\n--s\r\nContent-Type: application/pgp-signature\r\n\r\nsig\r\n--s--\r\n";
+    for (const char* type : {"signed; protocol=\"application/pgp-signature\"", "encrypted"}) {
+        SCOPED_TRACE(type);
+        const std::string head =
+            std::string("Content-Type: multipart/") + type + "; boundary=s\r\nSubject: ";
+        EXPECT_EQ(
+            Run(head + Cp1251("Привет") + "\r\n\r\n" + signedBody),
+            head + BWord("windows-1251", Cp1251("Привет")) + "\r\n" + kStamp + "\r\n" + signedBody);
+    }
+}
+
 TEST_F(OutgoingLabelsTest, TheSwitchesAndTheEdgesOfThePass) {
     const std::string message =
         "From: " + Cp1251(kName) + " <a@b.c>\r\nSubject: " + ClientWord(Cp1251(kPrivet)) +
