@@ -477,10 +477,13 @@ bool Joins(const Chunk& chunk, Context context) {
 }
 
 // Where the raw text that starts with `chunk` ends: past the last raw chunk of the
-// chunks that join it, blanks between them; null when it holds no raw chunk.
-const char* SpanEnd(const Chunk& chunk, const char* end, Context context) {
+// chunks that join it, blanks between them; null when it holds no raw chunk. `scanned`:
+// past the last chunk that joins it (no chunk before holds raw text when null is returned).
+const char* SpanEnd(const Chunk& chunk, const char* end, Context context, const char** scanned) {
     const char* last = nullptr;
+    *scanned = chunk.begin;
     for (Chunk c = chunk; Joins(c, context);) {
+        *scanned = c.end;
         if (c.kind == ChunkKind::Raw) {
             last = c.end;
         }
@@ -502,6 +505,7 @@ std::size_t CommentWidth(const Chunk& comment) {
 
 void PassText(Writer& w, const char* p, const char* end, Context context) {
     bool afterWord = false;  // the chunk before was an encoded word (or words written here)
+    const char* plainUntil = p;
     while (p < end) {
         const char* const blanks = p;
         p = SkipBlanksAndFolds(p, end);
@@ -509,7 +513,11 @@ void PassText(Writer& w, const char* p, const char* end, Context context) {
             break;
         }
         const Chunk chunk = ReadChunk(p, end, context);
-        const char* const last = SpanEnd(chunk, end, context);
+        // The chunks a search for raw text passed over hold none: not searched again.
+        const char* last = nullptr;
+        if (chunk.begin >= plainUntil) {
+            last = SpanEnd(chunk, end, context, &plainUntil);
+        }
         if (last != nullptr) {
             const char* const next = SkipBlanksAndFolds(last, end);
             const bool trail =

@@ -269,8 +269,16 @@ Search FindDelimiter(const char* text, std::size_t length, bool toEnd, bool line
 void PassPartHeader(MessageFiles& files, HeaderSink& sink, OpenMultiparts& open,
                     TextScript& message) {
     const InputView view = LookAhead(files.input);
-    const HeaderLines lines = HeaderLinesIn(view.text, view.length);
-    if (!lines.ended || lines.length > kLongestHeaderBlock) {
+    // The block ends before the next delimiter, if not sooner: it is looked for only there.
+    Delimiter next{};
+    std::size_t safe = 0;
+    const std::size_t window =
+        view.length < kLongestHeaderBlock ? view.length : kLongestHeaderBlock;
+    const std::size_t bound =
+        FindDelimiter(view.text, window, true, true, open, &next, &safe) == Search::Found ? next.at
+                                                                                          : window;
+    const HeaderLines lines = HeaderLinesIn(view.text, bound);
+    if (!lines.ended) {
         return;
     }
     const char* const block = view.text;
@@ -284,8 +292,6 @@ void PassPartHeader(MessageFiles& files, HeaderSink& sink, OpenMultiparts& open,
         const auto window = static_cast<std::size_t>(viewEnd - content) < kWeighedContent
                                 ? static_cast<std::size_t>(viewEnd - content)
                                 : kWeighedContent;
-        Delimiter next{};
-        std::size_t safe = 0;
         const Search s = FindDelimiter(content, window, true, true, open, &next, &safe);
         weighed =
             WeighContent(content, content + (s == Search::Found ? next.at : safe), r.encoding);
