@@ -289,10 +289,10 @@ void PassPartHeader(MessageFiles& files, HeaderSink& sink, OpenMultiparts& open,
     TextEvidence weighed{};
     if (Weighed(r)) {
         const char* const viewEnd = view.text + view.length;
-        const auto window = static_cast<std::size_t>(viewEnd - content) < kWeighedContent
-                                ? static_cast<std::size_t>(viewEnd - content)
-                                : kWeighedContent;
-        const Search s = FindDelimiter(content, window, true, true, open, &next, &safe);
+        const auto reach = static_cast<std::size_t>(viewEnd - content) < kWeighedContent
+                               ? static_cast<std::size_t>(viewEnd - content)
+                               : kWeighedContent;
+        const Search s = FindDelimiter(content, reach, true, true, open, &next, &safe);
         weighed =
             WeighContent(content, content + (s == Search::Found ? next.at : safe), r.encoding);
     }
