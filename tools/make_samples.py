@@ -131,17 +131,7 @@ SAMPLES = {
         ["Анна, привет!"],
         "koi8-r",
     ),
-    "07-outgoing.msg": message(
-        [
-            "From: user@example.ru",
-            "To: friend@example.ru",
-            "Subject: " + b_word("Фотографии с дачи", "windows-1251"),
-            "MIME-Version: 1.0",
-            "Content-Type: text/plain; charset=windows-1251",
-        ],
-        ["Привет! Посылаю фотографии.", "", "До встречи."],
-        "windows-1251",
-    ),
+    "07-outgoing.msg": None,  # written by outgoing_message() below
     "08-utf8.msg": message(
         [
             "From: " + b_word("Алексей Смирнов", "utf-8", "UTF-8") + " <alex@example.ru>",
@@ -221,10 +211,67 @@ SAMPLES = {
 }
 
 
+def client_word(text):
+    """A display name or subject as the mail client writes it on a Russian Windows: its
+    Windows-1251 bytes in a Q word labelled iso-8859-1."""
+    data = text.encode("cp1251")
+    return "=?iso-8859-1?Q?%s?=" % "".join(
+        chr(b) if chr(b).isalnum() and b < 0x80 else "_" if b == 0x20 else "=%02X" % b
+        for b in data)
+
+
+# The message the mail client sends: Latin-1 labels on Windows-1251 text, the attachment's
+# name raw 8-bit.
+OUTGOING = {
+    "from": ("Иван Петров", "user@example.ru"),
+    "to": ("Ольга", "friend@example.ru"),
+    "subject": "Фотографии с дачи",
+    "text": ["Привет! Посылаю фотографии.", "", "До встречи."],
+    "attachment": "Дача.jpg",
+}
+BOUNDARY = b"=====================_20050314==_"
+
+
+def outgoing_message():
+    m = OUTGOING
+    head = ("From: " + client_word(m["from"][0]) + " <" + m["from"][1] + ">\r\n"
+            "To: " + client_word(m["to"][0]) + " <" + m["to"][1] + ">\r\n"
+            "Subject: " + client_word(m["subject"]) + "\r\n"
+            "MIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed;\r\n\tboundary=\"" + BOUNDARY.decode() + "\"\r\n\r\n")
+    name = m["attachment"].encode("cp1251")
+    photo = base64.b64encode(bytes(range(0xFF, 0xD7, -1)) + b"JFIF").decode()
+    return (head.encode("ascii") + b"--" + BOUNDARY + b"\r\n"
+            b"Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed\r\n"
+            b"Content-Transfer-Encoding: 8bit\r\n\r\n" +
+            "\r\n".join(m["text"]).encode("cp1251") + b"\r\n\r\n--" + BOUNDARY + b"\r\n"
+            b"Content-Type: image/jpeg; name=\"" + name + b"\"\r\n"
+            b"Content-Transfer-Encoding: base64\r\n"
+            b"Content-Disposition: attachment; filename=\"" + name + b"\"\r\n\r\n" +
+            photo.encode("ascii") + b"\r\n--" + BOUNDARY + b"--\r\n")
+
+
+SAMPLES["07-outgoing.msg"] = outgoing_message()
+
+
+def recipient_view(latin):
+    """What a recipient's mailer shows of the outgoing message: with the labels the plug-in
+    gives, the sender's text; with the client's own, the bytes read as Latin-1, and the raw
+    8-bit name as the replacement characters Python's email puts in its place."""
+    m = OUTGOING
+    shown = (lambda t: t.encode("cp1251").decode("latin-1")) if latin else (lambda t: t)
+    name = "\ufffd" * 4 + ".jpg" if latin else m["attachment"]
+    return (["From: %s <%s>" % (shown(m["from"][0]), m["from"][1]),
+             "To: %s <%s>" % (shown(m["to"][0]), m["to"][1]),
+             "Subject: " + shown(m["subject"])] +
+            ["Text: " + shown(line) for line in m["text"] if line] + ["Attachment: " + name])
+
+
 # What each message reads as with the plug-in: its header lines (the sender's text, the
 # folded lines of one encoded text joined, the others as they are) and the subject box
 # (the subject taken from the header block: a line end after it becomes a space).
-# The outgoing message is sent as it was, with the stamp line before the empty line.
+# The outgoing message is sent with the labels its text needs and the stamp line before
+# the empty line.
 STAMP = "X-Larkspindle-Plugin-Info: v2.03.00"
 READS = {
     "01-koi8r-base64.msg": (
@@ -257,9 +304,13 @@ READS = {
          "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r"],
         "Привет из Москвы "),
     "07-outgoing.msg": (
-        ["From: user@example.ru", "To: friend@example.ru",
-         "Subject: =?windows-1251?B?1O7y7uPw4PTo6CDxIOTg9+g=?=", "MIME-Version: 1.0",
-         "Content-Type: text/plain; charset=windows-1251", STAMP],
+        ["From: " + client_word(OUTGOING["from"][0]).replace("iso-8859-1", "windows-1251") +
+         " <user@example.ru>",
+         "To: " + client_word(OUTGOING["to"][0]).replace("iso-8859-1", "windows-1251") +
+         " <friend@example.ru>",
+         "Subject: " + client_word(OUTGOING["subject"]).replace("iso-8859-1", "windows-1251"),
+         "MIME-Version: 1.0", "Content-Type: multipart/mixed;",
+         '\tboundary="' + BOUNDARY.decode() + '"', STAMP],
         None),
     "08-utf8.msg": (
         ["From: Алексей Смирнов <alex@example.ru>", "To: Отдел продаж <sales@example.ru>",
@@ -305,6 +356,9 @@ def main():
     assert sorted(READS) == sorted(SAMPLES), "every sample needs what it should read as"
     expected = {name: {"header": lines, "subject box": box}
                 for name, (lines, box) in sorted(READS.items())}
+    # For mail being sent, what a recipient's mailer shows of it without and with the plug-in.
+    expected["07-outgoing.msg"]["recipient"] = {"without": recipient_view(True),
+                                                "with": recipient_view(False)}
     with open(os.path.join(HERE, "expected.json"), "w", encoding="utf-8", newline="\n") as f:
         json.dump(expected, f, ensure_ascii=False, indent=1)
         f.write("\n")

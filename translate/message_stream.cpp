@@ -166,6 +166,31 @@ void WeighHeaderLines(MessageInput& in, HeaderStats& stats) {
     }
 }
 
+InputView LookAhead(MessageInput& in) {
+    PutBackHeld(in);
+    // Read on only when little is left: each read then brings at least half a block, so
+    // the bytes moved to the front cost little.
+    while (in.end - in.pos < kLookAhead && Refill(in)) {
+    }
+    return {reinterpret_cast<const char*>(in.block + in.pos), in.end - in.pos,
+            in.exhausted || in.error};
+}
+
+void Consume(MessageInput& in, std::size_t count) {
+    in.pos += count;
+}
+
+void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count) {
+    // Past this a second copy through the output block costs more than one more write.
+    constexpr std::size_t kDirect = kStreamBlockSize / 16;
+    if (count >= kDirect && FlushOutput(out)) {
+        WriteBlock(out, in.block + in.pos, count);
+    } else {
+        WriteBytes(out, in.block + in.pos, count);
+    }
+    in.pos += count;
+}
+
 bool InputDone(MessageInput& in) {
     return in.error || (in.pos == in.end && !Refill(in));
 }
