@@ -90,15 +90,8 @@ const Charset* WeighedLabelReading(const Charset* label, LabelUse use, LabelText
     return ReadingOf(RepairedRawCharset(raw, utf8), on);
 }
 
-bool IsWindows1251UnderLatinLabel(const unsigned char* text, std::size_t length,
+bool IsWindows1251UnderLatinLabel(const RawTextStats& stats, const LatinTextStats& latin,
                                   const Charset& label) {
-    const LatinReading* reading = LatinReadingOf(label);
-    if (reading == nullptr) {
-        return false;
-    }
-    RawTextStats stats{};
-    LatinTextStats latin{};
-    AddRawText(stats, text, length);
-    AddLatinText(latin, *reading, text, length);
-    return SecondOpinion(stats, latin, label, false) == &kWindows1251;
+    return LatinReadingOf(label) != nullptr &&
+           SecondOpinion(stats, latin, label, false) == &kWindows1251;
 }

@@ -63,6 +63,8 @@ inline const Charset* LabelReading(const Charset* label, LabelUse use, LabelText
 
 // Whether 8-bit text under a label of a Latin script (`label`, e.g. the iso-8859-1 the mail
 // client writes over Windows-1251) is Windows-1251 Cyrillic rather than text of the label's
-// script: the second opinion's own question, for callers that hold the bytes themselves.
-bool IsWindows1251UnderLatinLabel(const unsigned char* text, std::size_t length,
+// script: the second opinion's own question, for callers that weigh the text themselves
+// (the outgoing labels, over the runs of a message); `latin` read in the label's charset
+// (LatinReadingOf), over the same runs as `stats`.
+bool IsWindows1251UnderLatinLabel(const RawTextStats& stats, const LatinTextStats& latin,
                                   const Charset& label);

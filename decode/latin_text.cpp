@@ -89,6 +89,18 @@ constexpr RowReading kReadings[] = {
     {&kMacintosh, BuildReading(best_fit::kMacintoshChart)},
 };
 
+constexpr bool IsLetterCode(unsigned char code) {
+    return code == lm::kSmall || code == lm::kCapital || code == lm::kHighSmall ||
+           code == lm::kHighCapital;
+}
+
+// Weighs the pair of `last` and `code`.
+constexpr void Weigh(LatinTextStats& stats, unsigned char last, unsigned char code, int letter) {
+    stats.score += lm::kPair[last][code] + letter;
+    ++stats.pairs;
+    stats.letterPairs += IsLetterCode(last) && IsLetterCode(code) ? 1 : 0;
+}
+
 constexpr unsigned char AsciiCode(unsigned char b) {
     return kAscii.of[b];
 }
@@ -128,8 +140,7 @@ void AddLatinText(LatinTextStats& stats, const LatinReading& reading, const unsi
         if (b < 0x80) {
             const unsigned char code = kAscii.of[b];
             if (weighed) {
-                stats.score += lm::kPair[last][code];
-                ++stats.pairs;
+                Weigh(stats, last, code, 0);
                 weighed = false;
             }
             last = code;
@@ -141,13 +152,11 @@ void AddLatinText(LatinTextStats& stats, const LatinReading& reading, const unsi
         }
         ++stats.highBytes;
         const unsigned char code = reading.code[b - 0x80];
-        stats.score += lm::kPair[last][code] + reading.letter[b - 0x80];
-        ++stats.pairs;
+        Weigh(stats, last, code, reading.letter[b - 0x80]);
         last = code;
         weighed = true;
     }
     if (weighed) {
-        stats.score += lm::kPair[last][lm::kSpace];
-        ++stats.pairs;
+        Weigh(stats, last, lm::kSpace, 0);
     }
 }

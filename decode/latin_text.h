@@ -25,6 +25,9 @@ struct LatinTextStats {
     std::int32_t score;
     std::uint32_t pairs;
     std::uint32_t highBytes;
+    // Of the pairs, those of two letters (ASCII or 8-bit): a word to tell the script by,
+    // where a lone letter or a sign beside digits («°C», «№ 5») tells nothing.
+    std::uint32_t letterPairs;
 
     bool operator==(const LatinTextStats&) const = default;
 };

@@ -755,9 +755,17 @@ const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& la
             ? other
             : kReadCp1251;
     const LatinRule& l = rule.latin;
+    // Letters of both alphabets are no one language's, but for longer Windows-1251 text
+    // that lists or quotes them (an alphabet's table, a Serbian word in Russian text):
+    // there Windows-1251 reads more letters than Mac Cyrillic, whose capitals read as
+    // Serbian letters in Windows-1251.
+    const bool mixed =
+        Mixed(stats, best) &&
+        (best != kReadCp1251 || stats.words <= rule.shortWords ||
+         Twin(stats, kReadCp1251, kReadMacCyrillic, false, rule.clear.minLead) != kReadCp1251);
     if (stats.letterPairs[best] < l.minLetterPairs ||
         !AboveLine(score[best], stats.pairs, l.perPair, l.evidence) ||
-        static_cast<std::int64_t>(score[best]) - latin.score < l.margin || Mixed(stats, best) ||
+        static_cast<std::int64_t>(score[best]) - latin.score < l.margin || mixed ||
         (stats.words <= rule.shortWords && stats.caseBreaks[best] > 0)) {
         return &own;
     }

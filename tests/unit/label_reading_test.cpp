@@ -263,8 +263,8 @@ TEST(LatinLabels, Windows1251UnderALatinLabelIsToldFromTheLabelsOwnText) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
-        EXPECT_EQ(IsWindows1251UnderLatinLabel(Bytes(r.text), r.text.size(), *r.label),
-                  r.windows1251);
+        const Weighed w(r.text, r.label);
+        EXPECT_EQ(IsWindows1251UnderLatinLabel(w.stats, w.latin, *r.label), r.windows1251);
     }
 }
 

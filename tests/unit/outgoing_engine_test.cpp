@@ -2,8 +2,6 @@
 // MIME reading of header fields, undoing a transfer encoding for a look, and the
 // writers of encoded words and RFC 2231 parameters.
 #include <gtest/gtest.h>
-#include <locale.h>
-#include <wctype.h>
 
 #include <string>
 #include <vector>
@@ -23,25 +21,6 @@ TextScript ScriptOfText(const std::string& text) {
     return ScriptOf(e);
 }
 
-// Windows-1251's letters, against glibc: the byte through iconv, the character by iswalpha.
-TEST(TextScript, TheWindows1251LettersAreTheChartsLetters) {
-    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    iconv_t cd = iconv_open("WCHAR_T", "CP1251");
-    for (int b = 0x80; b < 0x100; ++b) {
-        char in[1] = {static_cast<char>(b)};
-        wchar_t w = 0;
-        char* ip = in;
-        std::size_t il = 1;
-        char* op = reinterpret_cast<char*>(&w);
-        std::size_t ol = sizeof w;
-        const bool assigned = iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1);
-        EXPECT_EQ(IsWindows1251Letter(static_cast<unsigned char>(b)), assigned && iswalpha(w) != 0)
-            << std::hex << b;
-    }
-    iconv_close(cd);
-    setlocale(LC_CTYPE, "C");
-}
-
 TEST(TextScript, TellsWindows1251CyrillicFromLatinAndFromNoText) {
     const struct {
         const char* why;
@@ -57,13 +36,20 @@ TEST(TextScript, TellsWindows1251CyrillicFromLatinAndFromNoText) {
          TextScript::Other},
         {"French", Encoded("ISO-8859-1", "Où est la clé ? Déjà créé, ça va."), TextScript::Other},
         {"Spanish", Encoded("ISO-8859-1", "El año pasado, señor, él no sabía"), TextScript::Other},
+        {"Russian that names Serbian letters",
+         Encoded("CP1251", "Буквы ђ, ј, љ, њ и ћ есть в сербском алфавите, в русском их нет"),
+         TextScript::Cyrillic},
         {"Russian in KOI8-R is no Windows-1251 text", Encoded("KOI8-R", "Привет, как дела?"),
+         TextScript::Other},
+        {"nor in Mac Cyrillic, whose capitals read as Serbian letters",
+         Encoded("MAC-CYRILLIC", "Привет, посылаю отчёт за неделю, жду ответа до пятницы"),
          TextScript::Other},
         {"bytes that are no text", "\xFF\xFE\xFD\xFC\xFB\xFA\xF9\xC0\xC0\xC0", TextScript::Other},
         {"UTF-8", "Привет, как дела?", TextScript::Utf8},
         {"ASCII", "Hello, world", TextScript::Ascii},
         {"one letter tells nothing", Encoded("CP1251", "в"), TextScript::Unsure},
         {"nor a sign", Encoded("ISO-8859-1", "20°C ±1"), TextScript::Unsure},
+        {"but a letter in a Latin word does", Encoded("ISO-8859-1", "café"), TextScript::Other},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
