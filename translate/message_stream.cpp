@@ -166,6 +166,14 @@ void WeighHeaderLines(MessageInput& in, HeaderStats& stats) {
     }
 }
 
+void ReleasePiece(MessageInput& in) {
+    PutBackHeld(in);
+}
+
+bool ReadOn(MessageInput& in) {
+    return Refill(in);
+}
+
 bool InputDone(MessageInput& in) {
     return in.error || (in.pos == in.end && !Refill(in));
 }
@@ -202,6 +210,15 @@ void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length) {
         out.pos += n;
         p += n;
         length -= n;
+    }
+}
+
+void WriteThrough(MessageOutput& out, const void* bytes, std::size_t length) {
+    // Shorter runs are gathered in the block: a write of its own costs more.
+    if (length < kStreamBlockSize / 8 || out.error) {
+        WriteBytes(out, bytes, length);
+    } else if (FlushOutput(out)) {
+        WriteBlock(out, bytes, length);
     }
 }
 

@@ -1,0 +1,219 @@
+#include "decode/body_charset.h"
+
+#include <cstring>
+
+#include "decode/ascii.h"
+#include "decode/body_text.h"
+#include "decode/byte_runs.h"
+#include "decode/utf8.h"
+
+namespace {
+
+// Names mailers write for "the charset is not known" (RFC 1428's unknown-8bit, and
+// Netscape's x-unknown): the bytes decide, as without a label.
+bool SaysNothing(const char* name, std::size_t length) {
+    static constexpr const char* kNames[] = {"unknown-8bit", "x-unknown"};
+    for (const char* n : kNames) {
+        if (std::strlen(n) == length && EqualIgnoringAsciiCase(name, n, length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AboveLine(std::int32_t score, std::uint32_t pairs, std::int32_t perPair,
+               std::int32_t evidence) {
+    return score >= static_cast<std::int64_t>(perPair) * pairs + evidence;
+}
+
+// The reading of a single-byte row in the statistics, or -1.
+int ReadingIndex(const Charset* row) {
+    constexpr const Charset* kRows[kRawReadingCount] = {&kKoi8r,    &kKoi8u,       &kCp866,
+                                                        &kIso88595, &kWindows1251, &kMacCyrillic};
+    for (int r = 0; r < kRawReadingCount; ++r) {
+        if (kRows[r] == row) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+// Single-byte reading `r` is the text: letters after letters, a score text reaches,
+// and clearly ahead of Windows-1251, which the mail client shows anyway (far ahead on
+// one or two words: abbreviations read as other letters in other charsets too).
+bool ReadsAsText(const RawTextStats& s, int r, const BodyRule& rule) {
+    if (s.letterPairs[r] < rule.minLetterPairs ||
+        !AboveLine(s.score[r], s.pairs, rule.perPair, rule.evidence)) {
+        return false;
+    }
+    const std::int32_t lead = s.words <= rule.shortWords ? rule.shortLead : rule.lead;
+    return static_cast<std::int64_t>(s.score[r]) - s.score[kReadCp1251] >= lead;
+}
+
+// Windows-1251's own reading is Cyrillic text (under a Latin label: the mail client's
+// iso-8859-1 on a correspondent's Windows-1251).
+bool Cp1251Text(const RawTextStats& s, const BodyRule& rule) {
+    return s.letterPairs[kReadCp1251] > 0 &&
+           AboveLine(s.score[kReadCp1251], s.pairs, rule.perPair, rule.cp1251Evidence);
+}
+
+// The reading a Latin label's text gets: while labels are repaired, text that reads as
+// Cyrillic (Windows-1251 left as it is) or as UTF-8 is read so; else the label, while
+// the Latin charsets are known.
+const Charset* LatinLabelReading(const Charset* label, const RawTextStats& s,
+                                 const DecoderSwitches& on, const BodyRule& rule) {
+    if (RepairsLabels(on)) {
+        if (Cp1251Text(s, rule)) {
+            return nullptr;
+        }
+        if (const Charset* reading = RepairedRawCharset(s, on.utf8)) {
+            return reading;
+        }
+    }
+    return on.latin ? label : nullptr;
+}
+
+// UTF-8 is the text: valid, and plausible unless its label says utf-8; under a utf-8
+// label, broken UTF-8 too when nearly every 8-bit byte is part of a whole sequence.
+bool Utf8IsText(const BodyStats& b, bool labelled, const BodyRule& rule) {
+    if (IsUtf8Text(b.raw)) {
+        return labelled || Utf8Counts(b.raw);
+    }
+    return labelled && b.utf8Whole > 0 &&
+           static_cast<std::uint64_t>(b.utf8Stray) * rule.wholePerStray <= b.utf8Whole;
+}
+
+}  // namespace
+
+BodyLabel BodyLabelOf(const char* name, std::size_t length, bool labels) {
+    const Charset* row = labels ? FindCharsetByLabel(name, length) : FindCharset(name, length);
+    if (row == nullptr) {
+        return {SaysNothing(name, length) ? BodyLabelKind::None : BodyLabelKind::Unlisted, nullptr};
+    }
+    // "UNKNOWN", and us-ascii, whose text holds no 8-bit byte: a label that says nothing
+    // of 8-bit text.
+    if (row->kind == CharsetKind::Declared || (row->kind == CharsetKind::Table && !row->cyrillic)) {
+        return {BodyLabelKind::None, nullptr};
+    }
+    if (row->kind == CharsetKind::Unlisted) {
+        return {BodyLabelKind::Unlisted, nullptr};
+    }
+    return {BodyLabelKind::Known, row};
+}
+
+BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
+    BodyStats b{};
+    AddRawText(b.raw, text, length);
+    const auto* p = reinterpret_cast<const char*>(text);
+    const char* const end = p + length;
+    for (p = byte_runs::FindHighByte(p, end); p < end; p = byte_runs::FindHighByte(p, end)) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        const Utf8Lead lead = Utf8LeadOf(u[0]);
+        std::size_t n = 1;
+        bool whole = lead.follow > 0 && static_cast<std::size_t>(end - p) > lead.follow &&
+                     u[1] >= lead.low && u[1] <= lead.high;
+        for (n = 2; whole && n <= lead.follow; ++n) {
+            whole = (u[n] & 0xC0) == 0x80;
+        }
+        if (whole) {
+            ++b.utf8Whole;
+            p += lead.follow + 1;
+        } else {
+            ++b.utf8Stray;
+            ++p;
+        }
+    }
+    return b;
+}
+
+const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
+                           const DecoderSwitches& on, const BodyRule& rule) {
+    const RawTextStats& s = stats.raw;
+    if (!on.translate || s.highBytes == 0 || label.kind == BodyLabelKind::Unlisted) {
+        return nullptr;
+    }
+    const bool repair = RepairsLabels(on);
+    const Charset* reading = nullptr;
+    bool utf8Label = false;
+    if (label.kind == BodyLabelKind::None) {
+        reading = repair                     ? RepairedRawCharset(s, on.utf8)
+                  : on.utf8 && IsUtf8Text(s) ? &kUtf8
+                                             : CharsetOf(DetectRawCharset(s));
+    } else if (label.charset->kind == CharsetKind::Latin) {
+        reading = LatinLabelReading(label.charset, s, on, rule);
+    } else if (label.charset->kind == CharsetKind::Utf8) {
+        if (!on.utf8) {
+            return nullptr;  // utf-8 is kept as it is
+        }
+        reading = repair ? SecondOpinion(s, kUtf8, true) : &kUtf8;
+        utf8Label = reading == &kUtf8;
+    } else {
+        const Charset* own = repair ? RepairedOwn(label.charset) : label.charset;
+        reading = !repair                    ? own
+                  : on.utf8 && Utf8Counts(s) ? &kUtf8
+                                             : SecondOpinion(s, *own, on.utf8);
+    }
+    if (reading == nullptr) {
+        return nullptr;
+    }
+    bool text = false;
+    switch (reading->kind) {
+        case CharsetKind::Utf8:
+            text = Utf8IsText(stats, utf8Label, rule);
+            break;
+        case CharsetKind::Latin:
+            text = true;  // the Cyrillic readings were weighed before
+            break;
+        case CharsetKind::Table: {
+            const int r = ReadingIndex(reading);
+            text = r >= 0 && ReadsAsText(s, r, rule);
+            break;
+        }
+        default:
+            break;  // Windows-1251: as it is
+    }
+    return text ? ReadingOf(reading, on) : nullptr;
+}
+
+bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t length) {
+    const auto* p = reinterpret_cast<const char*>(text);
+    const char* const end = p + length;
+    for (p = byte_runs::FindHighByte(p, end); p < end; p = byte_runs::FindHighByte(p + 1, end)) {
+        const auto b = static_cast<unsigned char>(*p);
+        switch (charset.kind) {
+            case CharsetKind::Utf8:
+                return true;  // a whole sequence becomes shorter, a broken one "?"
+            case CharsetKind::Latin: {
+                const ByteFit& f = charset.upperHalf[b - 0x80];
+                if (f.length != 1 || f.bytes[0] != b) {
+                    return true;
+                }
+                break;
+            }
+            case CharsetKind::Table:
+            case CharsetKind::Declared:
+                if (charset.table[b] != b) {
+                    return true;
+                }
+                break;
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+StretchReading ReadBodyStretch(const BodyLabel& label, const unsigned char* text,
+                               std::size_t length, const DecoderSwitches& on, unsigned char* room,
+                               const BodyRule& rule) {
+    const Charset* charset = BodyCharset(label, WeighBodyText(text, length), on, rule);
+    if (charset == nullptr || !WouldChange(*charset, text, length)) {
+        return {nullptr, 0};
+    }
+    const std::size_t translated = TranslateBodyText(*charset, text, length, room);
+    const Charset* again = BodyCharset(label, WeighBodyText(room, translated), on, rule);
+    if (again != nullptr && WouldChange(*again, room, translated)) {
+        return {nullptr, 0};
+    }
+    return {charset, translated};
+}

@@ -1,0 +1,33 @@
+// The body pass of the incoming translator: after the header lines, the body streams
+// through the pass's two blocks and each text of it comes out in Windows-1251 (the body
+// of a message that is one text, each unencoded text part of a multipart one), by the
+// charset BodyCharset gives its first stretch; boundaries, part headers, encoded and
+// other parts are copied byte for byte. Nothing is allocated: the structure is read
+// into fixed room, to a fixed depth.
+#pragma once
+
+#include <cstddef>
+
+#include "decode/body_charset.h"
+#include "decode/mime.h"
+#include "translate/message_stream.h"
+
+// Multipart bodies inside multipart bodies are read to this depth; the parts of deeper
+// ones are copied as they are.
+inline constexpr int kMimeDepth = 8;
+
+// The first stretch of a text that its charset is decided on: from the line of its first
+// byte of 0x80 and above, this many bytes (cut at a line end), or to the text's end.
+// Some 10,000 words: the decision is long settled by then (a few words settle it, and
+// the statistics stop weighing after 65,536 high bytes), and weighing it twice, as the
+// decision does, costs about 2 ms at most; a sixteenth of the input block, so the block
+// always holds it.
+inline constexpr std::size_t kBodyStretch = std::size_t{64} * 1024;
+
+// Translates the body, from the input's read position (just after the empty line that
+// ends the header lines) on, into the output, as `message` (what the message's header
+// block says) and `on` (TranslateBody and the rules of the header block) ask. Stops at
+// the end of the input, or at a read or write error (the caller's FinishPass copies
+// what is left, and reports an error). Returns whether a byte of the body changed.
+bool PassBody(MessageInput& in, MessageOutput& out, const MimeHeader& message,
+              const DecoderSwitches& on);
