@@ -40,44 +40,45 @@ int ReadingIndex(const Charset* row) {
 
 // Single-byte reading `r` is the text: letters after letters, a score text reaches,
 // and clearly ahead of Windows-1251, which the mail client shows anyway (far ahead on
-// one or two words: abbreviations read as other letters in other charsets too).
-bool ReadsAsText(const RawTextStats& s, int r, const BodyRule& rule) {
+// one or two words: abbreviations read as other letters in other charsets too). Mac
+// Cyrillic under its own label, whose small letters are Windows-1251's, needs less.
+bool ReadsAsText(const RawTextStats& s, int r, bool twin, const BodyRule& rule) {
     if (s.letterPairs[r] < rule.minLetterPairs ||
         !AboveLine(s.score[r], s.pairs, rule.perPair, rule.evidence)) {
         return false;
     }
-    const std::int32_t lead = s.words <= rule.shortWords ? rule.shortLead : rule.lead;
+    const std::int32_t lead = s.words <= rule.shortWords ? rule.shortLead
+                              : twin                     ? rule.twinLead
+                                                         : rule.lead;
     return static_cast<std::int64_t>(s.score[r]) - s.score[kReadCp1251] >= lead;
 }
 
-// Windows-1251's own reading is Cyrillic text (under a Latin label: the mail client's
-// iso-8859-1 on a correspondent's Windows-1251).
-bool Cp1251Text(const RawTextStats& s, const BodyRule& rule) {
-    return s.letterPairs[kReadCp1251] > 0 &&
-           AboveLine(s.score[kReadCp1251], s.pairs, rule.perPair, rule.cp1251Evidence);
+// Text whose 8-bit bytes stand inside words of ASCII letters, as the letters with marks of
+// Latin text do.
+bool ReadsAsLatin(const BodyStats& b) {
+    return 2 * static_cast<std::uint64_t>(b.besideLatin) > b.highBytes;
 }
 
 // The reading a Latin label's text gets: while labels are repaired, text that reads as
-// Cyrillic (Windows-1251 left as it is) or as UTF-8 is read so; else the label, while
-// the Latin charsets are known.
-const Charset* LatinLabelReading(const Charset* label, const RawTextStats& s,
-                                 const DecoderSwitches& on, const BodyRule& rule) {
-    if (RepairsLabels(on)) {
-        if (Cp1251Text(s, rule)) {
-            return nullptr;
-        }
-        if (const Charset* reading = RepairedRawCharset(s, on.utf8)) {
-            return reading;
-        }
+// Cyrillic (or as UTF-8) is read so; else the label, while the Latin charsets are known,
+// where the text reads as Latin text (the mail client's own iso-8859-1 sits on
+// correspondents' Windows-1251, which is left as it is).
+const Charset* LatinLabelReading(const Charset* label, const BodyStats& b,
+                                 const DecoderSwitches& on) {
+    if (!RepairsLabels(on)) {
+        return on.latin ? label : nullptr;
     }
-    return on.latin ? label : nullptr;
+    if (const Charset* reading = RepairedRawCharset(b.raw, on.utf8)) {
+        return reading;
+    }
+    return on.latin && ReadsAsLatin(b) ? label : nullptr;
 }
 
-// UTF-8 is the text: valid, and plausible unless its label says utf-8; under a utf-8
-// label, broken UTF-8 too when nearly every 8-bit byte is part of a whole sequence.
+// UTF-8 is the text: valid UTF-8 that counts; under a utf-8 label, broken UTF-8 too when
+// nearly every 8-bit byte is part of a whole sequence.
 bool Utf8IsText(const BodyStats& b, bool labelled, const BodyRule& rule) {
     if (IsUtf8Text(b.raw)) {
-        return labelled || Utf8Counts(b.raw);
+        return Utf8Counts(b.raw);
     }
     return labelled && b.utf8Whole > 0 &&
            static_cast<std::uint64_t>(b.utf8Stray) * rule.wholePerStray <= b.utf8Whole;
@@ -106,7 +107,11 @@ BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
     AddRawText(b.raw, text, length);
     const auto* p = reinterpret_cast<const char*>(text);
     const char* const end = p + length;
+    const char* const begin = p;
     for (p = byte_runs::FindHighByte(p, end); p < end; p = byte_runs::FindHighByte(p, end)) {
+        ++b.highBytes;
+        b.besideLatin +=
+            (p > begin && IsAsciiLetter(p[-1])) || (end - p > 1 && IsAsciiLetter(p[1])) ? 1 : 0;
         const auto* u = reinterpret_cast<const unsigned char*>(p);
         const Utf8Lead lead = Utf8LeadOf(u[0]);
         std::size_t n = 1;
@@ -117,6 +122,8 @@ BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
         }
         if (whole) {
             ++b.utf8Whole;
+            b.highBytes += lead.follow;
+            b.besideLatin += end - p > lead.follow + 1 && IsAsciiLetter(p[lead.follow + 1]) ? 1 : 0;
             p += lead.follow + 1;
         } else {
             ++b.utf8Stray;
@@ -140,7 +147,7 @@ const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
                   : on.utf8 && IsUtf8Text(s) ? &kUtf8
                                              : CharsetOf(DetectRawCharset(s));
     } else if (label.charset->kind == CharsetKind::Latin) {
-        reading = LatinLabelReading(label.charset, s, on, rule);
+        reading = LatinLabelReading(label.charset, stats, on);
     } else if (label.charset->kind == CharsetKind::Utf8) {
         if (!on.utf8) {
             return nullptr;  // utf-8 is kept as it is
@@ -166,7 +173,8 @@ const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
             break;
         case CharsetKind::Table: {
             const int r = ReadingIndex(reading);
-            text = r >= 0 && ReadsAsText(s, r, rule);
+            const bool twin = r == kReadMacCyrillic && label.charset == &kMacCyrillic;
+            text = r >= 0 && ReadsAsText(s, r, twin, rule);
             break;
         }
         default:

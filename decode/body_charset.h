@@ -34,6 +34,11 @@ struct BodyStats {
     RawTextStats raw;
     std::uint32_t utf8Whole;  // multi-byte UTF-8 sequences that are whole
     std::uint32_t utf8Stray;  // bytes of 0x80 and above that are no part of one
+    // Bytes of 0x80 and above, and of them those next to an ASCII letter: the letters
+    // with marks of Latin text stand inside words («Réunion»), Cyrillic letters beside
+    // each other.
+    std::uint32_t highBytes;
+    std::uint32_t besideLatin;
 };
 
 // The statistics of `length` bytes of text (a stretch that ends at a line end, or the
@@ -50,15 +55,15 @@ struct BodyRule {
     // On text of at most shortWords words, at least shortLead above Windows-1251's.
     std::uint32_t shortWords;
     std::int32_t shortLead;
-    // Text under a Latin label reads as Windows-1251 when that reading has a letter after
-    // a letter and scores at least perPair a weighed pair plus this.
-    std::int32_t cp1251Evidence;
+    // Mac Cyrillic under its own label, whose small letters are Windows-1251's: at least
+    // this much above Windows-1251's reading, at any length.
+    std::int32_t twinLead;
     // Broken UTF-8 under a utf-8 label is converted (each broken piece "?", as in the
     // header block) only with at least this many whole sequences for each stray byte.
     std::uint32_t wholePerStray;
 };
 
-inline constexpr BodyRule kBodyRule = {2, -58, 64, 32, 2, 96, -64, 16};
+inline constexpr BodyRule kBodyRule = {2, -58, 64, 32, 2, 96, 48, 16};
 
 // The charset a text under `label` is translated by, from the statistics of its first
 // stretch; null: it is left as it is (Windows-1251 already, no text in any reading, a
@@ -66,8 +71,10 @@ inline constexpr BodyRule kBodyRule = {2, -58, 64, 32, 2, 96, -64, 16};
 // TranslateBody; `on.utf8`, `on.repairLabels` and `on.latin` mean what they mean for the
 // header block. With labels repaired a Cyrillic label gets the second opinion
 // (SecondOpinion, after valid UTF-8 that counts), a text without a label the raw
-// detector's reading (RepairedRawCharset); labels are taken at their word otherwise. A
-// single-byte reading counts only where it is text and clearly ahead of Windows-1251's.
+// detector's reading (RepairedRawCharset), and so does a text under a Latin label, which
+// is read in its Latin charset only where it reads as Latin text; labels are taken at
+// their word otherwise. A single-byte reading counts only where it is text and clearly
+// ahead of Windows-1251's, valid UTF-8 only where it counts (Utf8Counts).
 const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
                            const DecoderSwitches& on, const BodyRule& rule = kBodyRule);
 
