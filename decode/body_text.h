@@ -9,8 +9,10 @@
 #include "decode/charsets.h"
 
 // Translates `length` bytes of text from `text` into `out`, which has room for
-// TranslatedSizeFor(charset, length) bytes and does not overlap it; returns the length
-// written. `charset` is a Table, Utf8 or Latin row.
+// TranslatedSizeFor(charset, length) bytes and does not overlap it (a table's text may be
+// translated where it is: `out` == `text`); returns the length written. `charset` is a
+// Table, Utf8 or Latin row. Table and UTF-8 text take 16 bytes a step where the CPU has
+// SSSE3.
 std::size_t TranslateBodyText(const Charset& charset, const unsigned char* text, std::size_t length,
                               unsigned char* out);
 

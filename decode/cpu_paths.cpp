@@ -18,7 +18,21 @@ Path Detect() {
     if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (d & bit_SSE2) == 0) {
         return kScalar;
     }
-    return (c & bit_SSSE3) != 0 ? kSsse3 : kSse2;
+    if ((c & bit_SSSE3) == 0) {
+        return kSse2;
+    }
+    // AVX2 needs the system to keep the 256-bit registers too (OSXSAVE, and XCR0's SSE and
+    // AVX state).
+    const bool saves = (c & bit_OSXSAVE) != 0 && (c & bit_AVX) != 0;
+    unsigned int xcr0 = 0;
+    if (saves) {
+        unsigned int high = 0;
+        __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    }
+    if (!saves || (xcr0 & 0x6) != 0x6 || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
+        return kSsse3;
+    }
+    return (b & bit_AVX2) != 0 ? kAvx2 : kSsse3;
 #else
     return kScalar;
 #endif
@@ -41,7 +55,7 @@ Path Use(Path path) {
 }
 
 const char* NameOf(Path path) {
-    static const char* const kNames[kPathCount] = {"scalar", "sse2", "ssse3"};
+    static const char* const kNames[kPathCount] = {"scalar", "sse2", "ssse3", "avx2"};
     return kNames[path];
 }
 

@@ -24,13 +24,14 @@ namespace cpu_paths {
 
 // AVX2's 32 bytes a step did not pay on header lines of a hundred bytes or so: the
 // searches' call of their own (code of another instruction set is not inlined) took what
-// the wider steps won.
+// the wider steps won. A body's text, a block at a time, is another matter.
 enum Path : std::uint8_t {
     kScalar,  // any CPU
     kSse2,    // the searches 16 bytes a step
     kSsse3,   // and Base64 16 characters a step (a byte shuffle)
+    kAvx2,    // and a body's single-byte text 32 bytes a step
 };
-inline constexpr int kPathCount = 3;
+inline constexpr int kPathCount = 4;
 
 // The best path this CPU runs, from CPUID.
 Path Supported();

@@ -211,6 +211,14 @@ std::size_t StretchEnd(const char* text, std::size_t length) {
 // whether anything was taken.
 bool TranslateText(BodyPass& p, std::size_t n, bool ends) {
     const Charset& charset = *p.reading;
+    if (charset.kind == CharsetKind::Table) {
+        // A byte for a byte: translated where it lies in the input block, and written
+        // from there.
+        unsigned char* const text = p.in.block + p.in.pos;
+        TranslateBodyText(charset, text, n, text);
+        Pass(p, n);
+        return n > 0;
+    }
     bool took = false;
     while (n > 0 && !p.out.error) {
         const auto* text = reinterpret_cast<const unsigned char*>(Unread(p));

@@ -17,12 +17,11 @@
 inline constexpr int kMimeDepth = 8;
 
 // The first stretch of a text that its charset is decided on: from the line of its first
-// byte of 0x80 and above, this many bytes (cut at a line end), or to the text's end.
-// Some 10,000 words: the decision is long settled by then (a few words settle it, and
-// the statistics stop weighing after 65,536 high bytes), and weighing it twice, as the
-// decision does, costs about 2 ms at most; a sixteenth of the input block, so the block
-// always holds it.
-inline constexpr std::size_t kBodyStretch = std::size_t{64} * 1024;
+// byte of 0x80 and above, this many bytes (cut at a line end), or to the text's end. Some
+// 2,000 words: a few words settle the decision, so this is far past the point where more
+// text changes it, and weighing it twice, as the decision does, costs well under a
+// millisecond; a small part of the input block, which always holds it.
+inline constexpr std::size_t kBodyStretch = std::size_t{16} * 1024;
 
 // Translates the body, from the input's read position (just after the empty line that
 // ends the header lines) on, into the output, as `message` (what the message's header
