@@ -53,10 +53,16 @@ bool ReadsAsText(const RawTextStats& s, int r, bool twin, const BodyRule& rule) 
     return static_cast<std::int64_t>(s.score[r]) - s.score[kReadCp1251] >= lead;
 }
 
-// Text whose 8-bit bytes stand inside words of ASCII letters, as the letters with marks of
-// Latin text do.
+// Text mostly of ASCII whose 8-bit bytes stand inside words of ASCII letters, as the
+// letters with marks of Latin text do.
 bool ReadsAsLatin(const BodyStats& b) {
-    return 2 * static_cast<std::uint64_t>(b.besideLatin) > b.highBytes;
+    return 2 * static_cast<std::uint64_t>(b.besideLatin) > b.highBytes &&
+           4 * static_cast<std::uint64_t>(b.highBytes) <= b.length;
+}
+
+// Binary: more than one control character in 64 bytes.
+bool Binary(const BodyStats& b) {
+    return 64 * static_cast<std::uint64_t>(b.controls) > b.length;
 }
 
 // The reading a Latin label's text gets: while labels are repaired, text that reads as
@@ -105,6 +111,12 @@ BodyLabel BodyLabelOf(const char* name, std::size_t length, bool labels) {
 BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
     BodyStats b{};
     AddRawText(b.raw, text, length);
+    b.length = static_cast<std::uint32_t>(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = text[i];
+        b.controls +=
+            (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F ? 1 : 0;
+    }
     const auto* p = reinterpret_cast<const char*>(text);
     const char* const end = p + length;
     const char* const begin = p;
@@ -136,7 +148,8 @@ BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
 const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
                            const DecoderSwitches& on, const BodyRule& rule) {
     const RawTextStats& s = stats.raw;
-    if (!on.translate || s.highBytes == 0 || label.kind == BodyLabelKind::Unlisted) {
+    if (!on.translate || s.highBytes == 0 || label.kind == BodyLabelKind::Unlisted ||
+        Binary(stats)) {
         return nullptr;
     }
     const bool repair = RepairsLabels(on);

@@ -39,6 +39,9 @@ struct BodyStats {
     // each other.
     std::uint32_t highBytes;
     std::uint32_t besideLatin;
+    std::uint32_t length;
+    // ASCII control characters but TAB, the line ends and form feed: binary, not text.
+    std::uint32_t controls;
 };
 
 // The statistics of `length` bytes of text (a stretch that ends at a line end, or the

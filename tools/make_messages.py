@@ -1,11 +1,8 @@
-#!/ usr / bin / env python3
-""
-    "Writes the message files the file-pass benchmarks translate (CR LF lines):
-    OUTDIR /
-    headers.msg every corpus line as one header line,
-    the empty line, a short body;
-OUTDIR / body.msg a few header lines with encoded words, the empty line,
-    then BODY_BYTES pseudo - random bytes(deterministic);
+#!/usr/bin/env python3
+"""Writes the message files the file-pass benchmarks translate (CR LF lines):
+  OUTDIR/headers.msg  every corpus line as one header line, the empty line, a short body;
+  OUTDIR/body.msg     a few header lines with encoded words, the empty line, then
+                      BODY_BYTES pseudo-random bytes (deterministic);
   OUTDIR/raw-koi8r.msg and OUTDIR/words-koi8r.msg
                       the corpus lines again, each line's encoded text written raw in
                       KOI8-R in the first, and as KOI8-R encoded words in the second: the
@@ -13,7 +10,7 @@ OUTDIR / body.msg a few header lines with encoded words, the empty line,
   OUTDIR/body-ascii.msg, OUTDIR/body-koi8r.msg and OUTDIR/body-utf8.msg
                       the header lines of body.msg before BODY_BYTES of prose in lines of
                       about 70 characters: English in ASCII, Russian in KOI8-R, Russian in
-                      UTF-8 with its typographic quotes and dashes (deterministic).
+                      UTF-8 with a quoted word and a dash now and then (deterministic).
 Usage: make_messages.py CORPUS OUTDIR BODY_BYTES"""
 import email.header
 import os
@@ -78,8 +75,8 @@ RUSSIAN = """привет отчёт счёт договор оплата зак
 
 
 def prose(words, size, typographic):
-    """About `size` bytes of lines of random words; with `typographic`, now and then a
-    quoted word and a dash."""
+    """About `size` bytes of lines of random words; with `typographic`, one word in a
+    hundred in quotes and one a dash."""
     out, n = [], 0
     while n < size:
         line = []
