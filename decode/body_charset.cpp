@@ -135,7 +135,10 @@ BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
         if (whole) {
             ++b.utf8Whole;
             b.highBytes += lead.follow;
-            b.besideLatin += end - p > lead.follow + 1 && IsAsciiLetter(p[lead.follow + 1]) ? 1 : 0;
+            b.besideLatin += static_cast<std::size_t>(end - p) > lead.follow + 1 &&
+                                     IsAsciiLetter(p[lead.follow + 1])
+                                 ? 1
+                                 : 0;
             p += lead.follow + 1;
         } else {
             ++b.utf8Stray;

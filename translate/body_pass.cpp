@@ -344,7 +344,9 @@ bool PassBody(MessageInput& in, MessageOutput& out, const MimeHeader& message,
         }
         const bool took =
             p.mode == Mode::Header ? StepHeader(p, more, grow) : StepContent(p, more, grow);
-        if (!took && (!grow || !ReadOn(in))) {
+        // Nothing taken: more bytes are read in; at the end of the file the step is taken
+        // again knowing that no more come.
+        if (!took && (!grow || (!ReadOn(in) && in.error))) {
             break;
         }
     }

@@ -301,6 +301,20 @@ TEST_F(BodyPassTest, TheTextPartsOfAMultipartBody) {
               letter + noHeader + letter + last,
           Ok);
 
+    // A last part that runs to the end of the file, with no close delimiter: more than a
+    // line piece after the header lines, so that the header pass has not yet read to the
+    // file's end when the body pass starts.
+    std::string longer;
+    for (int i = 0; i < 10; ++i) {
+        longer += kLetter;
+    }
+    Check("the last part to the end of the file",
+          kHeadPlain + ContentType("multipart/mixed; boundary=mix"),
+          "--mix\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n" + In("KOI8-R", longer),
+          "--mix\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n" + Cp1251(longer), Ok);
+    Check("a body of a few kilobytes", kHeadPlain + ContentType("text/plain; charset=utf-8"),
+          longer, Cp1251(longer), Ok);
+
     // A boundary that is not the message's opens nothing; without one a multipart is no text.
     Check("a multipart without its boundary", kHeadPlain + ContentType("multipart/mixed"), koi, koi,
           NotTranslated);
