@@ -5,8 +5,10 @@ As mailers do, a space between two encoded words is encoded inside the first: th
 blanks between adjacent encoded words are dropped when they are decoded (RFC 2047).
 
 Beside them it writes expected.json: for each sample, written out by hand from the texts
-its sender wrote, the header lines a reader should see once the plug-in has run and what
-the subject box should show (the demo's check compares the demo's report with them).
+its sender wrote, the header lines a reader should see once the plug-in has run, what
+the subject box should show, and the first lines of the body (up to twelve that hold
+something) as the reader should see them (the demo's check compares the demo's report
+with them).
 
 Run from anywhere: python3 tools/make_samples.py. The .msg files and expected.json are
 committed; this script is how they were made, so their bytes can be reviewed and remade.
@@ -37,14 +39,38 @@ def folded(name, text, charset):
     return name + ": " + value
 
 
-def message(headers, body, body_charset):
-    """Header lines (str, or bytes for 8-bit ones), an empty line, the body."""
+# The first lines of each incoming sample's body, as its reader should see them.
+BODY_LINES = 12
+BODIES = {}
+
+
+def message(headers, body, body_charset, name=None):
+    """Header lines (str, or bytes for 8-bit ones), an empty line, the body (its lines
+    read as the sender wrote them, kept in BODIES when the sample has a `name`)."""
     out = b""
     for h in headers:
         out += (h if isinstance(h, bytes) else h.encode("ascii")) + b"\r\n"
     out += b"\r\n"
     out += "\r\n".join(body).encode(body_charset) + b"\r\n"
+    if name is not None:
+        BODIES[name] = [line for line in body if line][:BODY_LINES]
     return out
+
+
+def multipart(name, headers, boundary, preamble, parts):
+    """A multipart message: header lines, the preamble, and parts of (header lines, body
+    lines, charset); the reader sees the boundaries and part headers as they are and each
+    text as its sender wrote it."""
+    lines = [preamble]
+    raw = b"\r\n".join(h.encode("ascii") for h in headers) + b"\r\n\r\n" + preamble.encode() + b"\r\n"
+    for part_headers, body, charset in parts:
+        lines += ["--" + boundary] + part_headers + body
+        raw += ("--" + boundary + "\r\n" + "\r\n".join(part_headers) + "\r\n\r\n").encode("ascii")
+        raw += "\r\n".join(body).encode(charset) + b"\r\n"
+    lines.append("--" + boundary + "--")
+    raw += ("--" + boundary + "--\r\n").encode("ascii")
+    BODIES[name] = [line for line in lines if line][:BODY_LINES]
+    return raw
 
 
 SAMPLES = {
@@ -60,6 +86,7 @@ SAMPLES = {
         ],
         ["Ольга, добрый день!", "", "Встречаемся в пятницу в 15:00.", "Иван"],
         "koi8-r",
+        "01-koi8r-base64.msg",
     ),
     "02-koi8r-quoted.msg": message(
         [
@@ -72,6 +99,7 @@ SAMPLES = {
         ],
         ["Отчёт за март во вложении.", "Цены <без НДС>."],
         "koi8-r",
+        "02-koi8r-quoted.msg",
     ),
     "03-cp866-iso8859-5.msg": message(
         [
@@ -85,6 +113,7 @@ SAMPLES = {
         ],
         ["Прошу предоставить отпуск с 1 июня."],
         "iso-8859-5",
+        "03-cp866-iso8859-5.msg",
     ),
     "04-unknown-declared.msg": message(
         [
@@ -96,6 +125,7 @@ SAMPLES = {
         ],
         ["Собрание переносится на среду."],
         "cp866",
+        "04-unknown-declared.msg",
     ),
     "05-folded.msg": message(
         [
@@ -110,6 +140,7 @@ SAMPLES = {
         ],
         ["Коллеги, спасибо всем!"],
         "koi8-r",
+        "05-folded.msg",
     ),
     "06-plain-koi8r.msg": message(
         [
@@ -121,6 +152,7 @@ SAMPLES = {
         ],
         ["Анна, привет!"],
         "koi8-r",
+        "06-plain-koi8r.msg",
     ),
     "07-outgoing.msg": message(
         [
@@ -145,6 +177,7 @@ SAMPLES = {
         ],
         ["Добрый день! Счёт во вложении."],
         "utf-8",
+        "08-utf8.msg",
     ),
     "09-long-subject.msg": message(
         [
@@ -157,6 +190,7 @@ SAMPLES = {
         ],
         ["Программа конференции во вложении."],
         "utf-8",
+        "09-long-subject.msg",
     ),
     "10-koi8u.msg": message(
         [
@@ -168,6 +202,7 @@ SAMPLES = {
         ],
         ["Звіт у додатку."],
         "koi8-u",
+        "10-koi8u.msg",
     ),
     "11-raw-koi8r.msg": message(
         [
@@ -180,6 +215,7 @@ SAMPLES = {
         ],
         ["Анна, счёт во вложении."],
         "koi8-r",
+        "11-raw-koi8r.msg",
     ),
     "12-raw-utf8.msg": message(
         [
@@ -192,6 +228,78 @@ SAMPLES = {
         ],
         ["Коллеги, планёрка в среду в 10:00."],
         "utf-8",
+        "12-raw-utf8.msg",
+    ),
+    "13-today-utf8.msg": message(
+        [
+            "From: " + b_word("Екатерина Волкова", "utf-8", "UTF-8") + " <k.volkova@example.ru>",
+            "To: team@example.ru",
+            "Subject: " + b_word("Итоги встречи и план на неделю", "utf-8", "UTF-8"),
+            "Date: Wed, 12 Feb 2025 09:41:00 +0300",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=\"UTF-8\"; format=flowed",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Коллеги, добрый день!", "", "Коротко об итогах вчерашней встречи:",
+         "— макет сайта утверждён, правки до пятницы;",
+         "— «Отчёт за квартал» сдаём 20 февраля;",
+         "— следующая встреча в понедельник в 10:00.", "", "Спасибо всем!", "-- ",
+         "Екатерина Волкова, руководитель проекта"],
+        "utf-8",
+        "13-today-utf8.msg",
+    ),
+    "14-koi8r-letter.msg": message(
+        [
+            "From: " + b_word("Сергей Морозов", "koi8-r") + " <morozov@example.ru>",
+            "To: kb@example.ru",
+            "Subject: " + b_word("Re: Отчёт по серверам", "koi8-r"),
+            "Date: Thu, 17 Oct 2002 23:05:12 +0400",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=koi8-r",
+            "Content-Transfer-Encoding: 8bit",
+            "User-Agent: Mutt/1.4i",
+        ],
+        ["Привет!", "", "> Когда будет готов отчёт по серверам?", "",
+         "Отчёт будет готов к понедельнику. Два сервера пришлось перенести",
+         "в другую стойку, поэтому данные за неделю неполные.", "", "-- ", "Сергей"],
+        "koi8-r",
+        "14-koi8r-letter.msg",
+    ),
+    # Outlook Express and others labelled the Windows-1251 text they sent iso-8859-1.
+    "15-cp1251-as-latin1.msg": message(
+        [
+            "From: " + b_word("Ольга Лебедева", "windows-1251") + " <o.lebedeva@example.ru>",
+            "To: a.petrov@example.ru",
+            "Subject: " + q_word("Приглашение на семинар", "windows-1251"),
+            "X-Mailer: Microsoft Outlook Express 6.00.2800.1106",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=\"iso-8859-1\"",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Здравствуйте, Андрей Петрович!", "",
+         "Приглашаем Вас на семинар «Электронный документооборот», который",
+         "состоится 5 марта в 11:00 в конференц-зале.", "", "С уважением,", "Ольга Лебедева"],
+        "windows-1251",
+        "15-cp1251-as-latin1.msg",
+    ),
+    "16-multipart-alternative.msg": multipart(
+        "16-multipart-alternative.msg",
+        [
+            "From: " + b_word("Интернет-магазин «Техника»", "utf-8") + " <shop@example.ru>",
+            "To: buyer@example.ru",
+            "Subject: " + b_word("Ваш заказ № 1024 отправлен", "utf-8"),
+            "MIME-Version: 1.0",
+            "Content-Type: multipart/alternative; boundary=\"----=_Part_1024\"",
+        ],
+        "----=_Part_1024",
+        "This is a multi-part message in MIME format.",
+        [(["Content-Type: text/plain; charset=koi8-r", "Content-Transfer-Encoding: 8bit"],
+          ["", "Здравствуйте!", "Ваш заказ N 1024 отправлен, курьер привезёт его завтра."],
+          "koi8-r"),
+         (["Content-Type: text/html; charset=utf-8", "Content-Transfer-Encoding: 8bit"],
+          ["", "<html><body><p>Здравствуйте!</p>",
+           "<p>Ваш заказ № 1024 отправлен, курьер привезёт его завтра.</p></body></html>"],
+          "utf-8")],
     ),
 }
 
@@ -262,6 +370,29 @@ READS = {
          "Subject: Планёрка переносится на среду", "MIME-Version: 1.0",
          "Content-Type: text/plain; charset=utf-8", "Content-Transfer-Encoding: 8bit"],
         "Планёрка переносится на среду "),
+    "13-today-utf8.msg": (
+        ["From: Екатерина Волкова <k.volkova@example.ru>", "To: team@example.ru",
+         "Subject: Итоги встречи и план на неделю", "Date: Wed, 12 Feb 2025 09:41:00 +0300",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=\"UTF-8\"; format=flowed",
+         "Content-Transfer-Encoding: 8bit"],
+        "Итоги встречи и план на неделю "),
+    "14-koi8r-letter.msg": (
+        ["From: Сергей Морозов <morozov@example.ru>", "To: kb@example.ru",
+         "Subject: Re: Отчёт по серверам", "Date: Thu, 17 Oct 2002 23:05:12 +0400",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r",
+         "Content-Transfer-Encoding: 8bit", "User-Agent: Mutt/1.4i"],
+        "Re: Отчёт по серверам "),
+    "15-cp1251-as-latin1.msg": (
+        ["From: Ольга Лебедева <o.lebedeva@example.ru>", "To: a.petrov@example.ru",
+         "Subject: Приглашение на семинар", "X-Mailer: Microsoft Outlook Express 6.00.2800.1106",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=\"iso-8859-1\"",
+         "Content-Transfer-Encoding: 8bit"],
+        "Приглашение на семинар "),
+    "16-multipart-alternative.msg": (
+        ["From: Интернет-магазин «Техника» <shop@example.ru>", "To: buyer@example.ru",
+         "Subject: Ваш заказ № 1024 отправлен", "MIME-Version: 1.0",
+         "Content-Type: multipart/alternative; boundary=\"----=_Part_1024\""],
+        "Ваш заказ № 1024 отправлен "),
 }
 
 
@@ -270,8 +401,11 @@ def main():
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)
     assert sorted(READS) == sorted(SAMPLES), "every sample needs what it should read as"
-    expected = {name: {"header": lines, "subject box": box}
-                for name, (lines, box) in sorted(READS.items())}
+    expected = {}
+    for name, (lines, box) in sorted(READS.items()):
+        expected[name] = {"header": lines, "subject box": box}
+        if name in BODIES:
+            expected[name]["body"] = BODIES[name]
     with open(os.path.join(HERE, "expected.json"), "w", encoding="utf-8", newline="\n") as f:
         json.dump(expected, f, ensure_ascii=False, indent=1)
         f.write("\n")
