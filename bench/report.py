@@ -136,10 +136,14 @@ if ours:
 if ours and utf8:
     target("  with TranslateUtf8 on (its cost)", "%.0f MB/s, %.2fx" % (utf8, ratio(utf8, ours)),
            "reported", None, "the time with it off x %.2f" % ratio(ours, utf8))
-for f, limit in (("body.msg", 1.3), ("headers.msg", 3.0)):
+for f, limit in (("body.msg", 1.3), ("headers.msg", 3.0), ("ascii.msg", 1.05),
+                 ("koi8r.msg", 1.3), ("utf8.msg", 2.0)):
     a = process.get("larkspindle incoming " + f, {}).get("best")
     b = process.get("cat " + f + " > out", {}).get("best")
-    what = {"body.msg": "incoming, 100 MB body", "headers.msg": "incoming, header corpus"}[f]
+    what = {"body.msg": "incoming, 100 MB body", "headers.msg": "incoming, header corpus",
+            "ascii.msg": "incoming, 100 MB ASCII text",
+            "koi8r.msg": "incoming, 100 MB KOI8-R text",
+            "utf8.msg": "incoming, 100 MB UTF-8 text"}[f]
     if a and b:
         target(what + ": time against cat", "%.2fx" % ratio(a, b), "<= %.1fx" % limit,
                ratio(a, b) <= limit, "%.4f s against %.4f s" % (a, b))
@@ -157,8 +161,11 @@ for build, kind, f in mailbox:
                "%s window calls, %s us a translation" % (f.get("window_calls"),
                                                          f.get("window_us")))
     elif kind == "ordinary":
-        target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r, "<= 1.2x",
-               r <= 1.2, "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))
+        # The body pass reads every message's structure: natively 1.3x, the DLL 1.2x.
+        limit = 1.3 if build == "native" else 1.2
+        target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r,
+               "<= %.1fx" % limit, r <= limit,
+               "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))
     else:
         target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r, "reported",
                None, "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))

@@ -53,30 +53,18 @@ unsigned char* ConvertWhole(const unsigned char* last, const unsigned char* in,
 // one before it (pshufb takes its low four bits) and negative for the later ones (pshufb
 // gives 0): the xors of its group and the ones before leave its own group's byte. Nothing
 // waits for a comparison or a blend per group.
-struct XoredGroups {
-    unsigned char group[8][16];
-};
-
-XoredGroups XorGroups(const unsigned char* upper) {
-    XoredGroups x{};
-    for (int k = 0; k < 8; ++k) {
-        for (int i = 0; i < 16; ++i) {
-            x.group[k][i] = static_cast<unsigned char>(upper[16 * k + i] ^
-                                                       (k > 0 ? upper[16 * (k - 1) + i] : 0));
-        }
-    }
-    return x;
-}
-
 struct Cascade {
     __m128i group[8];
 };
 
+// The table's upper half (128 bytes at `upper`) as the cascade's groups.
 LSP_TARGET("ssse3") inline Cascade LoadCascade(const unsigned char* upper) {
-    const XoredGroups x = XorGroups(upper);
     Cascade c;
+    __m128i before = _mm_setzero_si128();
     for (int k = 0; k < 8; ++k) {
-        c.group[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x.group[k]));
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 16 * k));
+        c.group[k] = _mm_xor_si128(group, before);
+        before = group;
     }
     return c;
 }
@@ -126,10 +114,10 @@ LSP_TARGET("avx2") inline __m256i Broadcast(const unsigned char* sixteen) {
 LSP_TARGET("avx2")
 void TableAvx2(const unsigned char* table, const unsigned char* text, std::size_t length,
                unsigned char* out) {
-    const XoredGroups x = XorGroups(table + 0x80);
+    const Cascade x = LoadCascade(table + 0x80);
     __m256i all[8];
     for (int k = 0; k < 8; ++k) {
-        all[k] = Broadcast(x.group[k]);
+        all[k] = _mm256_broadcastsi128_si256(x.group[k]);
     }
     // The letter groups as a cascade of their own, from the first's own bytes.
     const int first = LetterGroups(table);
@@ -173,7 +161,7 @@ void TableAvx2(const unsigned char* table, const unsigned char* text, std::size_
 // For each mask of eight bytes, the shuffle that keeps the bytes whose bit is clear, in
 // order, at the front, and how many it keeps (a CPU with SSSE3 may lack POPCNT).
 struct Compaction {
-    unsigned char keep[256][16];
+    unsigned char keep[256][8];
     unsigned char kept[256];
 };
 
@@ -187,7 +175,7 @@ constexpr Compaction BuildCompaction() {
             }
         }
         c.kept[mask] = static_cast<unsigned char>(n);
-        while (n < 16) {
+        while (n < 8) {
             c.keep[mask][n++] = 0x80;
         }
     }
@@ -200,8 +188,8 @@ static_assert(kCompaction.keep[0b10][0] == 0 && kCompaction.keep[0b10][1] == 2);
 // One character of two or three bytes whose Windows-1251 form is one byte, written as
 // Utf8ToCp1251 writes it: its length, or 0 for anything else (malformed, cut at `end`, a
 // best fit of another length, a mark that may make a letter of the one before).
-inline std::size_t OneByteCharacter(const unsigned char* p, const unsigned char* end, bool bestFit,
-                                    unsigned char* out) {
+[[gnu::noinline]] std::size_t OneByteCharacter(const unsigned char* p, const unsigned char* end,
+                                               bool bestFit, unsigned char* out) {
     const Utf8Lead lead = Utf8LeadOf(p[0]);
     if (lead.follow == 0 || lead.follow > 2 ||
         end - p <= static_cast<std::ptrdiff_t>(lead.follow) || p[1] < lead.low ||
@@ -273,8 +261,8 @@ struct Utf8Cursor {
 // whatever they hold and none waits for the one before. At a byte that is neither: the
 // step up to it, then that character alone when it is one byte in Windows-1251 (« » —
 // …), else the characters from there to the next ASCII byte by Utf8ToCp1251.
-LSP_TARGET("ssse3")
-inline void Utf8Step(Utf8Cursor& c, const Cascade& pairs, const unsigned char* end, bool bestFit) {
+[[gnu::noinline]] LSP_TARGET("ssse3") void Utf8Step(Utf8Cursor& c, const Cascade& pairs,
+                                                    const unsigned char* end, bool bestFit) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.p));
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
     const __m128i cont = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),

@@ -307,6 +307,44 @@ inline const char* FindWordStart(const char* p, const char* end) {
     return FindWordStartInWords(p, end);
 }
 
+// The first line feed in [p, end) that "--" follows within [p, end), or end: where a
+// boundary line of a multipart body may start.
+inline const char* FindDashLineInWords(const char* p, const char* end) {
+    for (; end - p >= 3; ++p) {
+        p = FindByte(p, end - 2, '\n');
+        if (p == end - 2) {
+            return end;
+        }
+        if (p[1] == '-' && p[2] == '-') {
+            return p;
+        }
+    }
+    return end;
+}
+
+#if LSP_X86
+// 16 line feeds a step, each with the two bytes after it; the last ones by word steps.
+LSP_TARGET("sse2") inline const char* FindDashLineSse2(const char* p, const char* end) {
+    for (; end - p >= kVector + 2; p += kVector) {
+        const unsigned bits = EqualBits(LoadVector(p), '\n') & EqualBits(LoadVector(p + 1), '-') &
+                              EqualBits(LoadVector(p + 2), '-');
+        if (bits != 0) {
+            return p + std::countr_zero(bits);
+        }
+    }
+    return FindDashLineInWords(p, end);
+}
+#endif
+
+inline const char* FindDashLine(const char* p, const char* end) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2)) {
+        return FindDashLineSse2(p, end);
+    }
+#endif
+    return FindDashLineInWords(p, end);
+}
+
 // The first byte of 0x80 or above in [p, end), or end, in word steps.
 inline const char* FindHighByteInWords(const char* p, const char* end) {
     if constexpr (kWordSteps) {

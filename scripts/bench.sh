@@ -42,6 +42,7 @@ if [ ! -f "$corpus" ] || [ "$(md5sum <"$corpus" | cut -c1-32)" != $corpus_md5 ];
 fi
 body_bytes=100000000
 if [ "$(stat -c %s "$data/body.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
+    [ "$(stat -c %s "$data/utf8.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
     [ "$data/headers.msg" -ot "$corpus" ] || [ "$data/headers.msg" -ot tools/make_messages.py ]; then
     echo "== writing the message files"
     python3 tools/make_messages.py "$corpus" "$data" $body_bytes
@@ -88,7 +89,9 @@ echo "== raw charset detector: the detection table (100,000 random inputs of eac
 
 echo "== whole process: the incoming translator against cat, in turns"
 : >"$results/process.txt"
-for f in body.msg headers.msg; do
+# A random body (left as it is), the header corpus, and 100 MB bodies of ASCII, KOI8-R and
+# UTF-8 text (translated).
+for f in body.msg headers.msg ascii.msg koi8r.msg utf8.msg; do
     "$build/bench/proc_time" -n "$runs" -b "$(stat -c %s "$data/$f")" -r "$data/$f.out" \
         "larkspindle incoming $f" "exec '$build/bench/bench_translate' -n 1 '$data/$f' >/dev/null" \
         "cat $f > out" "exec cat '$data/$f' > '$data/$f.out'" | tee -a "$results/process.txt"

@@ -7,7 +7,7 @@
                       the corpus lines again, each line's encoded text written raw in
                       KOI8-R in the first, and as KOI8-R encoded words in the second: the
                       same text, either way, for the cost of raw text against words;
-  OUTDIR/body-ascii.msg, OUTDIR/body-koi8r.msg and OUTDIR/body-utf8.msg
+  OUTDIR/ascii.msg, OUTDIR/koi8r.msg and OUTDIR/utf8.msg
                       the header lines of body.msg before BODY_BYTES of prose in lines of
                       about 70 characters: English in ASCII, Russian in KOI8-R, Russian in
                       UTF-8 with a quoted word and a dash now and then (deterministic).
@@ -94,9 +94,9 @@ def prose(words, size, typographic):
     return b"".join(out)
 
 
-for name, words, typographic, label in (("body-ascii.msg", ENGLISH, False, "us-ascii"),
-                                        ("body-koi8r.msg", RUSSIAN, False, "koi8-r"),
-                                        ("body-utf8.msg", RUSSIAN, True, "utf-8")):
+for name, words, typographic, label in (("ascii.msg", ENGLISH, False, "us-ascii"),
+                                        ("koi8r.msg", RUSSIAN, False, "koi8-r"),
+                                        ("utf8.msg", RUSSIAN, True, "utf-8")):
     block = prose(words, 1 << 20, typographic)
     block = block[:block.rindex(b"\r\n", 0, 1 << 20) + 2]  # whole lines, repeated
     with open(os.path.join(outdir, name), "wb") as f:

@@ -118,25 +118,31 @@ Found BoundaryAt(const BodyPass& p, const char* s, const char* end, bool more) {
     return {nullptr, 0, 0, BoundaryLine::No, false};
 }
 
-// The first boundary line among the unread bytes, or the first line that may be one.
+// The first boundary line among the unread bytes, or the first line that may be one once
+// more bytes are read.
 Found FindBoundary(const BodyPass& p, bool more) {
     const char* const start = Unread(p);
     const char* const end = start + (p.in.end - p.in.pos);
-    const char* s = start;
-    if (!p.lineStart) {
-        s = byte_runs::FindByte(s, end, '\n');
-        s += s != end ? 1 : 0;
-    }
-    while (s < end || (s == end && more && s != start)) {
-        const Found f = BoundaryAt(p, s, end, more);
+    if (p.lineStart) {
+        const Found f = BoundaryAt(p, start, end, more);
         if (f.at != nullptr) {
             return f;
         }
-        if (s == end) {
-            break;
+    }
+    // Only a line that starts with "--" can be one: base64 and text are passed over 16
+    // bytes a step.
+    for (const char* lf = byte_runs::FindDashLine(start, end); lf != end;
+         lf = byte_runs::FindDashLine(lf + 1, end)) {
+        const Found f = BoundaryAt(p, lf + 1, end, more);
+        if (f.at != nullptr) {
+            return f;
         }
-        s = byte_runs::FindByte(s, end, '\n');
-        s += s != end ? 1 : 0;
+    }
+    // A line that starts at the block's end, or whose "--" the block holds only half of.
+    const bool cut = end - start >= 1 && end[-1] == '\n';
+    const bool halfCut = end - start >= 2 && end[-2] == '\n' && end[-1] == '-';
+    if (more && (cut || halfCut)) {
+        return {cut ? end : end - 1, 0, 0, BoundaryLine::No, true};
     }
     return {nullptr, 0, 0, BoundaryLine::No, false};
 }

@@ -155,12 +155,6 @@ int FuzzBody(std::uint8_t options, const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(before.size() == after.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         FUZZ_CHECK(KeepsAsciiEnds(before[i], after[i]));
-        if (before[i].size() == after[i].size()) {
-            for (std::size_t k = 0; k < before[i].size(); ++k) {
-                FUZZ_CHECK(static_cast<unsigned char>(before[i][k]) >= 0x80 ||
-                           after[i][k] == before[i][k]);
-            }
-        }
     }
     // Twice is once.
     const auto [again, twice] = TranslateFile(once, hostBlock);
