@@ -62,7 +62,8 @@ LSP_TARGET("ssse3") inline Cascade LoadCascade(const unsigned char* upper) {
     Cascade c;
     __m128i before = _mm_setzero_si128();
     for (int k = 0; k < 8; ++k) {
-        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 16 * k));
+        const __m128i group =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + std::ptrdiff_t{16} * k));
         c.group[k] = _mm_xor_si128(group, before);
         before = group;
     }
@@ -122,8 +123,9 @@ void TableAvx2(const unsigned char* table, const unsigned char* text, std::size_
     // The letter groups as a cascade of their own, from the first's own bytes.
     const int first = LetterGroups(table);
     __m256i letters[4];
-    for (int k = 0; k < 4; ++k) {
-        letters[k] = k == 0 ? Broadcast(table + 0x80 + 16 * first) : all[first + k];
+    letters[0] = Broadcast(table + 0x80 + std::ptrdiff_t{16} * first);
+    for (int k = 1; k < 4; ++k) {
+        letters[k] = all[first + k];
     }
     const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i sixteen = _mm256_set1_epi8(16);

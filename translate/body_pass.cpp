@@ -1,5 +1,7 @@
 #include "translate/body_pass.h"
 
+#include <algorithm>
+
 #include "decode/body_text.h"
 #include "decode/byte_runs.h"
 
@@ -228,10 +230,9 @@ bool TranslateText(BodyPass& p, std::size_t n, bool ends) {
     bool took = false;
     while (n > 0 && !p.out.error) {
         const auto* text = reinterpret_cast<const unsigned char*>(Unread(p));
-        std::size_t chunk = n < kTextChunk ? n : kTextChunk;
-        if (chunk < n || !ends) {
-            chunk = WholeTextBefore(charset, text, chunk);
-        }
+        // The whole rest when the text ends with it, else up to where no character is cut.
+        const std::size_t chunk =
+            ends && n <= kTextChunk ? n : WholeTextBefore(charset, text, std::min(n, kTextChunk));
         if (chunk == 0) {
             break;
         }
