@@ -22,121 +22,24 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/label_phrases.h"
 #include "decode/body_charset.h"
 #include "decode/body_text.h"
 #include "decode/charsets.h"
 
 namespace {
 
-constexpr int kMaxWords = 12;
+using enum label_phrases::Slot;
+using label_phrases::Data;
+using label_phrases::Escaped;
+using label_phrases::kMaxWords;
+using label_phrases::kSlotNames;
+using label_phrases::Load;
+using label_phrases::Phrase;
+using label_phrases::SourcesOf;
+
 constexpr int kTargetFromWords = 3;
 constexpr double kTarget = 0.999;  // right from three words, every label situation
-
-// The charset slots of the phrase file, in its order.
-enum Slot : int {
-    kInKoi8r,
-    kInKoi8u,
-    kInCp866,
-    kInIso,
-    kIn1251,
-    kInUtf8,
-    kInMac,
-    kInLatin1,
-    kIn1252,
-    kSlots
-};
-const char* const kSlotNames[kSlots] = {"koi8-r",         "koi8-u",       "cp866",
-                                        "iso-8859-5",     "windows-1251", "utf-8",
-                                        "x-mac-cyrillic", "latin-1",      "windows-1252"};
-
-struct Phrase {
-    int set;
-    int words;
-    bool has[kSlots];
-    std::string bytes[kSlots];
-    bool cyrillic;
-    std::string cp1251;
-};
-
-struct Data {
-    std::vector<std::string> sets;
-    std::vector<Phrase> phrases;
-};
-
-// One length-prefixed field of a record (0xFFFF: absent): 1, 0 absent, -1 cut.
-int Field(const std::string& file, std::size_t& at, std::string* out) {
-    if (at + 2 > file.size()) {
-        return -1;
-    }
-    const unsigned n = static_cast<unsigned char>(file[at]) |
-                       static_cast<unsigned>(static_cast<unsigned char>(file[at + 1])) << 8;
-    at += 2;
-    if (n == 0xFFFF) {
-        return 0;
-    }
-    if (at + n > file.size()) {
-        return -1;
-    }
-    *out = file.substr(at, n);
-    at += n;
-    return 1;
-}
-
-bool Load(const char* path, int limit, Data* data) {
-    const std::string file = bench::ReadFile(path);
-    std::string names = "charsets";
-    for (const char* name : kSlotNames) {
-        names += std::string(" ") + name;
-    }
-    const std::string head = "label-phrases 1\n" + names + "\n";
-    if (file.compare(0, head.size(), head) != 0) {
-        std::fprintf(stderr, "%s: not a phrase file of tools/make_label_phrases.py\n", path);
-        return false;
-    }
-    std::size_t at = head.size();
-    while (at < file.size() && file.compare(at, 4, "set ") == 0) {
-        const std::size_t end = file.find('\n', at);
-        std::string name = file.substr(at + 4, end - at - 4);
-        std::replace(name.begin(), name.end(), '_', ' ');
-        data->sets.push_back(name);
-        at = end + 1;
-    }
-    ++at;  // the empty line
-    std::map<std::pair<int, int>, int> taken;
-    while (at + 2 <= file.size()) {
-        Phrase p{};
-        p.set = static_cast<unsigned char>(file[at]);
-        p.words = static_cast<unsigned char>(file[at + 1]);
-        at += 2;
-        bool cut = p.set >= static_cast<int>(data->sets.size());
-        for (int s = 0; s < kSlots && !cut; ++s) {
-            const int got = Field(file, at, &p.bytes[s]);
-            cut = got < 0;
-            p.has[s] = got == 1;
-        }
-        const int got = cut ? -1 : Field(file, at, &p.cp1251);
-        if (got < 0) {
-            std::fprintf(stderr, "%s: bad record\n", path);
-            return false;
-        }
-        p.cyrillic = got == 1;
-        if (limit <= 0 || ++taken[{p.set, p.words}] <= limit) {
-            data->phrases.push_back(std::move(p));
-        }
-    }
-    return true;
-}
-
-// The slots a set's phrases are sent in (as the label measurement sends them).
-std::vector<int> SourcesOf(const std::string& set, bool cyrillic) {
-    if (!cyrillic) {
-        return {kInLatin1, kIn1252, kInUtf8};
-    }
-    if (set.compare(0, 2, "uk") == 0) {
-        return {kInKoi8u, kInIso, kIn1251, kInUtf8, kInMac};
-    }
-    return {kInKoi8r, kInCp866, kInIso, kIn1251, kInUtf8, kInMac};
-}
 
 struct Label {
     const char* name;
@@ -239,18 +142,6 @@ struct Results {
     std::vector<std::string> misses;
     long again = 0;
 };
-
-// Bytes of 0x80 and above, and control characters, as \xHH.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", b);
-        out += b >= 0x80 || b < 0x20 ? std::string(hex) : std::string(1, c);
-    }
-    return out;
-}
 
 // The body translated by `charset`.
 std::string Translated(const std::string& body, const Charset& charset) {

@@ -320,21 +320,23 @@ struct Utf8Cursor {
     c.p = next;
 }
 
-// The steps up to the last sixteen bytes, then the rest by Utf8ToCp1251.
+// The steps up to the last sixteen bytes, then the rest by Utf8ToCp1251: the output's end.
 LSP_TARGET("ssse3")
-std::size_t Utf8Ssse3(const unsigned char* text, std::size_t length, unsigned char* out,
-                      bool bestFit) {
-    const Cascade pairs = LoadCascade(&kUtf8PairBytes[bestFit ? 1 : 0][0][0]);
-    const unsigned char* const end = text + length;
-    Utf8Cursor c{text, out, nullptr, 0};
+unsigned char* Utf8Steps(Utf8Cursor c, const Cascade& pairs, const unsigned char* end,
+                         bool bestFit) {
     while (end - c.p >= 16) {
         Utf8Step(c, pairs, end, bestFit);
     }
     c.p -= c.carry;
-    if (c.p < end) {
-        c.o = ConvertWhole(c.last, c.p, end, c.o, bestFit);
-    }
-    return static_cast<std::size_t>(c.o - out);
+    return c.p < end ? ConvertWhole(c.last, c.p, end, c.o, bestFit) : c.o;
+}
+
+LSP_TARGET("ssse3")
+std::size_t Utf8Ssse3(const unsigned char* text, std::size_t length, unsigned char* out,
+                      bool bestFit) {
+    const Cascade pairs = LoadCascade(&kUtf8PairBytes[bestFit ? 1 : 0][0][0]);
+    const Utf8Cursor c{text, out, nullptr, 0};
+    return static_cast<std::size_t>(Utf8Steps(c, pairs, text + length, bestFit) - out);
 }
 
 // The same, thirty-two bytes a step while they are ASCII and whole pairs, the step of
@@ -393,14 +395,7 @@ std::size_t Utf8Avx2(const unsigned char* text, std::size_t length, unsigned cha
         c.last = (conts >> (lastEnd - 1) & 1) != 0 ? c.p + lastEnd - 2 : nullptr;
         c.p += 32;
     }
-    while (end - c.p >= 16) {
-        Utf8Step(c, pairs, end, bestFit);
-    }
-    c.p -= c.carry;
-    if (c.p < end) {
-        c.o = ConvertWhole(c.last, c.p, end, c.o, bestFit);
-    }
-    return static_cast<std::size_t>(c.o - out);
+    return static_cast<std::size_t>(Utf8Steps(c, pairs, end, bestFit) - out);
 }
 #endif
 
