@@ -145,7 +145,7 @@ for f, limit in (("body.msg", 1.3), ("headers.msg", 3.0), ("ascii.msg", 1.05),
             "koi8r.msg": "incoming, 100 MB KOI8-R text",
             "utf8.msg": "incoming, 100 MB UTF-8 text"}[f]
     if a and b:
-        target(what + ": time against cat", "%.2fx" % ratio(a, b), "<= %.1fx" % limit,
+        target(what + ": time against cat", "%.2fx" % ratio(a, b), "<= %gx" % limit,
                ratio(a, b) <= limit, "%.4f s against %.4f s" % (a, b))
 for f in ("body.msg", "headers.msg"):
     a = wine.get("wine " + f, {}).get("best")

@@ -97,21 +97,19 @@ void TableSsse3(const unsigned char* table, const unsigned char* text, std::size
     TableInWords(table, text + i, length - i, out + i);
 }
 
-// The four groups where a charset has most of its letters (KOI8-R's 0xC0-0xFF,
-// ISO-8859-5's 0xB0-0xEF), or 0 where they lie further apart (CP866, Mac Cyrillic).
-int LetterGroups(const unsigned char* table) {
-    if (table == KoiTable || table == Koi8uTable) {
-        return 4;
-    }
-    return table == IsoTable ? 3 : 0;
+// KOI8-R and KOI8-U have all their letters in 0xC0-0xFF, the last four groups; their other
+// bytes of 0x80 and above (box drawing, ё) are rare.
+bool LettersAtTheTop(const unsigned char* table) {
+    return table == KoiTable || table == Koi8uTable;
 }
 
 LSP_TARGET("avx2") inline __m256i Broadcast(const unsigned char* sixteen) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
 }
 
-// The same 32 bytes a step; a step whose bytes of 0x80 and above all lie in the letter
-// groups takes those four groups only.
+// The same 32 bytes a step. With the letters at the top, a step without a byte of
+// 0x80-0xBF takes their four groups only, each from the byte less its group's start (no
+// step waits for the one before).
 LSP_TARGET("avx2")
 void TableAvx2(const unsigned char* table, const unsigned char* text, std::size_t length,
                unsigned char* out) {
@@ -120,34 +118,25 @@ void TableAvx2(const unsigned char* table, const unsigned char* text, std::size_
     for (int k = 0; k < 8; ++k) {
         all[k] = _mm256_broadcastsi128_si256(x.group[k]);
     }
-    // The letter groups as a cascade of their own, from the first's own bytes.
-    const int first = LetterGroups(table);
-    __m256i letters[4];
-    letters[0] = Broadcast(table + 0x80 + std::ptrdiff_t{16} * first);
-    for (int k = 1; k < 4; ++k) {
-        letters[k] = all[first + k];
-    }
+    const bool top = LettersAtTheTop(table);
+    const __m256i letters = Broadcast(table + 0xC0);  // the first letter group, not xored
     const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i sixteen = _mm256_set1_epi8(16);
-    const __m256i start = _mm256_set1_epi8(static_cast<char>(0x80 + 16 * first));
-    const __m256i outside = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i belowLetters = _mm256_set1_epi8(-64);  // 0x80-0xBF are less, as signed bytes
     std::size_t i = 0;
     for (; i + 32 <= length; i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-        // A byte of the letter groups, less their start, is 0-63.
-        __m256i index = _mm256_sub_epi8(v, start);
-        const __m256i inside =
-            _mm256_cmpeq_epi8(_mm256_and_si256(index, outside), _mm256_setzero_si256());
         __m256i r;
-        if (first > 0 &&
-            _mm256_movemask_epi8(_mm256_and_si256(v, inside)) == _mm256_movemask_epi8(v)) {
-            r = _mm256_shuffle_epi8(letters[0], index);
-            for (int k = 1; k < 4; ++k) {
-                index = _mm256_sub_epi8(index, sixteen);
-                r = _mm256_xor_si256(r, _mm256_shuffle_epi8(letters[k], index));
-            }
+        if (top && _mm256_movemask_epi8(_mm256_cmpgt_epi8(belowLetters, v)) == 0) {
+            const auto from = [&v](int group) LSP_TARGET("avx2") {
+                return _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(0xC0 + 16 * group)));
+            };
+            r = _mm256_xor_si256(_mm256_xor_si256(_mm256_shuffle_epi8(letters, from(0)),
+                                                  _mm256_shuffle_epi8(all[5], from(1))),
+                                 _mm256_xor_si256(_mm256_shuffle_epi8(all[6], from(2)),
+                                                  _mm256_shuffle_epi8(all[7], from(3))));
         } else {
-            index = _mm256_xor_si256(v, high);
+            __m256i index = _mm256_xor_si256(v, high);
             r = _mm256_shuffle_epi8(all[0], index);
             for (int k = 1; k < 8; ++k) {
                 index = _mm256_sub_epi8(index, sixteen);

@@ -371,6 +371,30 @@ inline const char* FindHighByte(const char* p, const char* end) {
     return FindHighByteInWords(p, end);
 }
 
+#if LSP_X86
+// FindHighByte for long runs (a body's ASCII text): 64 bytes a step, one test a step.
+LSP_TARGET("sse2") inline const char* FindHighByteInLongSse2(const char* p, const char* end) {
+    for (; end - p >= 4 * kVector; p += 4 * kVector) {
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(LoadVector(p), LoadVector(p + kVector)),
+                         _mm_or_si128(LoadVector(p + 2 * kVector), LoadVector(p + 3 * kVector)));
+        if (HighBits(any) != 0) {
+            break;
+        }
+    }
+    return end - p >= kVector ? FindHighByteSse2(p, end) : FindHighByteInWords(p, end);
+}
+#endif
+
+inline const char* FindHighByteInLong(const char* p, const char* end) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2)) {
+        return FindHighByteInLongSse2(p, end);
+    }
+#endif
+    return FindHighByteInWords(p, end);
+}
+
 // Whether a byte of 0x80 or above lies in [p, end): raw 8-bit text, or a word's.
 inline bool HasHighByte(const char* p, const char* end) {
     return FindHighByte(p, end) != end;

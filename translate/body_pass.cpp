@@ -262,7 +262,7 @@ bool StepText(BodyPass& p, std::size_t n, bool ends, bool grow) {
     }
     // ASCII needs no decision: the stretch starts at the line of the first 8-bit byte.
     const char* const start = Unread(p);
-    const char* const high = byte_runs::FindHighByte(start, start + n);
+    const char* const high = byte_runs::FindHighByteInLong(start, start + n);
     std::size_t before = static_cast<std::size_t>(high - start);
     if (before == n) {
         Pass(p, n);
