@@ -232,14 +232,15 @@ double Share(long part, long whole) {
 // worse unnoticed). Mac Cyrillic under its own label: where its bytes differ from
 // Windows-1251's (capitals, я) the letters alone often cannot tell them apart («Я был»
 // reads well either way) and Windows-1251 stays; under any other label or none it is
-// never taken for Mac Cyrillic (no floor). Ukrainian KOI8-U and ISO-8859-5 without their
-// label: every body left as it came is a date-format placeholder of one held-out manual
-// («РРРРММДДггхх»), as in the header measurement (docs/RAW_HEADERS.md).
+// never taken for Mac Cyrillic (no floor). Ukrainian KOI8-U and ISO-8859-5: every body left
+// as it came is a date-format placeholder of one held-out manual («РРРРММДДггхх»), as in
+// the header measurement (docs/RAW_HEADERS.md), under its label too: no reading makes text
+// of it.
 double Floor(const std::string& set, int source, int situation) {
     if (source == kInMac) {
         return situation == kRight ? 0.95 : 0.0;
     }
-    if (set == "uk" && situation != kRight && (source == kInKoi8u || source == kInIso)) {
+    if (set == "uk" && (source == kInKoi8u || source == kInIso)) {
         return 0.998;
     }
     return kTarget;
