@@ -323,14 +323,32 @@ inline const char* FindDashLineInWords(const char* p, const char* end) {
 }
 
 #if LSP_X86
-// 16 line feeds a step, each with the two bytes after it; the last ones by word steps.
+// The bytes of the 16 at p that start "--", as bytes of 0xFF.
+[[gnu::always_inline]] LSP_TARGET("sse2") inline __m128i Dashes(const char* p) {
+    return _mm_and_si128(_mm_cmpeq_epi8(LoadVector(p), _mm_set1_epi8('-')),
+                         _mm_cmpeq_epi8(LoadVector(p + 1), _mm_set1_epi8('-')));
+}
+
+// "--" looked for 64 bytes a step, one test a step (a base64 attachment has none, text
+// seldom), then whether a line feed stands before it; the last bytes by word steps.
 LSP_TARGET("sse2") inline const char* FindDashLineSse2(const char* p, const char* end) {
-    for (; end - p >= kVector + 2; p += kVector) {
-        const unsigned bits = EqualBits(LoadVector(p), '\n') & EqualBits(LoadVector(p + 1), '-') &
-                              EqualBits(LoadVector(p + 2), '-');
-        if (bits != 0) {
-            return p + std::countr_zero(bits);
+    for (const char* q = p + 1; end - q >= kVector + 1;) {
+        if (end - q >= 4 * kVector + 1 &&
+            HighBits(_mm_or_si128(
+                _mm_or_si128(Dashes(q), Dashes(q + kVector)),
+                _mm_or_si128(Dashes(q + 2 * kVector), Dashes(q + 3 * kVector)))) == 0) {
+            q += 4 * kVector;
+            p = q - 1;
+            continue;
         }
+        for (unsigned bits = HighBits(Dashes(q)); bits != 0; bits &= bits - 1) {
+            const char* const at = q + std::countr_zero(bits);
+            if (at[-1] == '\n') {
+                return at - 1;
+            }
+        }
+        q += kVector;
+        p = q - 1;
     }
     return FindDashLineInWords(p, end);
 }

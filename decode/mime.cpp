@@ -130,6 +130,10 @@ void AddMimeLine(MimeFields& f, const char* line, std::size_t length, bool start
     const char* const end = line + length;
     if (startsLine && (length == 0 || !IsAsciiBlank(line[0]))) {
         f.adding = kNeither;
+        // Both names start with "content-": most lines are passed at their first letter.
+        if (length == 0 || AsciiLower(line[0]) != 'c') {
+            return;
+        }
         const char* value = nullptr;
         if (!f.typeSeen && (value = ValueOf(line, end, kContentType, sizeof kContentType - 1))) {
             f.typeSeen = true;
