@@ -60,6 +60,23 @@ bool ReadsAsLatin(const BodyStats& b) {
            4 * static_cast<std::uint64_t>(b.highBytes) <= b.length;
 }
 
+// The ASCII control characters that are no part of text: all but TAB, the line ends and
+// form feed.
+struct ControlBytes {
+    bool is[128];
+};
+
+constexpr ControlBytes BuildBinaryControls() {
+    ControlBytes m{};
+    for (int c = 0; c < 0x20; ++c) {
+        m.is[c] = c != '\t' && c != '\n' && c != '\r' && c != '\f';
+    }
+    m.is[0x7F] = true;
+    return m;
+}
+
+constexpr ControlBytes kBinaryControl = BuildBinaryControls();
+
 // Binary: more than one control character in 64 bytes.
 bool Binary(const BodyStats& b) {
     return 64 * static_cast<std::uint64_t>(b.controls) > b.length;
@@ -112,38 +129,33 @@ BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
     BodyStats b{};
     AddRawText(b.raw, text, length);
     b.length = static_cast<std::uint32_t>(length);
-    for (std::size_t i = 0; i < length; ++i) {
+    // One pass: ASCII a lookup a byte, each 8-bit byte with the sequence it starts.
+    bool afterLetter = false;  // the byte before is an ASCII letter
+    for (std::size_t i = 0; i < length;) {
         const unsigned char c = text[i];
-        b.controls +=
-            (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F ? 1 : 0;
-    }
-    const auto* p = reinterpret_cast<const char*>(text);
-    const char* const end = p + length;
-    const char* const begin = p;
-    for (p = byte_runs::FindHighByte(p, end); p < end; p = byte_runs::FindHighByte(p, end)) {
-        ++b.highBytes;
-        b.besideLatin +=
-            (p > begin && IsAsciiLetter(p[-1])) || (end - p > 1 && IsAsciiLetter(p[1])) ? 1 : 0;
-        const auto* u = reinterpret_cast<const unsigned char*>(p);
-        const Utf8Lead lead = Utf8LeadOf(u[0]);
-        std::size_t n = 1;
-        bool whole = lead.follow > 0 && static_cast<std::size_t>(end - p) > lead.follow &&
-                     u[1] >= lead.low && u[1] <= lead.high;
-        for (n = 2; whole && n <= lead.follow; ++n) {
-            whole = (u[n] & 0xC0) == 0x80;
+        if (c < 0x80) {
+            b.controls += kBinaryControl.is[c] ? 1 : 0;
+            afterLetter = IsAsciiLetter(static_cast<char>(c));
+            ++i;
+            continue;
         }
-        if (whole) {
-            ++b.utf8Whole;
-            b.highBytes += lead.follow;
-            b.besideLatin += static_cast<std::size_t>(end - p) > lead.follow + 1 &&
-                                     IsAsciiLetter(p[lead.follow + 1])
-                                 ? 1
-                                 : 0;
-            p += lead.follow + 1;
-        } else {
-            ++b.utf8Stray;
-            ++p;
+        const Utf8Lead lead = Utf8LeadOf(c);
+        bool whole = lead.follow > 0 && length - i > lead.follow && text[i + 1] >= lead.low &&
+                     text[i + 1] <= lead.high;
+        for (std::size_t n = 2; whole && n <= lead.follow; ++n) {
+            whole = (text[i + n] & 0xC0) == 0x80;
         }
+        // A whole sequence: its first byte beside the letter before, its last beside the
+        // one after.
+        const std::size_t n = whole ? lead.follow + 1 : 1;
+        const bool letterAfter = i + n < length && IsAsciiLetter(static_cast<char>(text[i + n]));
+        b.highBytes += static_cast<std::uint32_t>(n);
+        b.besideLatin += whole ? (afterLetter ? 1U : 0U) + (letterAfter ? 1U : 0U)
+                               : (afterLetter || letterAfter ? 1U : 0U);
+        b.utf8Whole += whole ? 1 : 0;
+        b.utf8Stray += whole ? 0 : 1;
+        afterLetter = false;
+        i += n;
     }
     return b;
 }
