@@ -102,17 +102,18 @@ std::string Read(const std::string& body, const BodyLabel& label, const BodyRule
                  bool* again) {
     std::string room(kLongestByteFit * body.size() + 1, '\0');
     auto* out = reinterpret_cast<unsigned char*>(room.data());
-    const StretchReading r = ReadBodyStretch(
-        label, reinterpret_cast<const unsigned char*>(body.data()), body.size(), kOn, out, rule);
+    const StretchReading r =
+        ReadBodyStretch(label, reinterpret_cast<const unsigned char*>(body.data()), body.size(),
+                        true, kOn, out, rule);
     if (r.charset == nullptr) {
         *again = false;
         return body;
     }
-    room.resize(r.length);
+    room.resize(r.written);
     std::string second(kLongestByteFit * room.size() + 1, '\0');
     const StretchReading s =
         ReadBodyStretch(label, reinterpret_cast<const unsigned char*>(room.data()), room.size(),
-                        kOn, reinterpret_cast<unsigned char*>(second.data()), rule);
+                        true, kOn, reinterpret_cast<unsigned char*>(second.data()), rule);
     *again = s.charset != nullptr;
     return room;
 }

@@ -212,6 +212,8 @@ const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
 }
 
 bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t length) {
+    const LatinKept kept =
+        charset.kind == CharsetKind::Latin ? LatinKeeps(charset.upperHalf) : LatinKept{};
     const auto* p = reinterpret_cast<const char*>(text);
     const char* const end = p + length;
     for (p = byte_runs::FindHighByte(p, end); p < end; p = byte_runs::FindHighByte(p + 1, end)) {
@@ -221,7 +223,7 @@ bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t 
                 return true;  // a whole sequence becomes shorter, a broken one "?"
             case CharsetKind::Latin: {
                 const ByteFit& f = charset.upperHalf[b - 0x80];
-                if (f.length != 1 || f.bytes[0] != b) {
+                if (!kept.is[b - 0x80] && (f.length != 1 || f.bytes[0] != b)) {
                     return true;
                 }
                 break;
@@ -239,17 +241,47 @@ bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t 
     return false;
 }
 
+std::size_t StretchOf(const unsigned char* text, std::size_t length, bool ends, std::size_t bound) {
+    if (ends && length <= bound) {
+        return length;
+    }
+    const std::size_t n = length < bound ? length : bound;
+    for (std::size_t k = n; k > 0; --k) {
+        if (text[k - 1] == '\n') {
+            return k;
+        }
+    }
+    for (std::size_t k = n; k > 0; --k) {
+        if (text[k - 1] < 0x80) {
+            return k;
+        }
+    }
+    return n;
+}
+
 StretchReading ReadBodyStretch(const BodyLabel& label, const unsigned char* text,
-                               std::size_t length, const DecoderSwitches& on, unsigned char* room,
-                               const BodyRule& rule) {
-    const Charset* charset = BodyCharset(label, WeighBodyText(text, length), on, rule);
-    if (charset == nullptr || !WouldChange(*charset, text, length)) {
-        return {nullptr, 0};
+                               std::size_t length, bool ends, const DecoderSwitches& on,
+                               unsigned char* room, const BodyRule& rule) {
+    const std::size_t stretch = StretchOf(text, length, ends, kBodyStretch);
+    const Charset* charset = BodyCharset(label, WeighBodyText(text, stretch), on, rule);
+    if (charset == nullptr || !WouldChange(*charset, text, stretch)) {
+        return {nullptr, 0, 0};
     }
-    const std::size_t translated = TranslateBodyText(*charset, text, length, room);
-    const Charset* again = BodyCharset(label, WeighBodyText(room, translated), on, rule);
-    if (again != nullptr && WouldChange(*again, room, translated)) {
-        return {nullptr, 0};
+    const std::size_t read = StretchOf(text, length, ends, kBodyCheck);
+    const std::size_t written = TranslateBodyText(*charset, text, read, room);
+    // The stretch a second translation weighs: from the line of the translation's first
+    // byte of 0x80 and above.
+    const auto* first = reinterpret_cast<const unsigned char*>(byte_runs::FindHighByte(
+        reinterpret_cast<const char*>(room), reinterpret_cast<const char*>(room + written)));
+    while (first < room + written && first > room && first[-1] != '\n') {
+        --first;
     }
-    return {charset, translated};
+    const auto rest = static_cast<std::size_t>(room + written - first);
+    const Charset* again = BodyCharset(
+        label, WeighBodyText(first, StretchOf(first, rest, ends && read == length, kBodyStretch)),
+        on, rule);
+    if (again != nullptr && !(again == charset && charset->kind == CharsetKind::Latin)) {
+        return {nullptr, 0, 0};
+    }
+    return {charset, read, written};
 }

@@ -84,17 +84,35 @@ const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
 // Whether translating `length` bytes by `charset` would change any of them.
 bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t length);
 
-// A text's charset decided on its first stretch (`length` bytes, cut at a line end or
-// the whole text), and the stretch translated into `room` (TranslatedSizeFor(charset,
-// length) bytes, kLongestByteFit times `length` at most).
+// What a text's charset is decided on: from the line of its first byte of 0x80 and above,
+// this many bytes. Some 120 words of Russian: a few words settle the decision, far fewer
+// than these; each byte of 0x80 and above weighed costs its six readings, and the
+// decision weighs the stretch twice (about 30 µs a text; 4 KiB cost a mailbox of short
+// 8-bit messages 2.5 times as much, docs/MESSAGE_BODIES.md).
+inline constexpr std::size_t kBodyStretch = 1024;
+// And what it translates to weigh the stretch a second translation would weigh: enough for
+// 1 KiB of it however much the charset shrinks the text (UTF-8 four bytes to one at most).
+inline constexpr std::size_t kBodyCheck = 8 * 1024;
+
+// A stretch of `length` bytes of text: all of them when the text ends with them (`ends`)
+// and they are at most `bound`, else at most `bound` cut after the last line feed (else
+// after the last byte below 0x80: no character is cut).
+std::size_t StretchOf(const unsigned char* text, std::size_t length, bool ends, std::size_t bound);
+
+// A text's charset, decided on its first stretch, and the text translated from there.
 struct StretchReading {
     const Charset* charset;  // null: the text is left as it is (room holds nothing)
-    std::size_t length;      // of the translated stretch in room
+    std::size_t read;        // bytes of the text translated into room
+    std::size_t written;     // their translation's length in room
 };
 
-// BodyCharset on the stretch, kept only when it changes the stretch and BodyCharset on
-// the translated stretch, as a second translation would see it, changes nothing: twice
-// is once.
+// `text` is a text from the line of its first byte of 0x80 and above, `length` bytes of it
+// (all the rest of the text when `ends`). BodyCharset on its stretch (StretchOf, to
+// kBodyStretch) is kept only when it changes the stretch and a second translation would
+// change nothing: the text to kBodyCheck is translated into `room` (kLongestByteFit times
+// its length) and BodyCharset on the stretch a second translation would weigh, the
+// translation's own, must leave it as it is (no charset, or the same Latin one, whose
+// body fits are their own fixed points). Twice is once.
 StretchReading ReadBodyStretch(const BodyLabel& label, const unsigned char* text,
-                               std::size_t length, const DecoderSwitches& on, unsigned char* room,
-                               const BodyRule& rule = kBodyRule);
+                               std::size_t length, bool ends, const DecoderSwitches& on,
+                               unsigned char* room, const BodyRule& rule = kBodyRule);

@@ -414,9 +414,40 @@ std::size_t TranslateBodyText(const Charset& charset, const unsigned char* text,
         return Utf8Ssse3(text, length, out, charset.bestFit);
     }
 #endif
+    if (charset.kind == CharsetKind::Latin) {
+        // Best fit, but for the bytes a body keeps (LatinKeeps).
+        const LatinKept kept = LatinKeeps(charset.upperHalf);
+        unsigned char* o = out;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned char b = text[i];
+            if (b < 0x80 || kept.is[b - 0x80]) {
+                *o++ = b;
+                continue;
+            }
+            const ByteFit& f = charset.upperHalf[b - 0x80];
+            std::memcpy(o, f.bytes, f.length);
+            o += f.length;
+        }
+        return static_cast<std::size_t>(o - out);
+    }
     std::memmove(out, text, length);
     bool changed = false;
     return TranslateRawText(charset, reinterpret_cast<char*>(out), length, &changed);
+}
+
+LatinKept LatinKeeps(const ByteFit* upperHalf) {
+    LatinKept kept{};
+    for (int b = 0; b < 128; ++b) {
+        const ByteFit& f = upperHalf[b];
+        for (int k = 0; k < f.length; ++k) {
+            const unsigned char c = f.bytes[k];
+            if (c >= 0x80) {
+                const ByteFit& again = upperHalf[c - 0x80];
+                kept.is[c - 0x80] = again.length != 1 || again.bytes[0] != c;
+            }
+        }
+    }
+    return kept;
 }
 
 std::size_t WholeTextBefore(const Charset& charset, const unsigned char* text, std::size_t length) {

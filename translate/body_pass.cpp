@@ -14,8 +14,8 @@ constexpr std::size_t kBoundaryLineMost = 1024;
 // always has room for what it may grow to (kLongestByteFit times).
 constexpr std::size_t kTextChunk = kStreamBlockSize / 4;
 static_assert(kLongestByteFit * kTextChunk <= kStreamBlockSize);
-static_assert(kLongestByteFit * kBodyStretch <= kStreamBlockSize);
-static_assert(kBodyStretch + kBoundaryLineMost < kStreamBlockSize);
+static_assert(kLongestByteFit * kBodyCheck <= kStreamBlockSize);
+static_assert(kBodyCheck + kBoundaryLineMost < kStreamBlockSize);
 
 enum class Mode : std::uint8_t {
     Copy,    // copied up to the next boundary line: a preamble, an epilogue, a part not text
@@ -198,22 +198,6 @@ bool StepHeader(BodyPass& p, bool more, bool grow) {
     return true;
 }
 
-// Where a stretch of text may end short of `length` bytes: after its last line feed,
-// else after its last byte below 0x80, else at `length`.
-std::size_t StretchEnd(const char* text, std::size_t length) {
-    for (std::size_t n = length; n > 0; --n) {
-        if (text[n - 1] == '\n') {
-            return n;
-        }
-    }
-    for (std::size_t n = length; n > 0; --n) {
-        if (static_cast<unsigned char>(text[n - 1]) < 0x80) {
-            return n;
-        }
-    }
-    return length;
-}
-
 // Translates the next `n` unread bytes by the text's charset, up to where the text known
 // so far can be translated whole unless `ends` (the text ends after them). Returns
 // whether anything was taken.
@@ -272,31 +256,28 @@ bool StepText(BodyPass& p, std::size_t n, bool ends, bool grow) {
         --before;
     }
     const std::size_t after = n - before;
-    if (!ends && after < kBodyStretch && (grow || before > 0)) {
+    if (!ends && after < kBodyCheck && (grow || before > 0)) {
         Pass(p, before);
-        return before > 0;  // the stretch is read on into the block first
+        return before > 0;  // what the decision reads is read on into the block first
     }
     Pass(p, before);
-    const char* const stretch = Unread(p);
-    std::size_t length = after;
-    if (!ends || length > kBodyStretch) {
-        length = StretchEnd(stretch, length < kBodyStretch ? length : kBodyStretch);
-    }
-    auto* room = reinterpret_cast<unsigned char*>(ReserveBytes(p.out, kLongestByteFit * length));
+    const auto* const stretch = reinterpret_cast<const unsigned char*>(Unread(p));
+    auto* room = reinterpret_cast<unsigned char*>(
+        ReserveBytes(p.out, kLongestByteFit * std::min(after, kBodyCheck)));
     if (room == nullptr) {
         return false;
     }
-    const StretchReading r = ReadBodyStretch(
-        p.label, reinterpret_cast<const unsigned char*>(stretch), length, p.on, room);
+    const StretchReading r = ReadBodyStretch(p.label, stretch, after, ends, p.on, room);
     p.decided = true;
     p.reading = r.charset;
+    std::size_t length = r.read;
     if (r.charset != nullptr) {
-        CommitBytes(p.out, r.length);
+        CommitBytes(p.out, r.written);
         p.changed = true;
         p.lineStart = stretch[length - 1] == '\n';
         p.in.pos += length;
     } else {
-        Pass(p, length);
+        length = 0;
     }
     StepText(p, after - length, ends, grow);
     return true;

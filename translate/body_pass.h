@@ -16,14 +16,6 @@
 // ones are copied as they are.
 inline constexpr int kMimeDepth = 8;
 
-// The first stretch of a text that its charset is decided on: from the line of its first
-// byte of 0x80 and above, this many bytes (cut at a line end), or to the text's end. Some
-// 120 words of Russian: a few words settle the decision, far fewer than these; each byte
-// of 0x80 and above weighed costs its six readings, and the decision weighs the stretch
-// twice (about 30 µs a text; 4 KiB cost a mailbox of short 8-bit messages 2.5 times as
-// much, docs/MESSAGE_BODIES.md). The input block always holds it.
-inline constexpr std::size_t kBodyStretch = std::size_t{1} * 1024;
-
 // Translates the body, from the input's read position (just after the empty line that
 // ends the header lines) on, into the output, as `message` (what the message's header
 // block says) and `on` (TranslateBody and the rules of the header block) ask. Stops at

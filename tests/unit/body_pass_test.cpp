@@ -193,6 +193,29 @@ TEST_F(BodyPassTest, LatinText) {
           NotTranslated);
 }
 
+// Twice is once beyond the stretch the charset is decided on: a Latin body with euro signs
+// after its first KiB (their Windows-1251 byte is another character in windows-1252), a
+// UTF-8 body longer than the stretch.
+TEST_F(BodyPassTest, TwiceIsOnceBeyondTheFirstStretch) {
+    std::string french;
+    std::string fit;
+    while (french.size() < 3000) {
+        french += "Le co\xFBt est de 30 \x80, tr\xE8s bien.\r\n";
+        fit += "Le cout est de 30 \x88, tres bien.\r\n";
+    }
+    const std::string latin = kHeadPlain + ContentType("text/plain; charset=windows-1252");
+    Check("windows-1252 with euro signs", latin, french, fit, Ok);
+    SetOption(kRepairCharsetLabels, 0);  // the label at its word: Latin again, the second time
+    Check("windows-1252 with euro signs, labels at their word", latin, french, fit, Ok);
+    SetOption(kRepairCharsetLabels, 1);
+    std::string russian;
+    while (russian.size() < 5000) {
+        russian += kLetter;
+    }
+    Check("UTF-8 of a few KiB", kHeadPlain + ContentType("text/plain; charset=utf-8"), russian,
+          Cp1251(russian), Ok);
+}
+
 TEST_F(BodyPassTest, RandomBytesAndBinaryStay) {
     std::mt19937 rng(20261224);
     std::string random(64 * 1024, '\0');

@@ -124,9 +124,23 @@ TEST(BodyText, TablesByteForByteAndWhereTheyLie) {
     cpu_paths::Use(cpu_paths::Supported());
 }
 
-TEST(BodyText, LatinBestFit) {
+TEST(BodyText, LatinBestFitItsOwnFixedPoint) {
     const std::string text = "R\xE9union \xE0 Z\xFCrich \xBD \x80 \xDF";
     EXPECT_EQ(Translated(kIso88591, text), Reference(kIso88591, text));
+    // The euro sign's Windows-1251 byte, 0x88, is ˆ in windows-1252, whose fit is "^": a
+    // body keeps it, so that its translation translated again stays as it is.
+    for (const Charset* charset :
+         {&kIso88591, &kWindows1252, &kIso885915, &kIso88592, &kWindows1250}) {
+        std::string every;
+        for (int b = 0x20; b < 0x100; ++b) {
+            every += static_cast<char>(b);
+        }
+        const std::string once = Translated(*charset, every);
+        EXPECT_EQ(Translated(*charset, once), once) << charset->names[0];
+        const LatinKept kept = LatinKeeps(charset->upperHalf);
+        EXPECT_EQ(kept.is[0x88 - 0x80], charset != &kIso88592) << charset->names[0];
+    }
+    EXPECT_EQ(Translated(kWindows1252, "30 \x80 \x88"), "30 \x88 \x88");
 }
 
 // Where a block's text may be cut before more of it is read: never inside a character,
