@@ -92,7 +92,7 @@ bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t 
 inline constexpr std::size_t kBodyStretch = 1024;
 // And what it translates to weigh the stretch a second translation would weigh: enough for
 // 1 KiB of it however much the charset shrinks the text (UTF-8 four bytes to one at most).
-inline constexpr std::size_t kBodyCheck = 8 * 1024;
+inline constexpr std::size_t kBodyCheck = std::size_t{8} * 1024;
 
 // A stretch of `length` bytes of text: all of them when the text ends with them (`ends`)
 // and they are at most `bound`, else at most `bound` cut after the last line feed (else
