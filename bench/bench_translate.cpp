@@ -1,9 +1,9 @@
-// Times the incoming translation of message files through ems_translate_file: in the
-// native build against the engine, in the Windows build against Larkspindle.dll loaded
-// from the program's folder (run under Wine). Prints one row per file, best of RUNS,
-// in the peers' row format, with the first run's time (the one a whole process pays);
-// each output goes to FILE.out.
-//   bench_translate [-n RUNS] [-l LABEL] FILE...
+// Times the translation of message files through ems_translate_file (the incoming
+// translator, or with -t outgoing the outgoing one): in the native build against the
+// engine, in the Windows build against Larkspindle.dll loaded from the program's folder
+// (run under Wine). Prints one row per file, best of RUNS, in the peers' row format,
+// with the first run's time (the one a whole process pays); each output goes to FILE.out.
+//   bench_translate [-n RUNS] [-l LABEL] [-t incoming|outgoing] FILE...
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -55,6 +55,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
 int main(int argc, char** argv) {
     int runs = 5;
     std::string label = "incoming";
+    std::int32_t translator = kIncomingTranslator;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; first += 2) {
         if (first + 1 >= argc) {
@@ -64,10 +65,14 @@ int main(int argc, char** argv) {
             runs = std::atoi(argv[first + 1]);
         } else if (std::strcmp(argv[first], "-l") == 0) {
             label = argv[first + 1];
+        } else if (std::strcmp(argv[first], "-t") == 0) {
+            translator = std::strcmp(argv[first + 1], "outgoing") == 0 ? kOutgoingTranslator
+                                                                       : kIncomingTranslator;
         }
     }
     if (first >= argc || runs < 1) {
-        std::fprintf(stderr, "usage: bench_translate [-n RUNS] [-l LABEL] FILE...\n");
+        std::fprintf(
+            stderr, "usage: bench_translate [-n RUNS] [-l LABEL] [-t incoming|outgoing] FILE...\n");
         return 2;
     }
     const TranslateFile translate = LoadTranslateFile();
@@ -78,7 +83,7 @@ int main(int argc, char** argv) {
     for (int i = first; i < argc; ++i) {
         bench::Translation t;
         const std::string in = argv[i];
-        if (!bench::PrepareTranslation(t, in, in + ".out", kIncomingTranslator)) {
+        if (!bench::PrepareTranslation(t, in, in + ".out", translator)) {
             std::fprintf(stderr, "bench_translate: cannot read %s\n", argv[i]);
             return 1;
         }

@@ -32,10 +32,12 @@ namespace {
 using enum label_phrases::Slot;
 using label_phrases::Data;
 using label_phrases::Escaped;
+using label_phrases::KindOfSet;
 using label_phrases::kMaxWords;
 using label_phrases::kSlotNames;
 using label_phrases::Load;
 using label_phrases::Phrase;
+using label_phrases::SetKind;
 using label_phrases::SourcesOf;
 
 constexpr int kTargetFromWords = 3;
@@ -166,13 +168,15 @@ Results Measure(const Data& data, const BodyRule& rule, int misses) {
                 const std::string out = Read(body, LabelOf(label), rule, &again);
                 const Situation situation = SituationOf(label, source);
                 // Text that is no Cyrillic: UTF-8 converted (best fit) under every label,
-                // a Latin charset as a Latin label reads it, else as it came.
+                // Latin text as a Latin label reads it, else as it came (Greek and Hebrew
+                // under labels not theirs).
                 std::string want = body;
                 if (p.cyrillic) {
                     want = p.cp1251 + "\r\n";
                 } else if (source == kInUtf8) {
                     want = Translated(body, kUtf8BestFit);
-                } else if (label != kNoLabel && kLabels[label].latin) {
+                } else if (label != kNoLabel && kLabels[label].latin &&
+                           KindOfSet(data.sets[p.set]) == SetKind::Latin) {
                     want = Translated(body, *FindCharsetByLabel(kLabels[label].name,
                                                                 std::strlen(kLabels[label].name)));
                 }
@@ -263,7 +267,7 @@ void PrintTable(const Data& data, const Results& r, Targets* t) {
         kTargetFromWords);
     std::printf("  %-22s %-21s %13s %13s %17s %8s\n", "text", "label", "1", "2", "3-12", "right");
     for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
-        if (data.sets[set] == "de/fr") {
+        if (KindOfSet(data.sets[set]) != SetKind::Cyrillic) {
             continue;
         }
         const bool caps = data.sets[set].find("caps") != std::string::npos;
@@ -298,19 +302,19 @@ void PrintTable(const Data& data, const Results& r, Targets* t) {
 
 void PrintLatin(const Data& data, const Results& r, Targets* t) {
     std::printf(
-        "\nText that is no Cyrillic (German, French): as its label reads it (UTF-8 converted, a "
-        "Latin charset under its Latin label) / as it came / otherwise\n");
+        "\nText that is no Cyrillic (Latin scripts, Greek, Hebrew): as its label reads it (UTF-8 "
+        "converted, Latin text under a Latin label, else as it came) / otherwise / as it came\n");
     std::printf("  %-22s", "text");
     for (int situation = 0; situation < kSituations; ++situation) {
         std::printf(" %21s", kSituationNames[situation]);
     }
     std::printf("\n");
     for (int set = 0; set < static_cast<int>(data.sets.size()); ++set) {
-        if (data.sets[set] != "de/fr") {
+        if (KindOfSet(data.sets[set]) == SetKind::Cyrillic) {
             continue;
         }
         for (const int source : SourcesOf(data.sets[set], false)) {
-            std::printf("  %-22s", kSlotNames[source]);
+            std::printf("  %-22s", (data.sets[set] + " " + kSlotNames[source]).c_str());
             for (int situation = 0; situation < kSituations; ++situation) {
                 const Cell c = Sum(r, set, source, situation, 1, kMaxWords);
                 std::printf(" %21s", Rwl(c).c_str());

@@ -27,11 +27,30 @@ enum Slot : int {
     kInMac,
     kInLatin1,
     kIn1252,
+    kIn885915,
+    kIn88592,
+    kIn1250,
+    kIn88597,
+    kIn1253,
+    kIn88598,
+    kIn1255,
     kSlots
 };
-const char* const kSlotNames[kSlots] = {"koi8-r",         "koi8-u",       "cp866",
-                                        "iso-8859-5",     "windows-1251", "utf-8",
-                                        "x-mac-cyrillic", "latin-1",      "windows-1252"};
+const char* const kSlotNames[kSlots] = {
+    "koi8-r",         "koi8-u",       "cp866",        "iso-8859-5",  "windows-1251", "utf-8",
+    "x-mac-cyrillic", "latin-1",      "windows-1252", "iso-8859-15", "iso-8859-2",   "windows-1250",
+    "iso-8859-7",     "windows-1253", "iso-8859-8",   "windows-1255"};
+
+// What a set's phrases are: Cyrillic text, text of a Latin script, or of another script
+// (Greek, Hebrew) that Windows-1251 lacks.
+enum class SetKind : int { Cyrillic, Latin, Script };
+
+inline SetKind KindOfSet(const std::string& set) {
+    if (set == "latin") {
+        return SetKind::Latin;
+    }
+    return set == "el" || set == "he" ? SetKind::Script : SetKind::Cyrillic;
+}
 
 struct Phrase {
     int set;
@@ -51,7 +70,7 @@ struct Data {
 inline bool Load(const char* path, int limit, Data* data) {
     const std::string file = bench::ReadFile(path);
     std::size_t at = file.find('\n');
-    if (at == std::string::npos || file.compare(0, at, "label-phrases 1") != 0) {
+    if (at == std::string::npos || file.compare(0, at, "label-phrases 2") != 0) {
         std::fprintf(stderr, "%s: not a phrase file of tools/make_label_phrases.py\n", path);
         return false;
     }
@@ -129,12 +148,21 @@ inline bool Load(const char* path, int limit, Data* data) {
 // has no Ukrainian "і".
 inline std::vector<int> SourcesOf(const std::string& set, bool cyrillic) {
     if (!cyrillic) {
-        return {kInLatin1, kIn1252, kInUtf8};
+        if (set == "el") {
+            return {kIn88597, kIn1253, kInUtf8};
+        }
+        if (set == "he") {
+            return {kIn88598, kIn1255, kInUtf8};
+        }
+        return {kInLatin1, kIn1252, kIn885915, kIn88592, kIn1250, kInUtf8};
     }
     if (set.compare(0, 2, "uk") == 0) {
         return {kInKoi8u, kInIso, kIn1251, kInUtf8, kInMac};
     }
-    return {kInKoi8r, kInCp866, kInIso, kIn1251, kInUtf8, kInMac};
+    if (set.compare(0, 2, "ru") == 0) {
+        return {kInKoi8r, kInCp866, kInIso, kIn1251, kInUtf8, kInMac};
+    }
+    return {kInKoi8u, kInCp866, kInIso, kIn1251, kInUtf8, kInMac};
 }
 
 // Bytes of 0x80 and above, and control characters, as \xHH.

@@ -136,14 +136,16 @@ if ours:
 if ours and utf8:
     target("  with TranslateUtf8 on (its cost)", "%.0f MB/s, %.2fx" % (utf8, ratio(utf8, ours)),
            "reported", None, "the time with it off x %.2f" % ratio(ours, utf8))
-for f, limit in (("body.msg", 1.3), ("headers.msg", 3.0), ("ascii.msg", 1.05),
-                 ("koi8r.msg", 1.3), ("utf8.msg", 2.0)):
-    a = process.get("larkspindle incoming " + f, {}).get("best")
+for pass_, f, limit in (("incoming", "body.msg", 1.3), ("incoming", "headers.msg", 3.0),
+                        ("incoming", "ascii.msg", 1.05), ("incoming", "koi8r.msg", 1.3),
+                        ("incoming", "utf8.msg", 2.0), ("outgoing", "body.msg", 1.3),
+                        ("outgoing", "attachment.msg", 1.3)):
+    a = process.get("larkspindle %s %s" % (pass_, f), {}).get("best")
     b = process.get("cat " + f + " > out", {}).get("best")
-    what = {"body.msg": "incoming, 100 MB body", "headers.msg": "incoming, header corpus",
-            "ascii.msg": "incoming, 100 MB ASCII text",
-            "koi8r.msg": "incoming, 100 MB KOI8-R text",
-            "utf8.msg": "incoming, 100 MB UTF-8 text"}[f]
+    what = pass_ + ", " + {"body.msg": "100 MB body", "headers.msg": "header corpus",
+                           "ascii.msg": "100 MB ASCII text", "koi8r.msg": "100 MB KOI8-R text",
+                           "utf8.msg": "100 MB UTF-8 text",
+                           "attachment.msg": "100 MB attachment of a multipart"}[f]
     if a and b:
         target(what + ": time against cat", "%.2fx" % ratio(a, b), "<= %gx" % limit,
                ratio(a, b) <= limit, "%.4f s against %.4f s" % (a, b))

@@ -90,11 +90,11 @@ constexpr UpperHalfFits BuildUpperHalf(const best_fit::ChartRun (&chart)[N]) {
     return m;
 }
 
-// Every byte is written as one to kLongestByteFit bytes (the scanner's bound counts on
-// it), none of them a '<' or a control character.
+// Every byte is written as at most kLongestByteFit bytes (the scanner's bound counts on
+// it; windows-1258's tone marks as none), none of them a '<' or a control character.
 constexpr bool FitsOneToLongest(const UpperHalfFits& m) {
     for (const ByteFit& f : m.of) {
-        if (f.length < 1 || f.length > kLongestByteFit) {
+        if (f.length > kLongestByteFit) {
             return false;
         }
         for (int i = 0; i < f.length; ++i) {
@@ -110,9 +110,37 @@ constexpr UpperHalfFits kWindows1252Fits = BuildUpperHalf(best_fit::kWindows1252
 constexpr UpperHalfFits kIso885915Fits = BuildUpperHalf(best_fit::kIso885915Chart);
 constexpr UpperHalfFits kIso88592Fits = BuildUpperHalf(best_fit::kIso88592Chart);
 constexpr UpperHalfFits kWindows1250Fits = BuildUpperHalf(best_fit::kWindows1250Chart);
+constexpr UpperHalfFits kIso88593Fits = BuildUpperHalf(best_fit::kIso88593Chart);
+constexpr UpperHalfFits kIso88594Fits = BuildUpperHalf(best_fit::kIso88594Chart);
+constexpr UpperHalfFits kIso885910Fits = BuildUpperHalf(best_fit::kIso885910Chart);
+constexpr UpperHalfFits kIso885913Fits = BuildUpperHalf(best_fit::kIso885913Chart);
+constexpr UpperHalfFits kIso885914Fits = BuildUpperHalf(best_fit::kIso885914Chart);
+constexpr UpperHalfFits kIso885916Fits = BuildUpperHalf(best_fit::kIso885916Chart);
+constexpr UpperHalfFits kWindows1254Fits = BuildUpperHalf(best_fit::kWindows1254Chart);
+constexpr UpperHalfFits kWindows1257Fits = BuildUpperHalf(best_fit::kWindows1257Chart);
+constexpr UpperHalfFits kWindows1258Fits = BuildUpperHalf(best_fit::kWindows1258Chart);
+constexpr UpperHalfFits kMacintoshFits = BuildUpperHalf(best_fit::kMacintoshChart);
+constexpr UpperHalfFits kIso88596Fits = BuildUpperHalf(best_fit::kIso88596Chart);
+constexpr UpperHalfFits kIso88597Fits = BuildUpperHalf(best_fit::kIso88597Chart);
+constexpr UpperHalfFits kIso88598Fits = BuildUpperHalf(best_fit::kIso88598Chart);
+constexpr UpperHalfFits kWindows874Fits = BuildUpperHalf(best_fit::kWindows874Chart);
+constexpr UpperHalfFits kWindows1253Fits = BuildUpperHalf(best_fit::kWindows1253Chart);
+constexpr UpperHalfFits kWindows1255Fits = BuildUpperHalf(best_fit::kWindows1255Chart);
+constexpr UpperHalfFits kWindows1256Fits = BuildUpperHalf(best_fit::kWindows1256Chart);
 
-static_assert(FitsOneToLongest(kWindows1252Fits) && FitsOneToLongest(kIso885915Fits) &&
-              FitsOneToLongest(kIso88592Fits) && FitsOneToLongest(kWindows1250Fits));
+constexpr const UpperHalfFits* kAllFits[] = {
+    &kWindows1252Fits, &kIso885915Fits,   &kIso88592Fits,    &kWindows1250Fits, &kIso88593Fits,
+    &kIso88594Fits,    &kIso885910Fits,   &kIso885913Fits,   &kIso885914Fits,   &kIso885916Fits,
+    &kWindows1254Fits, &kWindows1257Fits, &kWindows1258Fits, &kMacintoshFits,   &kIso88596Fits,
+    &kIso88597Fits,    &kIso88598Fits,    &kWindows874Fits,  &kWindows1253Fits, &kWindows1255Fits,
+    &kWindows1256Fits};
+
+constexpr bool AllFitOneToLongest() {
+    return std::all_of(std::begin(kAllFits), std::end(kAllFits),
+                       [](const UpperHalfFits* m) { return FitsOneToLongest(*m); });
+}
+
+static_assert(AllFitOneToLongest());
 // UTF-8 grows less than a Latin byte can: TranslatedSizeFor covers both.
 static_assert(kUtf8MostPerByte <= kLongestByteFit);
 // What 1251 has stays, letters it lacks lose their marks, the rest is "?".
@@ -121,6 +149,49 @@ static_assert(kWindows1252Fits.of[0xE9 - 0x80].bytes[0] == 'e');   // é
 static_assert(kWindows1252Fits.of[0xDF - 0x80].length == 2);       // ß: ss
 static_assert(kWindows1252Fits.of[0x81 - 0x80].bytes[0] == '?');   // no character
 static_assert(kIso88592Fits.of[0xB3 - 0x80].bytes[0] == 'l');      // ł
+static_assert(kIso88597Fits.of[0xE1 - 0x80].bytes[0] == '?');      // α: another script
+static_assert(kIso88597Fits.of[0xB0 - 0x80].bytes[0] == 0xB0);     // °
+static_assert(kWindows1258Fits.of[0xEC - 0x80].length == 0);       // a tone mark: nothing
+
+// A Cyrillic charset's table with every sign Windows-1251 has (° © § ·) as that sign, and
+// what it lacks (box drawing, ≤, √) as close as it comes, one byte each: how its text is
+// read while TranslateLatin is on. Its letters are the plain table's.
+template <std::size_t N>
+constexpr ByteMap BuildFitMap(const best_fit::ChartRun (&chart)[N]) {
+    const UpperHalfFits fits = BuildUpperHalf(chart);
+    ByteMap m = kIdentity;
+    for (int b = 0x80; b < 0x100; ++b) {
+        m.to[b] = fits.of[b - 0x80].length == 1 ? fits.of[b - 0x80].bytes[0] : '?';
+    }
+    return m;
+}
+
+constexpr ByteMap kKoiFit = BuildFitMap(best_fit::kKoi8rChart);
+constexpr ByteMap kKoi8uFit = BuildFitMap(best_fit::kKoi8uChart);
+constexpr ByteMap kDosFit = BuildFitMap(best_fit::kCp866Chart);
+constexpr ByteMap kIsoFit = BuildFitMap(best_fit::kIso88595Chart);
+constexpr ByteMap kMacFit = BuildFitMap(best_fit::kMacCyrillicChart);
+
+// Every letter is where the plain table has it; only signs move.
+constexpr bool SameLetters(const ByteMap& fit, const ByteMap& plain) {
+    for (int b = 0x80; b < 0x100; ++b) {
+        const unsigned char t = fit.to[b];
+        const bool letter = t >= 0xC0 || t == 0xA8 || t == 0xB8 || t == 0xA5 || t == 0xB4 ||
+                            t == 0xAA || t == 0xBA || t == 0xB2 || t == 0xB3 || t == 0xAF ||
+                            t == 0xBF;
+        if (letter && plain.to[b] != t) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(SameLetters(kKoiFit, kKoi) && SameLetters(kKoi8uFit, kKoi8uBytes) &&
+              SameLetters(kDosFit, kDos) && SameLetters(kIsoFit, kIso) &&
+              SameLetters(kMacFit, kMac));
+static_assert(kKoiFit.to[0x9C] == 0xB0 && kKoiFit.to[0xBF] == 0xA9);  // ° ©, not њ ї
+static_assert(kDosFit.to[0xF9] == '?' && kIsoFit.to[0xFD] == 0xA7);   // ∙, §
+static_assert(kIsoFit.to[0x85] == '?' && kDosFit.to[0xC4] == '?');    // a C1 control, ─
 
 // The registry's rows. The names are compared ignoring ASCII case.
 constexpr const char* kWindows1251Names[] = {"windows-1251"};
@@ -146,6 +217,40 @@ constexpr const char* kIso88592Names[] = {"iso-8859-2",      "csisolatin2", "iso
                                           "iso8859-2",       "iso88592",    "iso_8859-2",
                                           "iso_8859-2:1987", "l2",          "latin2"};
 constexpr const char* kWindows1250Names[] = {"windows-1250", "cp1250", "x-cp1250"};
+// Every other single-byte charset of the WHATWG Encoding Standard, with its labels.
+constexpr const char* kIso88593Names[] = {"iso-8859-3", "csisolatin3", "iso-ir-109",
+                                          "iso8859-3",  "iso88593",    "iso_8859-3",
+                                          "l3",         "latin3",      "iso_8859-3:1988"};
+constexpr const char* kIso88594Names[] = {"iso-8859-4", "csisolatin4", "iso-ir-110",
+                                          "iso8859-4",  "iso88594",    "iso_8859-4",
+                                          "l4",         "latin4",      "iso_8859-4:1988"};
+constexpr const char* kIso885910Names[] = {"iso-8859-10", "csisolatin6", "iso-ir-157", "iso8859-10",
+                                           "iso885910",   "l6",          "latin6"};
+constexpr const char* kIso885913Names[] = {"iso-8859-13", "iso8859-13", "iso885913"};
+constexpr const char* kIso885914Names[] = {"iso-8859-14", "iso8859-14", "iso885914"};
+constexpr const char* kIso885916Names[] = {"iso-8859-16"};
+constexpr const char* kWindows1254Names[] = {
+    "windows-1254", "cp1254",     "csisolatin5", "iso-8859-9", "iso-ir-148",      "iso8859-9",
+    "iso88599",     "iso_8859-9", "l5",          "latin5",     "iso_8859-9:1989", "x-cp1254"};
+constexpr const char* kWindows1257Names[] = {"windows-1257", "cp1257", "x-cp1257"};
+constexpr const char* kWindows1258Names[] = {"windows-1258", "cp1258", "x-cp1258"};
+constexpr const char* kMacintoshNames[] = {"macintosh", "csmacintosh", "mac", "x-mac-roman"};
+constexpr const char* kIso88596Names[] = {
+    "iso-8859-6",       "arabic",   "asmo-708",     "csiso88596e",    "csiso88596i",
+    "csisolatinarabic", "ecma-114", "iso-8859-6-e", "iso-8859-6-i",   "iso-ir-127",
+    "iso8859-6",        "iso88596", "iso_8859-6",   "iso_8859-6:1987"};
+constexpr const char* kIso88597Names[] = {
+    "iso-8859-7", "csisolatingreek", "ecma-118", "elot_928",   "greek",           "greek8",
+    "iso-ir-126", "iso8859-7",       "iso88597", "iso_8859-7", "iso_8859-7:1987", "sun_eu_greek"};
+constexpr const char* kIso88598Names[] = {
+    "iso-8859-8", "csiso88598e",  "csisolatinhebrew", "hebrew",     "iso-8859-8-e",
+    "iso-ir-138", "iso8859-8",    "iso88598",         "iso_8859-8", "iso_8859-8:1988",
+    "visual",     "iso-8859-8-i", "csiso88598i",      "logical"};
+constexpr const char* kWindows874Names[] = {"windows-874", "dos-874",   "iso-8859-11",
+                                            "iso8859-11",  "iso885911", "tis-620"};
+constexpr const char* kWindows1253Names[] = {"windows-1253", "cp1253", "x-cp1253"};
+constexpr const char* kWindows1255Names[] = {"windows-1255", "cp1255", "x-cp1255"};
+constexpr const char* kWindows1256Names[] = {"windows-1256", "cp1256", "x-cp1256"};
 
 // The labels the WHATWG Encoding Standard gives each of these charsets, but their names.
 constexpr const char* kWindows1251Labels[] = {"cp1251", "x-cp1251"};
@@ -162,37 +267,84 @@ constexpr const char* kMacCyrillicLabels[] = {"x-mac-cyrillic", "x-mac-ukrainian
 
 }  // namespace
 
+// Their readings while TranslateLatin is on: every sign Windows-1251 has, too.
+constexpr Charset kKoi8rBestFit{CharsetKind::Table, kKoiFit.to, true, {}};
+constexpr Charset kKoi8uBestFit{CharsetKind::Table, kKoi8uFit.to, true, {}};
+constexpr Charset kCp866BestFit{CharsetKind::Table, kDosFit.to, true, {}};
+constexpr Charset kIso88595BestFit{CharsetKind::Table, kIsoFit.to, true, {}};
+constexpr Charset kMacCyrillicBestFit{CharsetKind::Table, kMacFit.to, true, {}};
+constexpr Charset kUnknownBestFit{CharsetKind::Declared, kKoiFit.to, true, {}};
+
 constexpr Charset kWindows1251{CharsetKind::Windows1251, nullptr, true, kWindows1251Names,
                                kWindows1251Labels};
-constexpr Charset kKoi8r{CharsetKind::Table, kKoi.to, true, kKoi8rNames, kKoi8rLabels};
-constexpr Charset kKoi8u{CharsetKind::Table, kKoi8uBytes.to, true, kKoi8uNames, kKoi8uLabels};
-constexpr Charset kCp866{CharsetKind::Table, kDos.to, true, kCp866Names, kCp866Labels};
-constexpr Charset kIso88595{CharsetKind::Table, kIso.to, true, kIso88595Names, kIso88595Labels};
+constexpr Charset kKoi8r{CharsetKind::Table, kKoi.to, true,  kKoi8rNames,
+                         kKoi8rLabels,       nullptr, false, Script::Cyrillic,
+                         &kKoi8rBestFit};
+constexpr Charset kKoi8u{CharsetKind::Table, kKoi8uBytes.to, true,  kKoi8uNames,
+                         kKoi8uLabels,       nullptr,        false, Script::Cyrillic,
+                         &kKoi8uBestFit};
+constexpr Charset kCp866{CharsetKind::Table, kDos.to, true,  kCp866Names,
+                         kCp866Labels,       nullptr, false, Script::Cyrillic,
+                         &kCp866BestFit};
+constexpr Charset kIso88595{CharsetKind::Table, kIso.to, true,  kIso88595Names,
+                            kIso88595Labels,    nullptr, false, Script::Cyrillic,
+                            &kIso88595BestFit};
 constexpr Charset kUtf8{CharsetKind::Utf8, nullptr, true, kUtf8Names, kUtf8Labels};
-constexpr Charset kMacCyrillic{CharsetKind::Table, kMac.to, true, {}, kMacCyrillicLabels};
+constexpr Charset kMacCyrillic{CharsetKind::Table,  kMac.to, true,  {},
+                               kMacCyrillicLabels,  nullptr, false, Script::Cyrillic,
+                               &kMacCyrillicBestFit};
 constexpr Charset kUtf8BestFit{CharsetKind::Utf8, nullptr, true, {}, {}, nullptr, true};
 // "UNKNOWN" without a declared charset reads as KOI8-R.
-constexpr Charset kUnknown{CharsetKind::Declared, kKoi.to, true, kUnknownNames};
+constexpr Charset kUnknown{
+    CharsetKind::Declared, kKoi.to,         true, kUnknownNames, {}, nullptr, false,
+    Script::Cyrillic,      &kUnknownBestFit};
 constexpr Charset kUnlisted{CharsetKind::Unlisted, nullptr, false, {}};
-constexpr Charset kIso88591{CharsetKind::Latin,  nullptr, false, kIso88591Names, {},
-                            kWindows1252Fits.of, true};
-constexpr Charset kWindows1252{CharsetKind::Latin,  nullptr, false, kWindows1252Names, {},
-                               kWindows1252Fits.of, true};
-constexpr Charset kIso885915{CharsetKind::Latin, nullptr, false, kIso885915Names, {},
-                             kIso885915Fits.of,  true};
-constexpr Charset kIso88592{CharsetKind::Latin, nullptr, false, kIso88592Names, {},
-                            kIso88592Fits.of,   true};
-constexpr Charset kWindows1250{CharsetKind::Latin,  nullptr, false, kWindows1250Names, {},
-                               kWindows1250Fits.of, true};
 
 namespace {
 
-constexpr Charset kAscii{CharsetKind::Table, kDos.to, false, kAsciiNames};
+// A charset of another script, written best fit; Latin: its letters are Latin ones.
+constexpr Charset SingleByte(std::span<const char* const> names, const UpperHalfFits& fits,
+                             Script script) {
+    return {CharsetKind::Latin, nullptr, false, names, {}, fits.of, true, script};
+}
 
-constexpr const Charset* kRegistry[] = {&kWindows1251, &kKoi8r,      &kKoi8u,       &kCp866,
-                                        &kIso88595,    &kUnknown,    &kAscii,       &kUtf8,
-                                        &kMacCyrillic, &kIso88591,   &kWindows1252, &kIso885915,
-                                        &kIso88592,    &kWindows1250};
+}  // namespace
+
+constexpr Charset kIso88591 = SingleByte(kIso88591Names, kWindows1252Fits, Script::Latin);
+constexpr Charset kWindows1252 = SingleByte(kWindows1252Names, kWindows1252Fits, Script::Latin);
+constexpr Charset kIso885915 = SingleByte(kIso885915Names, kIso885915Fits, Script::Latin);
+constexpr Charset kIso88592 = SingleByte(kIso88592Names, kIso88592Fits, Script::Latin);
+constexpr Charset kWindows1250 = SingleByte(kWindows1250Names, kWindows1250Fits, Script::Latin);
+constexpr Charset kIso88593 = SingleByte(kIso88593Names, kIso88593Fits, Script::Latin);
+constexpr Charset kIso88594 = SingleByte(kIso88594Names, kIso88594Fits, Script::Latin);
+constexpr Charset kIso885910 = SingleByte(kIso885910Names, kIso885910Fits, Script::Latin);
+constexpr Charset kIso885913 = SingleByte(kIso885913Names, kIso885913Fits, Script::Latin);
+constexpr Charset kIso885914 = SingleByte(kIso885914Names, kIso885914Fits, Script::Latin);
+constexpr Charset kIso885916 = SingleByte(kIso885916Names, kIso885916Fits, Script::Latin);
+constexpr Charset kWindows1254 = SingleByte(kWindows1254Names, kWindows1254Fits, Script::Latin);
+constexpr Charset kWindows1257 = SingleByte(kWindows1257Names, kWindows1257Fits, Script::Latin);
+constexpr Charset kWindows1258 = SingleByte(kWindows1258Names, kWindows1258Fits, Script::Latin);
+constexpr Charset kMacintosh = SingleByte(kMacintoshNames, kMacintoshFits, Script::Latin);
+constexpr Charset kIso88596 = SingleByte(kIso88596Names, kIso88596Fits, Script::Other);
+constexpr Charset kIso88597 = SingleByte(kIso88597Names, kIso88597Fits, Script::Other);
+constexpr Charset kIso88598 = SingleByte(kIso88598Names, kIso88598Fits, Script::Other);
+constexpr Charset kWindows874 = SingleByte(kWindows874Names, kWindows874Fits, Script::Other);
+constexpr Charset kWindows1253 = SingleByte(kWindows1253Names, kWindows1253Fits, Script::Other);
+constexpr Charset kWindows1255 = SingleByte(kWindows1255Names, kWindows1255Fits, Script::Other);
+constexpr Charset kWindows1256 = SingleByte(kWindows1256Names, kWindows1256Fits, Script::Other);
+
+namespace {
+
+constexpr Charset kAscii{CharsetKind::Table, kDos.to,       false, kAsciiNames, {}, nullptr, false,
+                         Script::Cyrillic,   &kCp866BestFit};
+
+constexpr const Charset* kRegistry[] = {
+    &kWindows1251, &kKoi8r,       &kKoi8u,       &kCp866,       &kIso88595,    &kUnknown,
+    &kAscii,       &kUtf8,        &kMacCyrillic, &kIso88591,    &kWindows1252, &kIso885915,
+    &kIso88592,    &kWindows1250, &kIso88593,    &kIso88594,    &kIso885910,   &kIso885913,
+    &kIso885914,   &kIso885916,   &kWindows1254, &kWindows1257, &kWindows1258, &kMacintosh,
+    &kIso88596,    &kIso88597,    &kIso88598,    &kWindows874,  &kWindows1253, &kWindows1255,
+    &kWindows1256};
 
 // Every name of every row, in lower case, chained by length: a lookup compares only the
 // names of the candidate's length, one lookup a character. The labels have an index of
@@ -285,7 +437,7 @@ constexpr bool NamesFit() {
 }
 
 static_assert(NamesFit() && NamesDistinct());
-static_assert(kNameCount == 44 && kLabelCount == 23);
+static_assert(kNameCount == 153 && kLabelCount == 23);
 
 template <std::size_t N>
 const Charset* Lookup(const NameIndex<N>& index, const char* name, std::size_t length) {

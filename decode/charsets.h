@@ -10,8 +10,8 @@
 enum class CharsetKind : std::uint8_t {
     Windows1251,  // the plug-in's own charset: left as it is
     Table,        // translated through its table
-    Latin,        // a Western or Central European charset, written best fit, while
-                  // TranslateLatin is on
+    Latin,        // a single-byte charset of another script (Latin ones first), written
+                  // best fit, while TranslateLatin is on
     Utf8,         // converted from UTF-8 (decode/utf8.h), while TranslateUtf8 is on
     Declared,     // "UNKNOWN": read in the message's declared charset, else through its table
     Unlisted,     // a name the registry lacks, accepted while IgnoreCharSet is on: untranslated
@@ -24,6 +24,10 @@ struct ByteFit {
     unsigned char bytes[3];
 };
 inline constexpr std::size_t kLongestByteFit = sizeof ByteFit::bytes;
+
+// The script a single-byte charset's letters are of: what its text is weighed as when
+// the bytes may overrule its label.
+enum class Script : std::uint8_t { Cyrillic, Latin, Other };
 
 struct Charset {
     CharsetKind kind;
@@ -39,6 +43,9 @@ struct Charset {
     // Characters Windows-1251 lacks are written as close as it comes (Latin, and UTF-8's
     // reading while TranslateLatin is on), else as "?".
     bool bestFit = false;
+    Script script = Script::Cyrillic;
+    // A Cyrillic table's reading while TranslateLatin is on: its signs best fit too.
+    const Charset* bestFitReading = nullptr;
 };
 
 // The rows code asks for by what they are: the charsets raw header text is read in, and
@@ -60,6 +67,25 @@ extern const Charset kWindows1252;
 extern const Charset kIso885915;
 extern const Charset kIso88592;
 extern const Charset kWindows1250;
+// Every other single-byte charset of the WHATWG Encoding Standard: the rest of the Latin
+// ones, then Arabic, Greek, Hebrew, Thai and the rest.
+extern const Charset kIso88593;
+extern const Charset kIso88594;
+extern const Charset kIso885910;
+extern const Charset kIso885913;
+extern const Charset kIso885914;
+extern const Charset kIso885916;
+extern const Charset kWindows1254;
+extern const Charset kWindows1257;
+extern const Charset kWindows1258;
+extern const Charset kMacintosh;
+extern const Charset kIso88596;
+extern const Charset kIso88597;
+extern const Charset kIso88598;
+extern const Charset kWindows874;
+extern const Charset kWindows1253;
+extern const Charset kWindows1255;
+extern const Charset kWindows1256;
 
 // Every row of the registry, for tests and oracles.
 std::span<const Charset* const> KnownCharsets();

@@ -6,40 +6,42 @@
 
 namespace cpu_paths {
 
-namespace {
+#if LSP_X86
+static_assert(kEdxSse2 == bit_SSE2 && kEcxSsse3 == bit_SSSE3 && kEcxOsxsave == bit_OSXSAVE &&
+                  kEcxAvx == bit_AVX && kEbx7Avx2 == bit_AVX2,
+              "the bits of the compiler's header");
+#endif
 
-Path Detect() {
+FeatureBits AskCpu() {
 #if LSP_X86
     unsigned int a = 0;
     unsigned int b = 0;
     unsigned int c = 0;
     unsigned int d = 0;
     // __get_cpuid also checks that the CPU has the instruction at all (a 32-bit CPU may not).
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (d & bit_SSE2) == 0) {
-        return kScalar;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
+        return {false, 0, 0, false, 0, 0};
     }
-    if ((c & bit_SSSE3) == 0) {
-        return kSse2;
-    }
-    // AVX2 needs the system to keep the 256-bit registers too (OSXSAVE, and XCR0's SSE and
-    // AVX state).
-    const bool saves = (c & bit_OSXSAVE) != 0 && (c & bit_AVX) != 0;
-    unsigned int xcr0 = 0;
-    if (saves) {
+    FeatureBits bits{true, c, d, false, 0, 0};
+    // xgetbv is itself an illegal instruction unless the system set OSXSAVE.
+    if ((c & bit_OSXSAVE) != 0) {
         unsigned int high = 0;
-        __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+        __asm__("xgetbv" : "=a"(bits.xcr0), "=d"(high) : "c"(0));
     }
-    if (!saves || (xcr0 & 0x6) != 0x6 || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
-        return kSsse3;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) != 0) {
+        bits.leaf7 = true;
+        bits.ebx7 = b;
     }
-    return (b & bit_AVX2) != 0 ? kAvx2 : kSsse3;
+    return bits;
 #else
-    return kScalar;
+    return {false, 0, 0, false, 0, 0};
 #endif
 }
 
+namespace {
+
 // Both set when the module starts, in this order.
-const Path supported = Detect();
+const Path supported = PathFor(AskCpu());
 
 }  // namespace
 

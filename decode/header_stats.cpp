@@ -31,7 +31,9 @@ LabelEvidence* EvidenceFor(HeaderStats& stats, const Charset* label) {
     if (stats.labelCount == kMaxLabels) {
         return nullptr;
     }
-    *found = {label, {}};
+    const LatinReading* latin =
+        stats.latin ? LatinReadingOf(label == &kUnknown ? kWindows1252 : *label) : nullptr;
+    *found = {label, {}, {}, latin != nullptr};
     ++stats.labelCount;
     return found;
 }
@@ -75,6 +77,11 @@ void Flush(HeaderStats& stats, PendingRun& run) {
         LabelEvidence* evidence = EvidenceFor(stats, run.label);
         if (evidence != nullptr && !Keep(stats, *evidence, run)) {
             AddRawText(evidence->stats, run.bytes, run.length);
+            if (evidence->weighsLatin) {
+                AddLatinText(evidence->latin,
+                             *LatinReadingOf(run.label == &kUnknown ? kWindows1252 : *run.label),
+                             run.bytes, run.length);
+            }
         }
     }
     run.label = nullptr;
@@ -94,10 +101,12 @@ void Append(HeaderStats& stats, PendingRun& run, const Charset* label, const cha
 // The label a word names, when the words of its label are weighed.
 const Charset* WeighedLabel(const HeaderStats& stats, const EncodedWordHead& head) {
     const Charset* row = FindCharsetByLabel(head.name, head.nameLength);
-    if (row == nullptr || !row->cyrillic || (row->kind == CharsetKind::Utf8 && !stats.utf8)) {
+    if (row == nullptr || (row->kind == CharsetKind::Utf8 && !stats.utf8)) {
         return nullptr;
     }
-    return row;
+    const bool latin =
+        stats.latin && row->kind == CharsetKind::Latin && row->script == Script::Latin;
+    return row->cyrillic || latin ? row : nullptr;
 }
 
 bool OnlyBlanksAndLineEnds(const char* p, const char* end) {
@@ -174,11 +183,16 @@ void AddHeaderText(HeaderStats& stats, const char* text, std::size_t length) {
     }
 }
 
-const RawTextStats* EvidenceOf(const HeaderStats& stats, const Charset* label) {
+const LabelEvidence* FindEvidence(const HeaderStats& stats, const Charset* label) {
     const LabelEvidence* const end = stats.labels + stats.labelCount;
     const LabelEvidence* found = std::find_if(
         stats.labels, end, [label](const LabelEvidence& e) { return e.label == label; });
-    return found != end ? &found->stats : nullptr;
+    return found != end ? found : nullptr;
+}
+
+const RawTextStats* EvidenceOf(const HeaderStats& stats, const Charset* label) {
+    const LabelEvidence* found = FindEvidence(stats, label);
+    return found != nullptr ? &found->stats : nullptr;
 }
 
 RawTextStats WholeEvidence(const HeaderStats& stats, std::size_t i) {

@@ -8,17 +8,22 @@
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/latin_text.h"
 #include "decode/raw_charset.h"
 
 // The words of one label: the registry row the label names ("UNKNOWN" too), and the
 // statistics of their decoded text, adjacent words (RFC 2047, 6.2) as one text.
+// A label of a Latin script has its words' reading in its own charset weighed by the
+// Latin letter model too ("UNKNOWN" in windows-1252's, the Latin charset mailers declare).
 struct LabelEvidence {
     const Charset* label;
     RawTextStats stats;
+    LatinTextStats latin;
+    bool weighsLatin;
 };
 
-// The labels weighed, at most: every row with a Cyrillic reading, "UNKNOWN" included.
-// A label beyond them keeps its word.
+// The labels weighed, at most: every row with a Cyrillic reading, "UNKNOWN" included, and
+// the labels of a Latin script. A label beyond them keeps its word.
 inline constexpr std::size_t kMaxLabels = 8;
 
 // Words are looked for in the first this many bytes of a header block, where every
@@ -35,6 +40,7 @@ struct HeaderStats {
     bool weighRaw = false;     // the raw text
     bool weighLabels = false;  // the words of each Cyrillic label
     bool utf8 = false;         // words labelled utf-8 too
+    bool latin = false;        // words labelled in a charset of a Latin script too
     RawTextStats raw{};        // all text of the block, the words' ASCII included
     LabelEvidence labels[kMaxLabels]{};
     std::uint8_t labelCount = 0;
@@ -61,6 +67,7 @@ void AddHeaderText(HeaderStats& stats, const char* text, std::size_t length);
 // The evidence of `label`, or null when none of its words was weighed. A utf-8 label's
 // may lack its single-byte readings: WholeEvidence has them.
 const RawTextStats* EvidenceOf(const HeaderStats& stats, const Charset* label);
+const LabelEvidence* FindEvidence(const HeaderStats& stats, const Charset* label);
 
 // The statistics of stats.labels[i], every reading weighed.
 RawTextStats WholeEvidence(const HeaderStats& stats, std::size_t i);

@@ -3,7 +3,11 @@
 #include "decode/ascii.h"
 #include "decode/byte_runs.h"
 #include "decode/header_block.h"
+#include "decode/label_reading.h"
+#include "decode/latin_text.h"
 #include "decode/utf8.h"
+
+#include <cstring>
 
 namespace {
 
@@ -44,58 +48,21 @@ DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool 
     return {DeclaredStatus::Found, charset};
 }
 
-// The charset raw 8-bit header text is read in, or null.
-const Charset* RawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
-                              const DecoderSwitches& on) {
-    if (on.utf8 && IsUtf8Text(raw)) {
-        return ReadingOf(&kUtf8, on);
-    }
-    // A declared utf-8 too: the text is then read with "?" for its broken pieces, as the
-    // plain subject always was. A declared us-ascii says the body holds no 8-bit text at
-    // all: it tells nothing of 8-bit header text, which the detector reads instead. A
-    // declared Latin charset (known only while TranslateLatin is) is taken at its word.
-    if (declared.status == DeclaredStatus::Found &&
-        (declared.charset->cyrillic || declared.charset->kind == CharsetKind::Latin)) {
-        return declared.charset->kind == CharsetKind::Windows1251 ? nullptr
-                                                                  : ReadingOf(declared.charset, on);
-    }
-    return CharsetOf(DetectRawCharset(raw));
-}
-
-// The same with labels repaired: valid UTF-8 when it counts; else the declared
-// charset's second opinion; else the detector's reading, with its rule for short text.
-// A declared Latin charset is taken at its word, as without labels repaired: the
-// second opinion weighs Cyrillic readings only.
-const Charset* RepairedRawTextCharset(const DeclaredLookup& declared, const RawTextStats& raw,
-                                      const DecoderSwitches& on) {
-    const bool utf8 = on.utf8;
-    const bool found = declared.status == DeclaredStatus::Found;
-    if (found && declared.charset->kind == CharsetKind::Latin) {
-        return declared.charset;
-    }
-    if (found && declared.charset->cyrillic) {
-        if (utf8 && Utf8Counts(raw)) {
-            return ReadingOf(&kUtf8, on);
-        }
-        const Charset* reading = SecondOpinion(raw, *RepairedOwn(declared.charset), utf8);
-        return reading->kind == CharsetKind::Windows1251 ? nullptr : ReadingOf(reading, on);
-    }
-    return ReadingOf(RepairedRawCharset(raw, utf8), on);
-}
-
-// The second opinion on each label weighed, "UNKNOWN" apart.
-void OverruleLabels(const HeaderStats& stats, bool utf8, MessageCharsets& message) {
+// The reading of each label weighed, "UNKNOWN" apart, where it is not what the label
+// reads without evidence.
+void ReadLabels(const HeaderStats& stats, const DecoderSwitches& on, MessageCharsets& message) {
     for (std::uint8_t i = 0; i < stats.labelCount; ++i) {
         const LabelEvidence& evidence = stats.labels[i];
         const Charset* label = evidence.label;
-        if (label->kind == CharsetKind::Declared || (label->kind == CharsetKind::Utf8 && !utf8)) {
+        if (label->kind == CharsetKind::Declared) {
             continue;
         }
-        const Charset* own = RepairedLabel(message, label);
         // Most utf-8 labels hold by their UTF-8 reading: the others' are weighed if not.
-        const Charset* reading = SecondOpinion(
-            Utf8LabelHolds(evidence.stats) ? evidence.stats : WholeEvidence(stats, i), *own, utf8);
-        if (reading != own) {
+        const RawTextStats whole =
+            Utf8LabelHolds(evidence.stats) ? evidence.stats : WholeEvidence(stats, i);
+        const LabelText text{&whole, evidence.weighsLatin ? &evidence.latin : nullptr};
+        const Charset* reading = LabelReading(label, LabelUse::Word, text, on);
+        if (reading != LabelReading(label, LabelUse::Word, {}, on)) {
             message.overruled[message.overruledCount++] = {label, reading};
         }
     }
@@ -128,6 +95,7 @@ HeaderStats HeaderStatsFor(const DecoderSwitches& switches) {
     stats.weighRaw = TranslatesRawText(switches) || repair;
     stats.weighLabels = repair;
     stats.utf8 = switches.utf8;
+    stats.latin = repair && WritesBestFit(switches);
     return stats;
 }
 
@@ -138,32 +106,32 @@ DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
     message.declared = DeclaredCharset(rawHeaders, switches.utf8, repair, WritesBestFit(switches));
     const bool found = message.declared.status == DeclaredStatus::Found;
     const Charset* declared = found ? message.declared.charset : nullptr;
-    if (!repair) {
-        const Charset* reading = ReadingOf(declared, switches);
-        message.unknownWords = found ? reading : &kUnknown;
-        if (TranslatesRawText(switches)) {
-            message.rawText = RawTextCharset(message.declared, stats.raw, switches);
-        } else {
-            message.plainSubject = reading;
-        }
-        return {switches, message};
+    // The raw text read in a declared Latin charset, weighed only when it is asked for:
+    // the raw text is the host's block whenever a charset is declared.
+    LatinTextStats latin{};
+    const LatinReading* latinReading =
+        repair && declared != nullptr ? LatinReadingOf(*declared) : nullptr;
+    if (latinReading != nullptr && stats.raw.highBytes > 0) {
+        AddLatinText(latin, *latinReading, reinterpret_cast<const unsigned char*>(rawHeaders),
+                     std::strlen(rawHeaders));
     }
-    const bool utf8 = switches.utf8;
-    message.unknownWords = RepairedOwn(found ? declared : &kUnknown);
-    if (const RawTextStats* unknown = EvidenceOf(stats, &kUnknown)) {
-        message.unknownWords = SecondOpinion(*unknown, *message.unknownWords, utf8);
+    const LabelText raw{repair || TranslatesRawText(switches) ? &stats.raw : nullptr,
+                        latinReading != nullptr ? &latin : nullptr};
+    // "UNKNOWN" words' own reading in a Latin charset is weighed as windows-1252's.
+    const LabelEvidence* unknown = repair ? FindEvidence(stats, &kUnknown) : nullptr;
+    LabelText unknownText{};
+    if (unknown != nullptr) {
+        unknownText = {&unknown->stats,
+                       unknown->weighsLatin && latinReading != nullptr ? &unknown->latin : nullptr};
     }
-    message.unknownWords = ReadingOf(message.unknownWords, switches);
-    OverruleLabels(stats, utf8, message);
-    for (std::uint8_t i = 0; i < message.overruledCount; ++i) {
-        message.overruled[i].reading = ReadingOf(message.overruled[i].reading, switches);
+    message.unknownWords = LabelReading(declared, LabelUse::Unknown, unknownText, switches);
+    if (repair) {
+        ReadLabels(stats, switches, message);
     }
     if (TranslatesRawText(switches)) {
-        message.rawText = RepairedRawTextCharset(message.declared, stats.raw, switches);
-    } else if (declared != nullptr) {
-        message.plainSubject = ReadingOf(
-            declared->cyrillic ? SecondOpinion(stats.raw, *RepairedOwn(declared), utf8) : declared,
-            switches);
+        message.rawText = LabelReading(declared, LabelUse::RawText, raw, switches);
+    } else {
+        message.plainSubject = LabelReading(declared, LabelUse::PlainSubject, raw, switches);
     }
     return {switches, message};
 }

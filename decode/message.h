@@ -35,13 +35,18 @@ constexpr bool WritesBestFit(const DecoderSwitches& on) {
     return on.latin && on.translate;
 }
 
-// How text in a charset of the registry is read under the switches: UTF-8 best fit while
-// that is on, every other charset as it is.
-// Inline: the scanner asks for every UTF-8 word.
+// How text in a charset of the registry is read under the switches: while TranslateLatin
+// is on, UTF-8 best fit and the Cyrillic tables with their signs best fit; every other
+// charset as it is.
+// Inline: the scanner asks for every word.
 inline const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
-    return charset != nullptr && charset->kind == CharsetKind::Utf8 && WritesBestFit(on)
-               ? &kUtf8BestFit
-               : charset;
+    if (charset == nullptr || !WritesBestFit(on)) {
+        return charset;
+    }
+    if (charset->kind == CharsetKind::Utf8) {
+        return &kUtf8BestFit;
+    }
+    return charset->bestFitReading != nullptr ? charset->bestFitReading : charset;
 }
 
 enum class DeclaredStatus : std::uint8_t {
@@ -84,7 +89,7 @@ struct MessageCharsets {
     const Charset* plainSubject;
     // Raw 8-bit header text outside words is read in this charset; null: left as it is.
     const Charset* rawText;
-    // With labels repaired: the labels the second opinion overruled.
+    // With labels repaired: the labels the second opinion overruled, and their readings.
     LabelReading overruled[kMaxLabels];
     std::uint8_t overruledCount;
 };
@@ -96,15 +101,15 @@ inline const Charset* RepairedOwn(const Charset* label) {
     return label == &kKoi8r || label == &kUnknown ? &kKoi8u : label;
 }
 
-// The charset words labelled `label` (a registry row) are read in while labels are
-// repaired: the second opinion's, else the label's own (RepairedOwn).
-inline const Charset* RepairedLabel(const MessageCharsets& message, const Charset* label) {
+// The reading ReadMessage settled for the words of `label` from their evidence, or null
+// where it settled none (then LabelReading, decode/label_reading.h, says it without).
+inline const Charset* WeighedReading(const MessageCharsets& message, const Charset* label) {
     for (std::uint8_t i = 0; i < message.overruledCount; ++i) {
         if (message.overruled[i].label == label) {
             return message.overruled[i].reading;
         }
     }
-    return RepairedOwn(label);
+    return nullptr;
 }
 
 struct DecodeContext {

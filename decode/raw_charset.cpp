@@ -7,6 +7,7 @@
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
 #include "decode/cyrillic_tables.h"
+#include "decode/latin_text.h"
 #include "decode/letter_model.h"
 #include "decode/mac_cyrillic.h"
 #include "decode/utf8.h"
@@ -51,6 +52,44 @@ constexpr CodeMap kCodes = BuildCodes();
 
 constexpr bool IsLetter(unsigned char code) {
     return (code & kClassBits) >= lm::kFirstLetter;
+}
+
+// The alphabets a letter's class is in (RawTextStats::alphabets): the small forms in
+// Windows-1251 of the letters only East Slavic alphabets and Bulgarian have, and of
+// those only Serbian and Macedonian have.
+constexpr unsigned char kEastOnly[] = {0xB8, 0xE9, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD,
+                                       0xFE, 0xFF, 0xB4, 0xBA, 0xB3, 0xBF, 0xA2};
+constexpr unsigned char kSouthOnly[] = {0x90, 0x83, 0xBC, 0x9A, 0x9C, 0x9E, 0x9D, 0x9F, 0xBE};
+constexpr unsigned char kEastBit = 1;
+constexpr unsigned char kSouthBit = 2;
+
+struct AlphabetMap {
+    unsigned char of[lm::kClassCount];
+};
+
+constexpr AlphabetMap BuildAlphabets() {
+    AlphabetMap m{};
+    for (const unsigned char b : kEastOnly) {
+        m.of[kCodes.of[b] & kClassBits] = kEastBit;
+    }
+    for (const unsigned char b : kSouthOnly) {
+        m.of[kCodes.of[b] & kClassBits] = kSouthBit;
+    }
+    return m;
+}
+
+constexpr AlphabetMap kAlphabets = BuildAlphabets();
+// я and ў East, ћ South, а both; all of them letters of the model.
+static_assert(kAlphabets.of[kCodes.of[0xFF] & kClassBits] == kEastBit &&
+              kAlphabets.of[kCodes.of[0xA2] & kClassBits] == kEastBit &&
+              kAlphabets.of[kCodes.of[0x9E] & kClassBits] == kSouthBit &&
+              kAlphabets.of[kCodes.of[0xE0] & kClassBits] == 0);
+
+// Abbreviations in reading `r`: at most `words` words, capitals only, at most `letters`
+// letters a word (a word of n letters has n - 1 letters after letters).
+bool Abbreviations(const RawTextStats& stats, int r, std::uint32_t words, std::uint32_t letters) {
+    return stats.words <= words && stats.smallLetters[r] == 0 &&
+           stats.letterPairs[r] + stats.words <= letters * stats.words;
 }
 
 // The weight of `code` after `previous`, whose own previous character had case
@@ -358,6 +397,13 @@ void AddText(RawTextStats& stats, std::uint32_t& highBytes, const unsigned char*
                 const unsigned char code = codes[r];
                 stats.score[r] += Weight(last.beforeCase[r], last.code[r], code);
                 stats.letterPairs[r] += IsLetter(code) && IsLetter(last.code[r]) ? 1 : 0;
+                stats.letters[r] += IsLetter(code) ? 1 : 0;
+                stats.smallLetters[r] += (code & ~kClassBits) == kSmallCase ? 1 : 0;
+                stats.caseBreaks[r] += (code & ~kClassBits) == kCapitalCase &&
+                                               (last.code[r] & ~kClassBits) == kSmallCase
+                                           ? 1
+                                           : 0;
+                stats.alphabets[r] |= kAlphabets.of[code & kClassBits];
                 last.beforeCase[r] = static_cast<unsigned char>(last.code[r] >> kCaseShift);
                 last.code[r] = code;
             }
@@ -406,7 +452,8 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
     const int contenders[] = {kReadCp1251, koi, kReadCp866, kReadIso88595};
     const int best = *std::max_element(std::begin(contenders), std::end(contenders),
                                        [score](int a, int b) { return score[a] < score[b]; });
-    if (best == kReadCp1251 || stats.letterPairs[best] < rule.minLetterPairs) {
+    if (best == kReadCp1251 || stats.letterPairs[best] < rule.minLetterPairs ||
+        stats.alphabets[best] == (kEastBit | kSouthBit)) {
         return RawCharset::Unchanged;
     }
     const bool close = std::any_of(std::begin(contenders), std::end(contenders), [&](int r) {
@@ -420,6 +467,12 @@ RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule
     }
     if (rule.shortLead > 0 && stats.words <= rule.shortWords &&
         static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.shortLead) {
+        return RawCharset::Unchanged;
+    }
+    // Abbreviations stay, on short text whatever the other reading scores.
+    if (Abbreviations(stats, kReadCp1251, rule.capsWords, rule.capsLetters) &&
+        (stats.words <= rule.shortWords ||
+         static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.capsLead)) {
         return RawCharset::Unchanged;
     }
     switch (best) {
@@ -515,13 +568,36 @@ bool SingleBytePlausible(const RawTextStats& stats, const Utf8Rule& rule) {
     return false;
 }
 
+// Letters of alphabets no language has together.
+bool Mixed(const RawTextStats& stats, int r) {
+    return stats.alphabets[r] == (kEastBit | kSouthBit);
+}
+
+// A reading no text has: letters of no one alphabet, or a capital after a small letter.
+bool Odd(const RawTextStats& stats, int r) {
+    return Mixed(stats, r) || stats.caseBreaks[r] > 0;
+}
+
 // Windows-1251 and Mac Cyrillic differ in their capitals (and я): where one reads a
 // capital, the other mostly reads a quote, a dash or a sign, which pass for the marks
-// around a word. `a` is the likelier where it reads more letters after letters, or as
-// many and scores `lead` more.
+// around a word, or a letter of another alphabet. `a` reads more letters than `b`: more
+// of them, or as many and `b` reads an odd text where `a` does not, or as many letters
+// after letters.
+bool MoreLetters(const RawTextStats& stats, int a, int b) {
+    if (stats.letters[a] != stats.letters[b]) {
+        return stats.letters[a] > stats.letters[b];
+    }
+    if (Odd(stats, a) != Odd(stats, b)) {
+        return Odd(stats, b);
+    }
+    return stats.letterPairs[a] > stats.letterPairs[b];
+}
+
+// `a` is the likelier where it reads more letters, or as many (and no fewer letters
+// after letters) and scores `lead` more.
 bool LettersBeforeScore(const RawTextStats& stats, int a, int b, std::int32_t lead) {
-    if (stats.letterPairs[a] != stats.letterPairs[b]) {
-        return stats.letterPairs[a] > stats.letterPairs[b];
+    if (MoreLetters(stats, a, b) || MoreLetters(stats, b, a)) {
+        return MoreLetters(stats, a, b);
     }
     return static_cast<std::int64_t>(stats.score[a]) - stats.score[b] >= lead;
 }
@@ -539,15 +615,25 @@ int Twin(const RawTextStats& stats, int first, int second, bool labelled, std::i
     return stats.score[second] > stats.score[first] ? second : first;
 }
 
+// A reading that is no text: no letter after a letter, a score below what text read at
+// random scores a pair, or letters of no one alphabet.
+bool NoText(const RawTextStats& stats, int r, std::int32_t perPair) {
+    return stats.letterPairs[r] == 0 || !AboveLine(stats.score[r], stats.pairs, perPair, 0) ||
+           Mixed(stats, r);
+}
+
 // Of the single-byte readings but `own`, the one that is clearly the most plausible by
 // `rule`, or -1. KOI8-R and KOI8-U compete as one, and so do Windows-1251 and Mac
 // Cyrillic, whose small letters are the same: the latter of each only where it reads
-// better. A label of one of a pair is not overruled by the other here.
+// better. A label of one of a pair is not overruled by the other here, and Mac Cyrillic
+// competes only over a label's reading that is no text.
 int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
     const std::int32_t* score = stats.score;
     const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
+    const bool mac = !windows && (own < 0 || NoText(stats, own, rule.perPair));
     const int contenders[] = {
-        Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead),
+        mac ? Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead)
+            : (windows ? -1 : kReadCp1251),
         Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own), 0),
         own == kReadCp866 ? -1 : kReadCp866,
         own == kReadIso88595 ? -1 : kReadIso88595,
@@ -556,7 +642,7 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
         std::begin(contenders), std::end(contenders), -1,
         [score](int b, int r) { return r >= 0 && (b < 0 || score[r] > score[b]) ? r : b; });
     if (best < 0 || stats.letterPairs[best] < rule.minLetterPairs ||
-        !AboveLine(score[best], stats.pairs, rule.perPair, rule.evidence)) {
+        !AboveLine(score[best], stats.pairs, rule.perPair, rule.evidence) || Mixed(stats, best)) {
         return -1;
     }
     const bool close = std::any_of(std::begin(contenders), std::end(contenders), [&](int r) {
@@ -564,6 +650,11 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
                static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
     });
     return close ? -1 : best;
+}
+
+// On short text, a label's reading with a case no word has against another's without.
+bool BrokenCase(const RawTextStats& stats, int own, const LabelRule& rule) {
+    return stats.words <= rule.shortWords && stats.caseBreaks[own] > 0;
 }
 
 }  // namespace
@@ -587,29 +678,90 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
         if (Utf8Counts(stats, rule)) {
             return &own;
         }
-        const int other = ClearlyBestOther(stats, reading, rule.clear);
+        RawDetectRule clear = rule.clear;
+        clear.evidence = rule.noTextEvidence;
+        const int other = ClearlyBestOther(stats, reading, clear);
         return other >= 0 ? RowOf(other) : &own;
     }
     if (utf8 && Utf8Plausible(stats, rule.utf8, false) && Utf8ReadsBetter(stats, reading)) {
         return &kUtf8;
     }
     const std::int32_t* score = stats.score;
-    const int other = ClearlyBestOther(stats, reading, rule.clear);
-    if (other >= 0 && static_cast<std::int64_t>(score[other]) - score[reading] >= rule.margin) {
+    // Over a reading that is no text, another that is plausible on its own; over one
+    // that is, another clearly better by `margin`, more over abbreviations in capitals,
+    // which read as small words in other charsets too.
+    const bool noText = NoText(stats, reading, rule.clear.perPair);
+    RawDetectRule clear = rule.clear;
+    if (noText) {
+        clear.evidence = rule.noTextEvidence;
+    }
+    const int other = ClearlyBestOther(stats, reading, clear);
+    const bool caps = Abbreviations(stats, reading, rule.capsWords, rule.capsLetters);
+    const std::int32_t margin = caps ? rule.capsMargin : noText ? 0 : rule.margin;
+    if (other >= 0 && static_cast<std::int64_t>(score[other]) - score[reading] >= margin) {
         return RowOf(other);
     }
-    const int twin = reading == kReadCp1251        ? kReadMacCyrillic
+    if (BrokenCase(stats, reading, rule)) {
+        RawDetectRule shortRule = rule.clear;
+        shortRule.evidence = rule.brokenCaseEvidence;
+        const int fits = ClearlyBestOther(stats, reading, shortRule);
+        if (fits >= 0 && stats.caseBreaks[fits] == 0 && score[fits] > score[reading]) {
+            return RowOf(fits);
+        }
+    }
+    // Mac Cyrillic over Windows-1251 only where the latter is no text; Windows-1251 over
+    // Mac Cyrillic where it reads more letters.
+    const int twin = reading == kReadCp1251 && NoText(stats, reading, rule.clear.perPair)
+                         ? kReadMacCyrillic
                      : reading == kReadMacCyrillic ? kReadCp1251
                                                    : -1;
-    if (twin >= 0 && stats.letterPairs[twin] >= stats.letterPairs[reading] &&
-        stats.letterPairs[twin] >= rule.clear.minLetterPairs &&
+    if (twin < 0) {
+        return &own;
+    }
+    if (!MoreLetters(stats, reading, twin) &&
+        stats.letterPairs[twin] >= rule.clear.minLetterPairs && !Mixed(stats, twin) &&
         AboveLine(score[twin], stats.pairs, rule.clear.perPair, rule.clear.evidence) &&
         static_cast<std::int64_t>(score[twin]) - score[reading] >=
-            (stats.letterPairs[twin] > stats.letterPairs[reading] ? rule.twinMargin
-                                                                  : rule.margin)) {
+            (MoreLetters(stats, twin, reading) ? rule.twinMargin : rule.margin)) {
         return RowOf(twin);
     }
     return &own;
+}
+
+const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& latin,
+                             const Charset& own, bool utf8, const LabelRule& rule) {
+    if (stats.highBytes == 0 || latin.pairs != stats.pairs) {
+        return &own;
+    }
+    // Valid UTF-8 that reads as Cyrillic, scoring as much a pair as the label's reading;
+    // other valid UTF-8 is UTF-8 where it counts, else the label's, never a single-byte
+    // Cyrillic reading («ò» in UTF-8 is no «Гі», nor «Ű» «ХА»).
+    if (utf8 && Utf8Plausible(stats, rule.utf8, false) &&
+        static_cast<std::int64_t>(stats.utf8Score) * stats.pairs >=
+            static_cast<std::int64_t>(latin.score) * stats.utf8Pairs) {
+        return &kUtf8;
+    }
+    if (IsUtf8Text(stats)) {
+        return utf8 && Utf8Counts(stats, rule) ? &kUtf8 : &own;
+    }
+    const std::int32_t* score = stats.score;
+    const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
+    // Windows-1251, unless the likeliest other reading is cp1251Lead ahead of it.
+    const int contenders[] = {koi, kReadCp866, kReadIso88595};
+    const int other = *std::max_element(std::begin(contenders), std::end(contenders),
+                                        [score](int a, int b) { return score[a] < score[b]; });
+    const int best =
+        static_cast<std::int64_t>(score[other]) - score[kReadCp1251] >= rule.latin.cp1251Lead
+            ? other
+            : kReadCp1251;
+    const LatinRule& l = rule.latin;
+    if (stats.letterPairs[best] < l.minLetterPairs ||
+        !AboveLine(score[best], stats.pairs, l.perPair, l.evidence) ||
+        static_cast<std::int64_t>(score[best]) - latin.score < l.margin || Mixed(stats, best) ||
+        (stats.words <= rule.shortWords && stats.caseBreaks[best] > 0)) {
+        return &own;
+    }
+    return RowOf(best);
 }
 
 const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8, const LabelRule& rule) {

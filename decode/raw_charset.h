@@ -32,6 +32,16 @@ struct RawTextStats {
     std::int32_t score[kRawReadingCount];
     // Letters (bytes of 0x80 and above) that follow a letter, in each reading.
     std::uint32_t letterPairs[kRawReadingCount];
+    // Capitals that follow a small letter, in each reading: a case no word has («мЮГЮД»,
+    // KOI8-R read as Windows-1251).
+    std::uint32_t caseBreaks[kRawReadingCount];
+    std::uint32_t letters[kRawReadingCount];       // in each reading
+    std::uint32_t smallLetters[kRawReadingCount];  // of them, small ones
+    // The alphabets each reading's letters belong to: bit 0 set by a letter only Russian,
+    // Ukrainian, Belarusian and Bulgarian have (ё й щ ъ ы ь э ю я ґ є і ї ў), bit 1 by one
+    // only Serbian and Macedonian have (ђ ѓ ј љ њ ћ ќ џ ѕ). Both: a text of no language
+    // («ћаксимальное», Windows-1251 read as Mac Cyrillic).
+    std::uint8_t alphabets[kRawReadingCount];
     std::uint32_t pairs;      // pairs weighed
     std::uint32_t highBytes;  // bytes of 0x80 and above weighed (at most kWeighedHighBytes)
     // Words of 8-bit text: weighed bytes that follow an ASCII character other than a
@@ -94,11 +104,17 @@ struct RawDetectRule {
     // capitals («ООО», «ФОП») read as other letters in KOI8-R too.
     std::uint32_t shortWords = 0;
     std::int32_t shortLead = 0;
+    // On text of at most capsWords words whose Windows-1251 reading is abbreviations
+    // (capitals only, at most capsLetters letters a word: «ООО ФОП», «ДП ЧП»), Windows-1251
+    // stays on short text (shortWords) and the winner must be capsLead ahead of it on longer.
+    std::uint32_t capsWords = 0;
+    std::uint32_t capsLetters = 0;
+    std::int32_t capsLead = 0;
 };
 
 inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
 // The same while charset labels are repaired.
-inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96};
+inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96, 3, 3, 96};
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
@@ -122,6 +138,19 @@ struct Utf8Rule {
     std::int32_t singleByteEvidence;
 };
 
+// When Cyrillic text overrules a label of a Latin script (chosen by measurement:
+// docs/CHARSET_LABELS.md): the likeliest Cyrillic reading, Windows-1251 unless another
+// is `cp1251Lead` ahead of it, is plausible on its own (letter pairs, and a score of
+// perPair a pair plus evidence) and scores `margin` more than the Latin letter model
+// gives the label's own reading of the same pairs (LatinTextStats).
+struct LatinRule {
+    std::uint32_t minLetterPairs;
+    std::int32_t perPair;
+    std::int32_t evidence;
+    std::int32_t margin;
+    std::int32_t cp1251Lead;
+};
+
 // When the bytes overrule a label (chosen by measurement: docs/RAW_HEADERS.md).
 struct LabelRule {
     // Another single-byte reading is clearly the most plausible of the others...
@@ -133,9 +162,27 @@ struct LabelRule {
     // above the one it names.
     std::int32_t twinMargin;
     Utf8Rule utf8;
+    LatinRule latin;
+    // On text of at most shortWords words whose label's reading has a case no word has
+    // («мЮГЮД») and another's has not, that other one needs only `brokenCaseEvidence`
+    // where `clear` asks its evidence, and no margin.
+    std::uint32_t shortWords;
+    std::int32_t brokenCaseEvidence;
+    // On text of at most capsWords words whose label's reading is abbreviations (capitals
+    // only, at most capsLetters letters a word: «ООО ФОП», «ДП ЧП», which read as small
+    // words in another charset: «ннн тно», «до во»), another reading needs capsMargin
+    // where it needs `margin`.
+    std::uint32_t capsWords;
+    std::uint32_t capsLetters;
+    std::int32_t capsMargin;
+    // Where the label's reading is no text (no letter after a letter, a score below the
+    // line of random text, letters of no one alphabet), another needs only this evidence
+    // where `clear` asks its own, and no margin: it needs to be plausible on its own.
+    std::int32_t noTextEvidence;
 };
 
-inline constexpr LabelRule kLabelRule = {{2, 48, -58, 192}, 96, 16, {-58, -64, 1, -32}};
+inline constexpr LabelRule kLabelRule = {
+    {2, 48, -54, 192}, 96, 0, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 3, 3, 320, 64};
 
 // Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
 // or Latin letters Windows-1251 lacks among ASCII ones), or long enough and the only
@@ -157,6 +204,15 @@ bool Utf8LabelHolds(const RawTextStats& stats, const LabelRule& rule = kLabelRul
 // Cyrillic reading (us-ascii, unlisted) keep their label.
 const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
                              const LabelRule& rule = kLabelRule);
+
+struct LatinTextStats;
+
+// The same under a label of a Latin script (the label's row, `own`), whose reading of the
+// text the Latin letter model scored (`latin`, over the same text as `stats`): valid UTF-8
+// that reads as Cyrillic and scores at least as much a pair as that reading, or a
+// Cyrillic reading by rule.latin; else the label holds.
+const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& latin,
+                             const Charset& own, bool utf8, const LabelRule& rule = kLabelRule);
 
 // Raw text without a (Cyrillic) label while labels are repaired: UTF-8 when it counts,
 // else the detector's clear reading by kRepairedRawRule; null: left as it is.

@@ -8,6 +8,7 @@
 #include "decode/ascii.h"
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
+#include "decode/label_reading.h"
 #include "decode/utf8.h"
 #include "decode/word_decoders.h"
 
@@ -73,39 +74,21 @@ struct WordHead {
     return head->decode != nullptr;
 }
 
-// The charset a word's name stands for, or null when the word is not to be decoded.
+// The charset a word's name stands for, or null when the word is not to be decoded: what
+// the message's reading settled for its label, else what LabelReading says of it.
 const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
     const DecoderSwitches& on = context.switches;
-    const bool repair = RepairsLabels(on);
     const Charset* charset = FindCharset(name, length);
-    if (charset == nullptr && repair) {
+    if (charset == nullptr && RepairsLabels(on)) {
         charset = FindCharsetByLabel(name, length);
     }
-    if (charset != nullptr) {
-        // A label that is repaired reads as the message's bytes say.
-        const Charset* label = repair ? RepairedLabel(context.message, charset) : charset;
-        switch (charset->kind) {
-            case CharsetKind::Declared:
-                return context.message.unknownWords;
-            // A word labelled utf-8 is known while UTF-8 is, whatever IgnoreCharSet says; so
-            // is one in a Latin charset while TranslateLatin is.
-            case CharsetKind::Utf8:
-                if (on.translate && on.utf8) {
-                    return ReadingOf(label, on);
-                }
-                break;
-            case CharsetKind::Latin:
-                if (WritesBestFit(on)) {
-                    return label;
-                }
-                break;
-            case CharsetKind::Windows1251:
-            case CharsetKind::Table:
-            case CharsetKind::Unlisted:
-                return label;
-        }
+    if (charset != nullptr && charset->kind == CharsetKind::Declared) {
+        return context.message.unknownWords;
     }
-    return on.ignoreCharset ? &kUnlisted : nullptr;
+    if (const Charset* settled = WeighedReading(context.message, charset)) {
+        return settled;
+    }
+    return LabelReading(charset, LabelUse::Word, {}, on);
 }
 
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.

@@ -43,6 +43,7 @@ fi
 body_bytes=100000000
 if [ "$(stat -c %s "$data/body.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
     [ "$(stat -c %s "$data/utf8.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
+    [ ! -f "$data/attachment.msg" ] ||
     [ "$data/headers.msg" -ot "$corpus" ] || [ "$data/headers.msg" -ot tools/make_messages.py ]; then
     echo "== writing the message files"
     python3 tools/make_messages.py "$corpus" "$data" $body_bytes
@@ -87,13 +88,18 @@ echo "== raw charset detector: the detection table (100,000 random inputs of eac
 "$build/bench/raw_charset_bench" "$build/bench/raw_phrases.bin" "$corpus" --random=100000 --check |
     tee "$results/raw_charset.txt"
 
-echo "== whole process: the incoming translator against cat, in turns"
+echo "== whole process: the translators against cat, in turns"
 : >"$results/process.txt"
 # A random body (left as it is), the header corpus, and 100 MB bodies of ASCII, KOI8-R and
-# UTF-8 text (translated).
-for f in body.msg headers.msg ascii.msg koi8r.msg utf8.msg; do
+# UTF-8 text (translated); the outgoing translator on the body message and on a message as
+# the mail client sends it, whose 100 MB attachment is read for its multipart's delimiter.
+for pass in "incoming body.msg" "incoming headers.msg" "incoming ascii.msg" \
+    "incoming koi8r.msg" "incoming utf8.msg" "outgoing body.msg" "outgoing attachment.msg"; do
+    translator=${pass% *}
+    f=${pass#* }
     "$build/bench/proc_time" -n "$runs" -b "$(stat -c %s "$data/$f")" -r "$data/$f.out" \
-        "larkspindle incoming $f" "exec '$build/bench/bench_translate' -n 1 '$data/$f' >/dev/null" \
+        "larkspindle $translator $f" \
+        "exec '$build/bench/bench_translate' -t $translator -n 1 '$data/$f' >/dev/null" \
         "cat $f > out" "exec cat '$data/$f' > '$data/$f.out'" | tee -a "$results/process.txt"
 done
 

@@ -3,7 +3,8 @@
 # which plays the mail client, and runs each message of a folder through the plug-in.
 # For every message it prints the header lines as the mail client shows them without the
 # plug-in, then with it, then the subject box, then the first lines of the body without
-# and with it; UTF-8, LF line ends.
+# and with it; for mail being sent, last, what a recipient's mailer (Python's email
+# package) shows of it without and with the plug-in. UTF-8, LF line ends.
 #
 #   bash scripts/demo.sh [--verbose] [DIR]
 #     DIR        a folder of your own messages: *.msg or *.eml files, each the header
@@ -39,6 +40,14 @@ mkdir -p build
 : >"$log"
 quietly "$log" "demo: building Larkspindle.dll and the test host (output in $log)" \
     bash -c "cmake --preset win32 && cmake --build --preset win32 -j$jobs --target demo_host"
+sent=$PWD/build/demo-sent
+rm -rf "$sent"
+mkdir -p "$sent"
 # Through a pipe: Wine then hands the program's bytes on as they are.
-build/win32/wine-run.sh build/win32/bin/demo_host.exe "${args[@]}" | cat
+build/win32/wine-run.sh build/win32/bin/demo_host.exe --sent "Z:${sent//\//\\}" "${args[@]}" | cat
+if [ -n "$(ls -A "$sent")" ]; then
+    echo "What a recipient's mailer shows of the mail sent (Python's email package):"
+    echo
+    python3 tests/host/recipient_view.py "$sent"
+fi
 echo "Your own messages: bash scripts/demo.sh DIR (*.msg or *.eml files); every call: --verbose"

@@ -14,6 +14,8 @@ source scripts/lib.sh
 build=(cmake make g++ python3 git g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest)
 wine=(wine wine32:i386 fonts-wine xvfb xauth)
 native_tests=(libgtest-dev libbenchmark-dev valgrind)
+# A recipient's mail library: the outgoing translator's output is read with GMime's parser.
+recipient=(libgmime-3.0-dev pkg-config)
 analysis=(clang clang-tidy clang-format cppcheck)
 fuzzing=(clang libclang-rt-14-dev llvm-14 gcc-multilib lib32stdc++-12-dev)
 # The dialog's picture (scripts/render-dialog.sh): the screenshot; the fonts it is drawn
@@ -24,7 +26,10 @@ diagram=(graphviz)
 peers=(libgmime-3.0-dev libkf5codecs-dev qtbase5-dev pkg-config)
 # Text the raw-charset detector's letter model is built from, and the held-out text its
 # accuracy is measured on (the native build checks both).
-prose=(fortunes-ru manpages-ru manpages-uk manpages-uk-dev hunspell-uk manpages-de manpages-fr)
+prose=(fortunes-ru manpages-ru manpages-uk manpages-uk-dev hunspell-uk fortunes-bg hunspell-bg
+       hunspell-be manpages-sr manpages-mk manpages-el hunspell-he manpages-de manpages-fr
+       manpages-es manpages-it manpages-pt-br manpages-nl manpages-sv manpages-da manpages-pl
+       manpages-cs manpages-hu manpages-ro)
 
 wanted=()
 for command in "${@:-test}"; do
@@ -32,10 +37,10 @@ for command in "${@:-test}"; do
         demo) groups=(build wine) ;;
         release) groups=(build) ;;
         render) groups=(build wine picture) ;;
-        lint) groups=(build native_tests analysis diagram) ;;
+        lint) groups=(build native_tests recipient analysis diagram) ;;
         fuzz) groups=(build fuzzing) ;;
         bench) groups=(build wine native_tests peers prose) ;;
-        test) groups=(build wine native_tests analysis fuzzing picture diagram prose) ;;
+        test) groups=(build wine native_tests recipient analysis fuzzing picture diagram prose) ;;
         *)
             echo "setup: no command '$command' (test, demo, lint, fuzz, release, render, bench)" >&2
             exit 2

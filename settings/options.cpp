@@ -18,13 +18,13 @@ constexpr Entries kDefaults = {{
     {1, 1, "TranslateHeaders", IDC_TRANSLATE_HEADERS},
     {1, 1, "CopyToSubjectWindow", IDC_COPY_TO_SUBJECT},
     {1, 1, "CopyPlainToSubjectWindow", IDC_COPY_PLAIN_TO_SUBJECT},
-    {1, 0, "AppendPluginVersion", -1},  // edited by hand only
-    {1, 0, "TranslateUtf8", -1},        // edited by hand only; 0 keeps utf-8 words as they are
-    {1, 0, "TranslateRawHeaders", -1},  // edited by hand only; works with TranslateHeaders
-    {1, 0, "RepairCharsetLabels", -1},  // edited by hand only; works with TranslateHeaders
-    {1, 0, "TranslateLatin", -1},       // edited by hand only; works with TranslateHeaders
-    {1, 0, "TranslateBody", -1},        // edited by hand only; works with Active
-    {1, 0, "LabelOutgoingText", -1},    // edited by hand only; works with Active
+    {1, 0, "AppendPluginVersion", -1},                         // edited by hand only
+    {1, 1, "TranslateUtf8", IDC_TRANSLATE_UTF8},               // 0 keeps utf-8 words as they are
+    {1, 1, "TranslateRawHeaders", IDC_TRANSLATE_RAW_HEADERS},  // works with TranslateHeaders
+    {1, 1, "RepairCharsetLabels", IDC_REPAIR_CHARSET_LABELS},  // headers and bodies
+    {1, 1, "TranslateLatin", IDC_TRANSLATE_LATIN},             // headers and bodies
+    {1, 1, "TranslateBody", IDC_TRANSLATE_BODY},               // works with Active
+    {1, 1, "LabelOutgoingText", IDC_LABEL_OUTGOING_TEXT},      // works with Active
 }};
 
 // An entry left out above would be zero: no key to load it by.

@@ -19,10 +19,10 @@ composed text; after a letter with which such a mark makes a letter that Windows
 Hebrew, Chinese and the rest of the world's scripts are not guessed at, and a fit never
 makes a «<» (the header pass escapes only what the decoders make) or a control character.
 
-The Latin charsets are iso-8859-1 (read as windows-1252, as the WHATWG Encoding Standard
-reads it), windows-1252, iso-8859-15, iso-8859-2 and windows-1250: the table gives each
-one's upper half as runs of code points, and the plug-in writes each byte as its
-character's fit. The output depends only on the Python version's Unicode data (the
+The charsets are every single-byte one of the WHATWG Encoding Standard (iso-8859-1 read
+as windows-1252, as it reads it): the table gives each one's upper half as runs of code
+points, and the plug-in writes each byte as its character's fit (the Cyrillic ones: each
+sign Windows-1251 has as that sign, the rest as close as it comes). The output depends only on the Python version's Unicode data (the
 header names it).
 """
 import argparse
@@ -31,12 +31,37 @@ import os
 import sys
 import unicodedata
 
-# The charsets whose charts are written out, in the order of the registry's rows.
+# The charsets whose charts are written out, in the order of the registry's rows: the Latin
+# ones first, then every other single-byte charset of the WHATWG Encoding Standard (its
+# iso-8859-8-i reads as iso-8859-8, its iso-8859-9 as windows-1254 and iso-8859-11 as
+# windows-874), then the Cyrillic ones, whose signs are written best fit too.
 CHARSETS = [
     ("kWindows1252Chart", "cp1252", "windows-1252 (and iso-8859-1)"),
     ("kIso885915Chart", "iso8859_15", "iso-8859-15"),
     ("kIso88592Chart", "iso8859_2", "iso-8859-2"),
     ("kWindows1250Chart", "cp1250", "windows-1250"),
+    ("kIso88593Chart", "iso8859_3", "iso-8859-3"),
+    ("kIso88594Chart", "iso8859_4", "iso-8859-4"),
+    ("kIso885910Chart", "iso8859_10", "iso-8859-10"),
+    ("kIso885913Chart", "iso8859_13", "iso-8859-13"),
+    ("kIso885914Chart", "iso8859_14", "iso-8859-14"),
+    ("kIso885916Chart", "iso8859_16", "iso-8859-16"),
+    ("kWindows1254Chart", "cp1254", "windows-1254 (and iso-8859-9)"),
+    ("kWindows1257Chart", "cp1257", "windows-1257"),
+    ("kWindows1258Chart", "cp1258", "windows-1258"),
+    ("kMacintoshChart", "mac_roman", "macintosh"),
+    ("kIso88596Chart", "iso8859_6", "iso-8859-6"),
+    ("kIso88597Chart", "iso8859_7", "iso-8859-7"),
+    ("kIso88598Chart", "iso8859_8", "iso-8859-8 (and iso-8859-8-i)"),
+    ("kWindows874Chart", "cp874", "windows-874 (and iso-8859-11)"),
+    ("kWindows1253Chart", "cp1253", "windows-1253"),
+    ("kWindows1255Chart", "cp1255", "windows-1255"),
+    ("kWindows1256Chart", "cp1256", "windows-1256"),
+    ("kKoi8rChart", "koi8_r", "koi8-r"),
+    ("kKoi8uChart", "koi8_u", "koi8-u"),
+    ("kCp866Chart", "cp866", "ibm866"),
+    ("kIso88595Chart", "iso8859_5", "iso-8859-5"),
+    ("kMacCyrillicChart", "mac_cyrillic", "x-mac-cyrillic"),
 ]
 
 # Letters NFKD leaves whole, and the fraction slash of «½».
@@ -179,8 +204,8 @@ def render():
         "namespace best_fit {",
         "",
         "// clang-format off",
-        "// The upper half of each Latin charset: bytes first..last hold the code points from",
-        "// codePoint on; a byte left out holds no character.",
+        "// The upper half of each single-byte charset: bytes first..last hold the code points",
+        "// from codePoint on; a byte left out holds no character.",
         "struct ChartRun {",
         "    unsigned char first;",
         "    unsigned char last;",

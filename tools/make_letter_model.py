@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Builds the letter model of the raw-charset detector (decode/raw_charset.cpp) from
-Russian and Ukrainian text in Debian packages, and writes decode/letter_model.h.
+Russian, Ukrainian, Belarusian, Bulgarian, Serbian and Macedonian text in Debian packages,
+and writes decode/letter_model.h.
 
     python3 tools/make_letter_model.py [-o FILE]    # write the model (default: beside this file)
     python3 tools/make_letter_model.py --check FILE # exit 1 unless FILE is what it would write
 
 Text is read as the Windows-1251 reading of a raw header would show it: every character
-becomes one class, a Cyrillic letter of Russian or Ukrainian (case folded, the case kept
+becomes one class, a Cyrillic letter of these languages (case folded, the case kept
 apart), an ASCII space, letter, digit, mark (sentence punctuation), symbol or control
 character, a punctuation mark or space of 0x80 and above (Unicode's P and Z categories:
 dashes, quotes, the ellipsis), or another character of 0x80 and above (other letters,
@@ -15,10 +16,17 @@ after each class, and of each letter's case after the cases of the two character
 it (relative to the likelier case, so that a word in capitals is nearly as plausible as
 one in small letters), counted over
 - Russian prose: fortunes-ru and manpages-ru;
-- Ukrainian prose: manpages-uk and manpages-uk-dev; the Ukrainian words of hunspell-uk.
+- Ukrainian prose: manpages-uk and manpages-uk-dev; the Ukrainian words of hunspell-uk;
+- Bulgarian prose: fortunes-bg; the words of hunspell-bg;
+- Serbian prose: manpages-sr (Cyrillic); Macedonian prose: manpages-mk;
+- Belarusian: the words of hunspell-be, of which every fifth is held out.
 Of prose, only the lines at least half of whose words hold a Cyrillic letter count (no
-character tables, command lines or paragraphs left in English).
-Russian and Ukrainian weigh the same; in Ukrainian the word list weighs a quarter.
+character tables, command lines or paragraphs left in English); of word lists, only the
+words that hold one.
+Russian and Ukrainian weigh the same; in Ukrainian the word list weighs a quarter. The
+other four languages weigh less (GROUP_WEIGHTS): enough for their letters (ў, ђ, ј, ѓ, ќ,
+љ, њ, ћ, џ, ѕ) and their pairs to count as text, not so much that Russian and Ukrainian
+are read less well.
 Every fifth prose file of each package (by path) is held out: the model never reads it,
 so the detector's measurement (tools/make_raw_phrases.py) takes its phrases from there.
 
@@ -34,8 +42,9 @@ import subprocess
 import sys
 import unicodedata
 
-# The letters of the model, small forms, in class order: Russian, then Ukrainian.
-LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяґєії"
+# The letters of the model, small forms, in class order: Russian, Ukrainian, then the
+# letters of Belarusian, Serbian and Macedonian that those lack.
+LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяґєіїўђѓјљњћќџѕ"
 # The classes that are not letters: ASCII's spaces, letters, digits, marks, symbols and
 # controls; punctuation and other characters of 0x80 and above.
 SPACE, LATIN, DIGIT, MARK, SYMBOL, CONTROL, PUNCTUATION, OTHER = range(8)
@@ -55,10 +64,17 @@ SOURCES = [
     ("uk", "manpages-uk", "roff"),
     ("uk", "manpages-uk-dev", "roff"),
     ("uk", "hunspell-uk", "words"),
+    ("bg", "fortunes-bg", "fortune"),
+    ("bg", "hunspell-bg", "words"),
+    ("sr", "manpages-sr", "roff"),
+    ("mk", "manpages-mk", "roff"),
+    ("be", "hunspell-be", "words-held"),
 ]
 HELD_OUT_EVERY = 5
 # Weights of the groups in the mixture.
-GROUP_WEIGHTS = {("ru", "prose"): 1.0, ("uk", "prose"): 0.75, ("uk", "words"): 0.25}
+GROUP_WEIGHTS = {("ru", "prose"): 1.0, ("uk", "prose"): 0.75, ("uk", "words"): 0.25,
+                 ("bg", "prose"): 0.1, ("bg", "words"): 0.05, ("sr", "prose"): 0.15,
+                 ("mk", "prose"): 0.1, ("be", "words"): 0.1}
 
 
 def package_files(package, kind):
@@ -73,7 +89,7 @@ def package_files(package, kind):
             files.append(path)
         elif kind == "roff" and path.startswith("/usr/share/man/") and path.endswith(".gz"):
             files.append(path)
-        elif kind == "words" and path.endswith(".dic"):
+        elif kind.startswith("words") and path.endswith(".dic") and "_Latn" not in path:
             files.append(path)
     if not files:
         sys.exit("%s: no %s files (is the package installed?)" % (package, kind))
@@ -83,7 +99,7 @@ def package_files(package, kind):
 def split_files(package, kind):
     """(files the model reads, files held out for the measurement)."""
     files = package_files(package, kind)
-    if kind == "words":
+    if kind.startswith("words"):
         return files, []
     held = [f for i, f in enumerate(files) if i % HELD_OUT_EVERY == HELD_OUT_EVERY - 1]
     return [f for f in files if f not in held], held
@@ -137,9 +153,11 @@ def fortune_text(source):
 
 
 def words_text(source):
-    """hunspell's .dic: a count, then one word a line with its flags after a slash."""
+    """hunspell's .dic: a count, then one word a line with its flags after a slash; the
+    words that hold a Cyrillic letter."""
     lines = source.split("\n")[1:]
-    return "\n".join(l.split("/", 1)[0] for l in lines)
+    words = (l.split("/", 1)[0].strip() for l in lines)
+    return "\n".join(w for w in words if CYRILLIC.search(w))
 
 
 CYRILLIC = re.compile("[\u0400-\u04ff]")
@@ -160,6 +178,9 @@ def file_text(path, kind):
     source = raw.decode("utf-8")
     if kind == "words":
         return words_text(source)
+    if kind == "words-held":  # a language with no prose: every fifth word held out
+        return "\n".join(w for i, w in enumerate(words_text(source).split("\n"))
+                         if i % HELD_OUT_EVERY != HELD_OUT_EVERY - 1)
     text = fortune_text(source) if kind == "fortune" else roff_text(source)
     return "\n".join(line for line in text.split("\n") if is_prose(line))
 
@@ -248,13 +269,13 @@ def count(texts, class_map):
     return pairs, cases
 
 
-def build(verbose=False):
+def build(verbose=False, others=1.0):
     class_map = ClassMap()
     groups = {}
     for language, package, kind in SOURCES:
         train, _ = split_files(package, kind)
         texts = [file_text(path, kind) for path in train]
-        group = (language, "words" if kind == "words" else "prose")
+        group = (language, "words" if kind.startswith("words") else "prose")
         pairs, cases = count(texts, class_map)
         if group in groups:
             old_pairs, old_cases = groups[group]
@@ -271,7 +292,8 @@ def build(verbose=False):
     cases = [[0.0] * 3 for _ in range(CASE_CONTEXTS)]
     for group in sorted(groups):
         g_pairs, g_cases = groups[group]
-        factor = GROUP_WEIGHTS[group] * unit / sum(map(sum, g_pairs))
+        scale = others if group[0] not in ("ru", "uk") else 1.0
+        factor = scale * GROUP_WEIGHTS[group] * unit / sum(map(sum, g_pairs))
         for a in range(CLASS_COUNT):
             for b in range(CLASS_COUNT):
                 pairs[a][b] += g_pairs[a][b] * factor
@@ -307,9 +329,10 @@ def render(pair_weights, case_weights):
     names = ["space", "latin", "digit", "mark", "symbol", "control", "punctuation",
              "other"] + list(LETTERS)
     out = []
-    out.append("// Generated by tools/make_letter_model.py from the Russian and Ukrainian text")
-    out.append("// of fortunes-ru, manpages-ru, manpages-uk, manpages-uk-dev and hunspell-uk. Do")
-    out.append("// not edit: change the script and run it again (a test checks that they agree).")
+    out.append("// Generated by tools/make_letter_model.py from the Cyrillic text of fortunes-ru,")
+    out.append("// manpages-ru, manpages-uk, manpages-uk-dev, hunspell-uk, fortunes-bg, hunspell-bg,")
+    out.append("// manpages-sr, manpages-mk and hunspell-be. Do not edit: change the script and run")
+    out.append("// it again (a test checks that they agree).")
     out.append("#pragma once")
     out.append("")
     out.append("#include <cstdint>")
@@ -398,8 +421,11 @@ def main():
                         default=os.path.join(here, "..", "decode", "letter_model.h"))
     parser.add_argument("--check", metavar="FILE", help="compare with FILE instead of writing")
     parser.add_argument("-v", "--verbose", action="store_true")
+    parser.add_argument("--others", type=float, default=1.0, metavar="F",
+                        help="scale the weights of the languages besides Russian and Ukrainian "
+                             "by F (to measure them: docs/CHARSET_LABELS.md)")
     args = parser.parse_args()
-    text = render(*build(args.verbose))
+    text = render(*build(args.verbose, args.others))
     if args.check:
         with open(args.check, encoding="utf-8") as f:
             if f.read() != text:

@@ -3,6 +3,9 @@
   OUTDIR/headers.msg  every corpus line as one header line, the empty line, a short body;
   OUTDIR/body.msg     a few header lines with encoded words, the empty line, then
                       BODY_BYTES pseudo-random bytes (deterministic);
+  OUTDIR/attachment.msg  a message as the mail client sends it: Windows-1251 under its
+                      Latin-1 labels, a text part, and an attachment of BODY_BYTES
+                      pseudo-random bytes in base64 under a raw 8-bit name;
   OUTDIR/raw-koi8r.msg and OUTDIR/words-koi8r.msg
                       the corpus lines again, each line's encoded text written raw in
                       KOI8-R in the first, and as KOI8-R encoded words in the second: the
@@ -12,6 +15,7 @@
                       about 70 characters: English in ASCII, Russian in KOI8-R, Russian in
                       UTF-8 with a quoted word and a dash now and then (deterministic).
 Usage: make_messages.py CORPUS OUTDIR BODY_BYTES"""
+import base64
 import email.header
 import os
 import random
@@ -63,6 +67,31 @@ with open(os.path.join(outdir, "body.msg"), "wb") as f:
         f.write(block[:min(left, len(block))])
         left -= len(block)
 
+# The outgoing translator's worst case: every line of a large attachment read for the
+# multipart's delimiter.
+def q_word(text):
+    return "=?iso-8859-1?Q?%s?=" % "".join(
+        chr(b) if chr(b).isalnum() and b < 0x80 else "=%02X" % b for b in text.encode("cp1251"))
+
+
+name = "Отчёт за квартал.bin".encode("cp1251")
+client = ("From: " + q_word("Иван Петров") + " <ivanov@mail.ru>\r\nTo: <petrov@company.ru>\r\n"
+          "Subject: " + q_word("Отчёт за квартал") + "\r\nMIME-Version: 1.0\r\n"
+          "Content-Type: multipart/mixed;\r\n\tboundary=\"=====================_1==_\"\r\n\r\n"
+          "--=====================_1==_\r\n"
+          "Content-Type: text/plain; charset=\"iso-8859-1\"\r\n\r\n").encode("ascii")
+client += "Отчёт во вложении.\r\n".encode("cp1251") + b"\r\n--=====================_1==_\r\n"
+client += (b"Content-Type: application/octet-stream; name=\"" + name + b"\"\r\n"
+           b"Content-Transfer-Encoding: base64\r\n"
+           b"Content-Disposition: attachment; filename=\"" + name + b"\"\r\n\r\n")
+with open(os.path.join(outdir, "attachment.msg"), "wb") as f:
+    f.write(client)
+    encoded = base64.encodebytes(block).replace(b"\n", b"\r\n")
+    left = body_bytes
+    while left > 0:
+        f.write(encoded[:min(left, len(encoded))])
+        left -= len(encoded)
+    f.write(b"\r\n--=====================_1==_--\r\n")
 
 ENGLISH = """the of and to in is for on that with as this by be are from at or your we an
 order invoice meeting update account security report project team delivery please find

@@ -32,6 +32,15 @@ def q_word(text, charset, label=None):
     return "=?%s?Q?%s?=" % (label or charset, data.decode("ascii"))
 
 
+def client_word(text):
+    """A header text as the mail client writes it on a Russian Windows: its Windows-1251
+    bytes in one Q word labelled iso-8859-1, every byte that is no letter or digit
+    quoted."""
+    data = "".join(chr(b) if chr(b).isascii() and chr(b).isalnum() else "=%02X" % b
+                   for b in text.encode("cp1251"))
+    return "=?iso-8859-1?Q?%s?=" % data
+
+
 def folded(name, text, charset):
     """A long header as a standard encoder writes it: encoded words of at most 76
     characters, one per folded line."""
@@ -154,17 +163,7 @@ SAMPLES = {
         "koi8-r",
         "06-plain-koi8r.msg",
     ),
-    "07-outgoing.msg": message(
-        [
-            "From: user@example.ru",
-            "To: friend@example.ru",
-            "Subject: " + b_word("Фотографии с дачи", "windows-1251"),
-            "MIME-Version: 1.0",
-            "Content-Type: text/plain; charset=windows-1251",
-        ],
-        ["Привет! Посылаю фотографии.", "", "До встречи."],
-        "windows-1251",
-    ),
+    "07-outgoing.msg": None,  # written by outgoing_message() below
     "08-utf8.msg": message(
         [
             "From: " + b_word("Алексей Смирнов", "utf-8", "UTF-8") + " <alex@example.ru>",
@@ -265,22 +264,24 @@ SAMPLES = {
         "koi8-r",
         "14-koi8r-letter.msg",
     ),
-    # Outlook Express and others labelled the Windows-1251 text they sent iso-8859-1.
-    "15-cp1251-as-latin1.msg": message(
+    # A correspondent who uses the same mail client on a Russian Windows: it labels every
+    # 8-bit header text, and the body, iso-8859-1, whatever the bytes are.
+    "15-same-client-latin1.msg": message(
         [
-            "From: " + b_word("Ольга Лебедева", "windows-1251") + " <o.lebedeva@example.ru>",
-            "To: a.petrov@example.ru",
-            "Subject: " + q_word("Приглашение на семинар", "windows-1251"),
-            "X-Mailer: Microsoft Outlook Express 6.00.2800.1106",
+            "From: " + client_word("Наталья Смирнова") + " <natalia@example.ru>",
+            "To: olga@example.ru",
+            "Subject: " + client_word("Фотографии с дачи, как договаривались"),
+            "Date: Sat, 21 May 2005 19:40:00 +0400",
+            "X-Mailer: QUALCOMM Windows Eudora Version 7.1.0.9",
             "MIME-Version: 1.0",
-            "Content-Type: text/plain; charset=\"iso-8859-1\"",
+            "Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed",
             "Content-Transfer-Encoding: 8bit",
         ],
-        ["Здравствуйте, Андрей Петрович!", "",
-         "Приглашаем Вас на семинар «Электронный документооборот», который",
-         "состоится 5 марта в 11:00 в конференц-зале.", "", "С уважением,", "Ольга Лебедева"],
-        "windows-1251",
-        "15-cp1251-as-latin1.msg",
+        ["Оля, привет!", "",
+         "Фотографии с дачи во вложении, как договаривались. Яблоки в этом году",
+         "уродились на славу, приезжайте в субботу.", "", "Наташа"],
+        "cp1251",
+        "15-same-client-latin1.msg",
     ),
     "16-multipart-alternative.msg": multipart(
         "16-multipart-alternative.msg",
@@ -304,10 +305,67 @@ SAMPLES = {
 }
 
 
+def client_word(text):
+    """A display name or subject as the mail client writes it on a Russian Windows: its
+    Windows-1251 bytes in a Q word labelled iso-8859-1."""
+    data = text.encode("cp1251")
+    return "=?iso-8859-1?Q?%s?=" % "".join(
+        chr(b) if chr(b).isalnum() and b < 0x80 else "_" if b == 0x20 else "=%02X" % b
+        for b in data)
+
+
+# The message the mail client sends: Latin-1 labels on Windows-1251 text, the attachment's
+# name raw 8-bit.
+OUTGOING = {
+    "from": ("Иван Петров", "user@example.ru"),
+    "to": ("Ольга", "friend@example.ru"),
+    "subject": "Фотографии с дачи",
+    "text": ["Привет! Посылаю фотографии.", "", "До встречи."],
+    "attachment": "Дача.jpg",
+}
+BOUNDARY = b"=====================_20050314==_"
+
+
+def outgoing_message():
+    m = OUTGOING
+    head = ("From: " + client_word(m["from"][0]) + " <" + m["from"][1] + ">\r\n"
+            "To: " + client_word(m["to"][0]) + " <" + m["to"][1] + ">\r\n"
+            "Subject: " + client_word(m["subject"]) + "\r\n"
+            "MIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed;\r\n\tboundary=\"" + BOUNDARY.decode() + "\"\r\n\r\n")
+    name = m["attachment"].encode("cp1251")
+    photo = base64.b64encode(bytes(range(0xFF, 0xD7, -1)) + b"JFIF").decode()
+    return (head.encode("ascii") + b"--" + BOUNDARY + b"\r\n"
+            b"Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed\r\n"
+            b"Content-Transfer-Encoding: 8bit\r\n\r\n" +
+            "\r\n".join(m["text"]).encode("cp1251") + b"\r\n\r\n--" + BOUNDARY + b"\r\n"
+            b"Content-Type: image/jpeg; name=\"" + name + b"\"\r\n"
+            b"Content-Transfer-Encoding: base64\r\n"
+            b"Content-Disposition: attachment; filename=\"" + name + b"\"\r\n\r\n" +
+            photo.encode("ascii") + b"\r\n--" + BOUNDARY + b"--\r\n")
+
+
+SAMPLES["07-outgoing.msg"] = outgoing_message()
+
+
+def recipient_view(latin):
+    """What a recipient's mailer shows of the outgoing message: with the labels the plug-in
+    gives, the sender's text; with the client's own, the bytes read as Latin-1, and the raw
+    8-bit name as the replacement characters Python's email puts in its place."""
+    m = OUTGOING
+    shown = (lambda t: t.encode("cp1251").decode("latin-1")) if latin else (lambda t: t)
+    name = "\ufffd" * 4 + ".jpg" if latin else m["attachment"]
+    return (["From: %s <%s>" % (shown(m["from"][0]), m["from"][1]),
+             "To: %s <%s>" % (shown(m["to"][0]), m["to"][1]),
+             "Subject: " + shown(m["subject"])] +
+            ["Text: " + shown(line) for line in m["text"] if line] + ["Attachment: " + name])
+
+
 # What each message reads as with the plug-in: its header lines (the sender's text, the
 # folded lines of one encoded text joined, the others as they are) and the subject box
 # (the subject taken from the header block: a line end after it becomes a space).
-# The outgoing message is sent as it was, with the stamp line before the empty line.
+# The outgoing message is sent with the labels its text needs and the stamp line before
+# the empty line.
 STAMP = "X-Larkspindle-Plugin-Info: v2.03.00"
 READS = {
     "01-koi8r-base64.msg": (
@@ -340,9 +398,13 @@ READS = {
          "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r"],
         "Привет из Москвы "),
     "07-outgoing.msg": (
-        ["From: user@example.ru", "To: friend@example.ru",
-         "Subject: =?windows-1251?B?1O7y7uPw4PTo6CDxIOTg9+g=?=", "MIME-Version: 1.0",
-         "Content-Type: text/plain; charset=windows-1251", STAMP],
+        ["From: " + client_word(OUTGOING["from"][0]).replace("iso-8859-1", "windows-1251") +
+         " <user@example.ru>",
+         "To: " + client_word(OUTGOING["to"][0]).replace("iso-8859-1", "windows-1251") +
+         " <friend@example.ru>",
+         "Subject: " + client_word(OUTGOING["subject"]).replace("iso-8859-1", "windows-1251"),
+         "MIME-Version: 1.0", "Content-Type: multipart/mixed;",
+         '\tboundary="' + BOUNDARY.decode() + '"', STAMP],
         None),
     "08-utf8.msg": (
         ["From: Алексей Смирнов <alex@example.ru>", "To: Отдел продаж <sales@example.ru>",
@@ -382,12 +444,14 @@ READS = {
          "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r",
          "Content-Transfer-Encoding: 8bit", "User-Agent: Mutt/1.4i"],
         "Re: Отчёт по серверам "),
-    "15-cp1251-as-latin1.msg": (
-        ["From: Ольга Лебедева <o.lebedeva@example.ru>", "To: a.petrov@example.ru",
-         "Subject: Приглашение на семинар", "X-Mailer: Microsoft Outlook Express 6.00.2800.1106",
-         "MIME-Version: 1.0", "Content-Type: text/plain; charset=\"iso-8859-1\"",
+    "15-same-client-latin1.msg": (
+        ["From: Наталья Смирнова <natalia@example.ru>", "To: olga@example.ru",
+         "Subject: Фотографии с дачи, как договаривались",
+         "Date: Sat, 21 May 2005 19:40:00 +0400",
+         "X-Mailer: QUALCOMM Windows Eudora Version 7.1.0.9", "MIME-Version: 1.0",
+         "Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed",
          "Content-Transfer-Encoding: 8bit"],
-        "Приглашение на семинар "),
+        "Фотографии с дачи, как договаривались "),
     "16-multipart-alternative.msg": (
         ["From: Интернет-магазин «Техника» <shop@example.ru>", "To: buyer@example.ru",
          "Subject: Ваш заказ № 1024 отправлен", "MIME-Version: 1.0",
@@ -406,6 +470,9 @@ def main():
         expected[name] = {"header": lines, "subject box": box}
         if name in BODIES:
             expected[name]["body"] = BODIES[name]
+    # For mail being sent, what a recipient's mailer shows of it without and with the plug-in.
+    expected["07-outgoing.msg"]["recipient"] = {"without": recipient_view(True),
+                                                "with": recipient_view(False)}
     with open(os.path.join(HERE, "expected.json"), "w", encoding="utf-8", newline="\n") as f:
         json.dump(expected, f, ensure_ascii=False, indent=1)
         f.write("\n")

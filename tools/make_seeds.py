@@ -91,6 +91,24 @@ MESSAGES = [
     "Subject: " + b_word("koi8-r", "utf-8", RUSSIAN) + " " + q_word("koi8-r*ru", "koi8_r", "ёЁ") +
     "\r\n\r\nbody\r\n",
 ]
+# Mail as the mail client sends it, for the outgoing labels: Windows-1251 under its
+# Latin-1 labels, raw 8-bit names, a multipart body with an attachment.
+CLIENT = [
+    "From: " + q_word("iso-8859-1", "cp1251", "Иван Петров") + " <ivan@example.ru>\r\nSubject: " +
+    q_word("iso-8859-1", "cp1251", RUSSIAN) + "\r\nContent-Type: text/plain; charset=\"iso-8859-1\"\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n\r\n=CF=F0=E8=E2=E5=F2!\r\n",
+    "To: " + "Ольга".encode("cp1251").decode("latin-1") + " <o@x.ru>, \"" +
+    "Петров, Иван".encode("cp1251").decode("latin-1") + "\" <p@x.ru> (c)\r\nSubject: " +
+    RUSSIAN.encode("cp1251").decode("latin-1") + "\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n--=_b\r\n"
+    "Content-Type: text/plain; charset=us-ascii\r\n\r\n" + RUSSIAN.encode("cp1251").decode("latin-1") +
+    "\r\n--=_b\r\nContent-Type: application/msword; name=\"" +
+    "Отчёт.doc".encode("cp1251").decode("latin-1") + "\"\r\nContent-Disposition: attachment;"
+    " filename=\"" + "Отчёт.doc".encode("cp1251").decode("latin-1") + "\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n\r\nz/Do4uXy\r\n--=_b--\r\n",
+    "Subject: Gr\xfc\xdfe aus M\xfcnchen\r\nContent-Type: text/plain\r\n\r\nSch\xf6ne Tage f\xfcr euch\r\n",
+]
+OUTGOING = (0x07, 0x03, 0x05, 0x06)  # stamp_outgoing's options: all, labels off, no stamp, off
 
 
 def write(target, name, data):
@@ -131,6 +149,9 @@ def main():
         messages = [("m%02d" % i, latin(m))]
         for tag, message in messages:
             add_message(tag, message, i >= 11)
+    for i, m in enumerate(CLIENT):
+        for opts in OUTGOING:
+            write("stamp_outgoing", "c%02d-o%02x" % (i, opts), bytes([opts]) + latin(m))
     add_bodies()
     samples = os.path.join(ROOT, "samples")
     for old in glob.glob(os.path.join(HERE, "corpus", "*", "sample-*")):
@@ -178,6 +199,7 @@ def add_message(tag, message, repaired=False):
         for mode in (0, 1, 3, 5, 1 | RAW) + ((1 | RAW | REPAIR, 5 | REPAIR) if repaired else ()):
             write("translate_incoming", "%s-o%02x-m%d" % (tag, opts, mode),
                   bytes([opts, mode, 3, 4, 5]) + content_type + message)
+    for opts in OUTGOING:
         write("stamp_outgoing", "%s-o%02x" % (tag, opts), bytes([opts]) + message)
 
 

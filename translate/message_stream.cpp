@@ -174,6 +174,25 @@ bool ReadOn(MessageInput& in) {
     return Refill(in);
 }
 
+InputView LookAhead(MessageInput& in) {
+    ReleasePiece(in);
+    // Read on only when little is left: each read then brings at least half a block, so
+    // the bytes moved to the front cost little.
+    while (in.end - in.pos < kLookAhead && Refill(in)) {
+    }
+    return {reinterpret_cast<const char*>(in.block + in.pos), in.end - in.pos,
+            in.exhausted || in.error};
+}
+
+void Consume(MessageInput& in, std::size_t count) {
+    in.pos += count;
+}
+
+void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count) {
+    WriteThrough(out, in.block + in.pos, count);
+    in.pos += count;
+}
+
 bool InputDone(MessageInput& in) {
     return in.error || (in.pos == in.end && !Refill(in));
 }

@@ -91,6 +91,21 @@ inline bool CanReadOn(const MessageInput& in) {
     return !in.exhausted && !in.error && (in.pos > 0 || in.end < kStreamBlockSize);
 }
 
+// The unread bytes of the input as they lie in the block, for a pass that reads ahead:
+// at least kLookAhead of them, or all that is left (`toEnd`). Valid until the input is
+// read on; Consume takes bytes of it as read.
+inline constexpr std::size_t kLookAhead = kStreamBlockSize / 2;
+struct InputView {
+    const char* text;
+    std::size_t length;
+    bool toEnd;  // the file holds nothing after it (or a read failed)
+};
+InputView LookAhead(MessageInput& in);
+void Consume(MessageInput& in, std::size_t count);
+// Copies `count` bytes of the view to the output as they are and consumes them: a long
+// run straight from the input block to the file, as CopyRest does (WriteThrough).
+void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count);
+
 // Adds the header lines of a freshly opened input, up to the empty line, to `stats`,
 // ahead of the pass and through the same file: a header block that fits the block
 // (nearly every one) is read from the file once; a longer one is read on to its end,

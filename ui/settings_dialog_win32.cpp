@@ -1,4 +1,4 @@
-// The settings dialog (six check boxes bound to the option table), the About box built
+// The settings dialog (a check box for each option the table gives one), the About box built
 // from the DLL's own version resource, and the help: the WinHelp file when there is one,
 // else the HTML help page in the default browser.
 #include <windows.h>
@@ -154,10 +154,30 @@ int OptionOfControl(int control) {
     return -1;
 }
 
-// Box 107 only means something while box 106 is checked.
-void EnablePlainSubjectBox(HWND dialog, bool enable) {
-    EnableWindow(GetDlgItem(dialog, OptionTable[kCopyPlainToSubjectWindow].control),
-                 enable ? TRUE : FALSE);
+// A box that means something only while one of its masters is on: it is greyed while
+// they are all off, and keeps its value.
+struct Dependency {
+    OptionIndex box;
+    OptionIndex masters[2];  // a second master repeats the first when there is one
+};
+constexpr Dependency kDependencies[] = {
+    {kCopyPlainToSubjectWindow, {kCopyToSubjectWindow, kCopyToSubjectWindow}},
+    {kTranslateRawHeaders, {kTranslateHeaders, kTranslateHeaders}},
+    // These act on the header block and on the body alike.
+    {kTranslateUtf8, {kTranslateHeaders, kTranslateBody}},
+    {kRepairCharsetLabels, {kTranslateHeaders, kTranslateBody}},
+    {kTranslateLatin, {kTranslateHeaders, kTranslateBody}},
+    {kTranslateBody, {kActive, kActive}},
+    {kLabelOutgoingText, {kActive, kActive}},
+};
+
+// Greys or enables every dependent box by the values its masters have now; run when
+// the dialog opens and after each click on a box.
+void EnableDependentBoxes(HWND dialog) {
+    for (const Dependency& d : kDependencies) {
+        const bool enable = OptionOn(d.masters[0]) || OptionOn(d.masters[1]);
+        EnableWindow(GetDlgItem(dialog, OptionTable[d.box].control), enable ? TRUE : FALSE);
+    }
 }
 
 void InitDialog(HWND dialog) {
@@ -174,9 +194,7 @@ void InitDialog(HWND dialog) {
             break;
         }
     }
-    if (!OptionOn(kCopyToSubjectWindow)) {
-        EnablePlainSubjectBox(dialog, false);
-    }
+    EnableDependentBoxes(dialog);
 }
 
 INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -212,9 +230,7 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     const std::int32_t value = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
     OptionTable[option].value = value;
-    if (option == kCopyToSubjectWindow) {
-        EnablePlainSubjectBox(dialog, value == 1);
-    }
+    EnableDependentBoxes(dialog);
     return TRUE;
 }
 

@@ -61,8 +61,10 @@ bool KeepsAscii(const std::string& in, const std::string& out) {
 }
 
 // `out` is `in` with its raw 8-bit text read through `raw`: bytes below 0x80 as they
-// were; through a table, each high byte stays one high byte; best fit, each high byte
-// (a Latin charset's) one to three bytes, or UTF-8 at most two bytes a byte.
+// were; through a table, each high byte stays one high byte, or becomes the ASCII byte the
+// table says where it is a Cyrillic one's best fit while TranslateLatin is on (box drawing
+// "?", KOI8-R's "²" "2"); best fit, each high byte (a Latin charset's) one to three bytes,
+// or UTF-8 at most two bytes a byte.
 bool RawReadingOf(const std::string& in, const std::string& out, const Charset* raw) {
     if (raw == nullptr) {
         return out == in;
@@ -80,7 +82,11 @@ bool RawReadingOf(const std::string& in, const std::string& out, const Charset* 
     }
     for (std::size_t i = 0; i < in.size(); ++i) {
         const bool high = static_cast<unsigned char>(in[i]) >= 0x80;
-        if (high ? static_cast<unsigned char>(out[i]) < 0x80 : out[i] != in[i]) {
+        const bool fits =
+            static_cast<unsigned char>(out[i]) >= 0x80 ||
+            (raw->table != nullptr &&
+             static_cast<unsigned char>(out[i]) == raw->table[static_cast<unsigned char>(in[i])]);
+        if (high ? !fits : out[i] != in[i]) {
             return false;
         }
     }

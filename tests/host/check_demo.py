@@ -14,13 +14,17 @@ with --verbose, and checks the shape of what a reader gets.
   which adds them in front of the same sections;
 - for the samples of the repository, the header lines with the plug-in, the subject box
   and the body's first lines as samples/expected.json says a reader should see them
-  (written from the texts the senders wrote), and every message translated or stamped.
+  (written from the texts the senders wrote), and every message translated or stamped;
+- for the mail being sent (demo_host --sent), what a recipient's mailer shows of it
+  (recipient_view.py) without the plug-in and with it, as expected.json says.
 """
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 JARGON = re.compile(r"ems_|0x[0-9A-Fa-f]{2}|\bslot\b|\btype \d|\bflags\b|\btranslator \d|"
                     r"TranslateNow|NotTranslated|\(Ok\)")
@@ -120,6 +124,28 @@ def check_sections(report, samples, label):
         fail("%s report: not every sample translated or stamped" % label)
 
 
+VIEW = re.compile(r"^== (?P<name>\S+): what a recipient's mailer shows of it\n"
+                  r"  Without Larkspindle:\n(?P<without>(?:    .*\n)+)"
+                  r"  With Larkspindle:\n(?P<with>(?:    .*\n)+)", re.M)
+
+
+def check_recipient_view(view, samples):
+    with open(os.path.join(samples, "expected.json"), encoding="utf-8") as f:
+        expected = json.load(f)
+    wanted = sorted(n for n, e in expected.items() if "recipient" in e)
+    sections = list(VIEW.finditer(view))
+    if [m.group("name") for m in sections] != wanted:
+        fail("the recipient's view has sections %s, wanted %s:\n%s"
+             % ([m.group("name") for m in sections], wanted, view))
+    for m in sections:
+        want = expected[m.group("name")]["recipient"]
+        for key in ("without", "with"):
+            shown = [line[4:] for line in m.group(key).rstrip("\n").split("\n")]
+            if shown != want[key]:
+                fail("%s: a recipient's mailer shows, %s the plug-in,\n%s\nwhere it should show"
+                     "\n%s" % (m.group("name"), key, "\n".join(shown), "\n".join(want[key])))
+
+
 def main(argv):
     if len(argv) != 4:
         fail("usage: check_demo.py WINE_RUN DEMO_HOST SAMPLES_DIR")
@@ -132,6 +158,17 @@ def main(argv):
     if jargon:
         line = plain[plain.rfind("\n", 0, jargon.start()) + 1:plain.find("\n", jargon.end())]
         fail("the plain report speaks of the interface: %r" % line)
+
+    # Mail being sent, as a recipient's mailer shows it.
+    sent = tempfile.mkdtemp(prefix="demo-sent-")
+    try:
+        run(wine_run, demo_host, "--sent", "Z:" + sent.replace("/", "\\"), folder)
+        view = subprocess.run([sys.executable, os.path.join(os.path.dirname(
+            os.path.abspath(__file__)), "recipient_view.py"), sent],
+            stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
+    finally:
+        shutil.rmtree(sent)
+    check_recipient_view(view, samples)
 
     verbose = run(wine_run, demo_host, "--verbose", folder)
     check_sections(verbose, samples, "verbose")

@@ -126,6 +126,7 @@ TEST(CodePaths, SearchesFindWhatAByteAtATimeReadingFinds) {
 TEST(CodePaths, ThisCpuHasTheVectorPaths) {
     // Every 64-bit x86 CPU, which Wine runs on here, has SSE2: the CPUID check must find it.
     EXPECT_GE(cpu_paths::Supported(), cpu_paths::kSse2);
+    EXPECT_EQ(cpu_paths::Supported(), cpu_paths::PathFor(cpu_paths::AskCpu()));
     EXPECT_EQ(cpu_paths::current, cpu_paths::Supported());
 }
 
@@ -181,4 +182,14 @@ TEST(CodePaths, BodyTextTranslatesAsTheScalarCode) {
         }
     }
     cpu_paths::Use(cpu_paths::Supported());
+}
+
+TEST(CodePaths, EachCpuGetsThePathItsFeatureBitsAllow) {
+    // The choice as the 32-bit build makes it: a Pentium 4 or an Athlon 64, which have SSE2
+    // but not SSSE3, must never be handed the SSSE3 Base64 code, nor a system that keeps no
+    // AVX state the AVX2 body code.
+    for (const CpuRow& row : kCpuRows) {
+        SCOPED_TRACE(row.cpu);
+        EXPECT_STREQ(cpu_paths::NameOf(cpu_paths::PathFor(row.bits)), cpu_paths::NameOf(row.path));
+    }
 }

@@ -111,11 +111,14 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     bool verbose = false;
     std::string folder = LSP_SAMPLES_DIR;
+    std::string sent;  // where the mail being sent goes, for a recipient's view
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--verbose") == 0) {
             verbose = true;
+        } else if (std::strcmp(argv[i], "--sent") == 0 && i + 1 < argc) {
+            sent = argv[++i];
         } else if (argv[i][0] == '-') {
-            std::printf("usage: demo_host [--verbose] [FOLDER]\n");
+            std::printf("usage: demo_host [--verbose] [--sent FOLDER] [FOLDER]\n");
             return 2;
         } else {
             folder = argv[i];
@@ -161,7 +164,7 @@ int main(int argc, char** argv) {
             " then the subject box.\n\n");
     }
 
-    ok = RunTranslatorDemo(p, folder, verbose) == 0 && ok;
+    ok = RunTranslatorDemo(p, folder, verbose, sent) == 0 && ok;
 
     if (verbose) {
         std::printf("\n");

@@ -338,23 +338,35 @@ TEST(HelpButton, AMessageBoxWhenNoPageCanBeShown) {
     const HelpFolders folders;
     const std::string end = "\n\nIt comes in the plug-in's package, beside Larkspindle.dll.";
     const std::string start = "The help page was not found. Larkspindle looked for it here:\n\n";
+    std::string upperPlugin = folders.plugin;
+    CharUpperA(upperPlugin.data());
+    const std::string notOpened = "The help page could not be opened:\n" + folders.PluginPage() +
+                                  "\n\nOpen it in a web browser.";
     struct Case {
         const char* why;
-        std::string config;  // the host's configuration folder; empty: none given
-        bool page;           // a page beside the DLL, which the shell fails to open
-        std::string text;
+        std::string config;               // the host's configuration folder; empty: none given
+        bool page;                        // a page beside the DLL, which the shell fails to open
+        std::string text;                 // the box's; empty: the page opened, and no box may come
+        INT_PTR answer = SE_ERR_NOASSOC;  // the shell's answer to opening the page
     } const cases[] = {
         {"neither folder has it", folders.config, false,
          start + folders.ConfigPage() + "\n" + folders.PluginPage() + end},
         {"the host gave no configuration folder", "", false, start + folders.PluginPage() + end},
         {"the configuration folder is the DLL's: one place", folders.plugin, false,
          start + folders.PluginPage() + end},
-        {"a page the shell cannot open", folders.config, true,
-         "The help page could not be opened:\n" + folders.PluginPage() +
-             "\n\nOpen it in a web browser."},
+        // Windows' file names ignore case: the folder is one place however it is written.
+        {"the DLL's folder in capitals: one place", upperPlugin, false,
+         start + upperPlugin + "\\Larkspindle.html" + end},
+        {"a page the shell cannot open", folders.config, true, notOpened},
+        // Every answer of 32 or below is a failure; 32 is the last of them.
+        {"the shell's answer 32, a DLL not found", folders.config, true, notOpened,
+         SE_ERR_DLLNOTFOUND},
+        {"the shell's answer 0, out of memory", folders.config, true, notOpened, 0},
+        {"the shell's answer 33, the first of success: no box", folders.config, true, "", 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        shellAnswer = c.answer;
         DeleteFileA(folders.PluginPage().c_str());
         ASSERT_TRUE(!c.page || Put(folders.PluginPage()));
         Plugin plugin = LoadPlugin(folders.dll.c_str());
@@ -384,15 +396,21 @@ TEST(HelpButton, AMessageBoxWhenNoPageCanBeShown) {
         UnloadPlugin(plugin);
 
         EXPECT_EQ(run.result, Ok);
+        EXPECT_TRUE(helpCalls.empty());
+        EXPECT_EQ(shellCalls.size(), c.page ? 1u : 0u);
+        if (c.text.empty()) {
+            EXPECT_FALSE(boxOpened);
+            EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
+            continue;
+        }
         EXPECT_TRUE(boxOpened) << "the box came while the dialog handled the click";
         ASSERT_EQ(run.boxes.size(), 1u);
         EXPECT_EQ(run.boxes[0].text, c.text);
         EXPECT_EQ(run.boxes[0].owner, dialogSeen);
         EXPECT_EQ(run.boxes[0].icon, LoadIconA(nullptr, IDI_WARNING));
         EXPECT_EQ(run.boxes[0].buttons, std::vector<int>{IDOK});
-        EXPECT_TRUE(helpCalls.empty());
-        EXPECT_EQ(shellCalls.size(), c.page ? 1u : 0u);
     }
+    shellAnswer = SE_ERR_NOASSOC;
 }
 
 }  // namespace

@@ -25,10 +25,20 @@
 
 inline constexpr char kPluginCaption[] = "Larkspindle";
 
-// The six check boxes, in the dialog's order.
-inline constexpr std::array<int, 6> kOptionBoxes = {
-    IDC_ACTIVE,          IDC_COMBINE_MULTI_LINES,   IDC_IGNORE_CHARSET, IDC_TRANSLATE_HEADERS,
-    IDC_COPY_TO_SUBJECT, IDC_COPY_PLAIN_TO_SUBJECT,
+// The check boxes, in the dialog's order: the first six, then the later options' group.
+inline constexpr std::array<int, 12> kOptionBoxes = {
+    IDC_ACTIVE,
+    IDC_COMBINE_MULTI_LINES,
+    IDC_IGNORE_CHARSET,
+    IDC_TRANSLATE_HEADERS,
+    IDC_COPY_TO_SUBJECT,
+    IDC_COPY_PLAIN_TO_SUBJECT,
+    IDC_TRANSLATE_UTF8,
+    IDC_TRANSLATE_RAW_HEADERS,
+    IDC_REPAIR_CHARSET_LABELS,
+    IDC_TRANSLATE_LATIN,
+    IDC_TRANSLATE_BODY,
+    IDC_LABEL_OUTGOING_TEXT,
 };
 using BoxStates = std::array<bool, kOptionBoxes.size()>;
 
@@ -228,7 +238,7 @@ inline DialogRun RunSettingsDialog(const Plugin& plugin, const DialogScript& scr
     return run;
 }
 
-// Opens the dialog, reads the six boxes and cancels: the options as the dialog sees them.
+// Opens the dialog, reads the boxes and cancels: the options as the dialog sees them.
 inline BoxStates OptionsShownByDialog(const Plugin& plugin) {
     BoxStates states{};
     RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {

@@ -36,8 +36,9 @@ std::string Describe(const Label& l) {
 
 // Measures a control's text as a button lays it out: a multi-line check box wraps it at
 // spaces in its client rectangle less the check mark and the gap after it (Windows and
-// Wine leave less than the average character taken here); a push button keeps it on one
-// line inside its edges.
+// Wine leave less than the average character taken here); a group's frame keeps its
+// caption on one line over its top edge, 7 pixels in from either side (as Wine draws it);
+// a push button keeps it on one line inside its edges.
 Label Measure(HWND control) {
     Label label;
     label.id = GetDlgCtrlID(control);
@@ -60,6 +61,9 @@ Label Measure(HWND control) {
     if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
         label.room.left += GetSystemMetrics(SM_CXMENUCHECK) + metrics.tmAveCharWidth;
         flags |= DT_WORDBREAK;
+    } else if ((style & BS_TYPEMASK) == BS_GROUPBOX) {
+        InflateRect(&label.room, -7, 0);
+        flags |= DT_SINGLELINE;
     } else {
         InflateRect(&label.room, -GetSystemMetrics(SM_CXEDGE) - 1,
                     -GetSystemMetrics(SM_CYEDGE) - 1);
@@ -133,7 +137,7 @@ TEST(SettingsDialogLayout, EveryLabelShowsWholeInTheDialogsFont) {
     });
     UnloadPlugin(plugin);
 
-    ASSERT_EQ(labels.size(), 10u) << "six check boxes and four buttons";
+    ASSERT_EQ(labels.size(), 17u) << "twelve check boxes, the group's caption and four buttons";
     for (const Label& l : labels) {
         SCOPED_TRACE(Describe(l));
         EXPECT_EQ(l.face, "MS Sans Serif");
@@ -141,6 +145,58 @@ TEST(SettingsDialogLayout, EveryLabelShowsWholeInTheDialogsFont) {
     }
     EXPECT_FALSE(Fits(former)) << "the measure sees the cut it was written for: "
                                << Describe(former);
+}
+
+// Where each control lies, in the dialog's client pixels.
+struct Placed {
+    int id;
+    RECT rect;
+    bool group;  // the frame of a group
+};
+
+TEST(SettingsDialogLayout, EveryControlLiesInsideTheDialogWithoutOverlapping) {
+    Plugin plugin = LoadPlugin();
+    ASSERT_NE(plugin.dll, nullptr);
+    RECT client{};
+    std::vector<Placed> placed;
+    RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
+        GetClientRect(dialog, &client);
+        for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+            Placed p{GetDlgCtrlID(c), {}, false};
+            GetWindowRect(c, &p.rect);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&p.rect), 2);
+            p.group =
+                (static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE)) & BS_TYPEMASK) == BS_GROUPBOX;
+            placed.push_back(p);
+        }
+        return IDCANCEL;
+    });
+    UnloadPlugin(plugin);
+
+    ASSERT_EQ(placed.size(), 17u);
+    const auto inside = [](const RECT& inner, const RECT& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    const Placed* group = nullptr;
+    for (const Placed& p : placed) {
+        EXPECT_TRUE(inside(p.rect, client)) << p.id << " lies outside the dialog";
+        if (p.group) {
+            group = &p;
+        }
+    }
+    ASSERT_NE(group, nullptr);
+    for (const Placed& a : placed) {
+        const bool later = a.id >= IDC_TRANSLATE_UTF8 && a.id <= IDC_LABEL_OUTGOING_TEXT;
+        EXPECT_EQ(inside(a.rect, group->rect), later || a.group) << a.id << " and the group";
+        for (const Placed& b : placed) {
+            RECT both{};
+            if (&a < &b && !a.group && !b.group) {
+                EXPECT_FALSE(IntersectRect(&both, &a.rect, &b.rect))
+                    << a.id << " overlaps " << b.id;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The settings dialog against the option table and the settings file: the boxes at
-// opening, live clicks, Cancel, OK, a settings file that cannot be written, and a
-// dialog that cannot be built.
+// opening, greyed boxes, live clicks, Cancel, OK, the keyboard's order, a settings file
+// that cannot be written, and a dialog that cannot be built.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -13,16 +14,56 @@
 
 #include "tests/host/dialog_helpers.h"
 #include "tests/host/plugin_fixture.h"
+#include "tests/host/translate_host.h"
 
 namespace {
 
 constexpr const char* kBoxKeys[] = {
     "Active",           "CombineMultiLines",   "IgnoreCharSet",
     "TranslateHeaders", "CopyToSubjectWindow", "CopyPlainToSubjectWindow",
+    "TranslateUtf8",    "TranslateRawHeaders", "RepairCharsetLabels",
+    "TranslateLatin",   "TranslateBody",       "LabelOutgoingText",
 };
 static_assert(std::size(kBoxKeys) == kOptionBoxes.size());
 
-constexpr BoxStates kDefaults = {true, false, true, true, true, true};
+// Positions in kOptionBoxes.
+enum Box : int {
+    kActiveBox = 0,
+    kHeadersBox = 3,
+    kSubjectBox = 4,
+    kPlainSubjectBox = 5,
+    kUtf8Box = 6,
+    kRawBox = 7,
+    kRepairBox = 8,
+    kLatinBox = 9,
+    kBodyBox = 10,
+    kLabelBox = 11,
+};
+
+// Which boxes each box works under, as the user is told: it is greyed while they are
+// all off. The boxes not listed are always enabled.
+struct Greying {
+    Box box;
+    std::vector<Box> masters;
+};
+const Greying kGreying[] = {
+    {kPlainSubjectBox, {kSubjectBox}},
+    {kRawBox, {kHeadersBox}},
+    {kUtf8Box, {kHeadersBox, kBodyBox}},
+    {kRepairBox, {kHeadersBox, kBodyBox}},
+    {kLatinBox, {kHeadersBox, kBodyBox}},
+    {kBodyBox, {kActiveBox}},
+    {kLabelBox, {kActiveBox}},
+};
+
+// Box states written as "1" and "0" in the dialog's order, for tables and messages.
+BoxStates States(const char* bits) {
+    BoxStates states{};
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        states[i] = bits[i] == '1';
+    }
+    return states;
+}
 
 std::string Describe(const BoxStates& boxes) {
     std::string text;
@@ -30,6 +71,30 @@ std::string Describe(const BoxStates& boxes) {
         text += on ? '1' : '0';
     }
     return text;
+}
+
+const BoxStates kDefaults = States("101111111111");
+
+// Which boxes should be enabled while the options are `states`.
+BoxStates ExpectedEnabled(const BoxStates& states) {
+    BoxStates enabled;
+    enabled.fill(true);
+    for (const Greying& g : kGreying) {
+        bool any = false;
+        for (Box master : g.masters) {
+            any = any || states[master];
+        }
+        enabled[g.box] = any;
+    }
+    return enabled;
+}
+
+BoxStates ReadEnabled(HWND dialog) {
+    BoxStates enabled{};
+    for (std::size_t i = 0; i < kOptionBoxes.size(); ++i) {
+        enabled[i] = Enabled(dialog, kOptionBoxes[i]);
+    }
+    return enabled;
 }
 
 // The keys of section "Options" with their texts, as the profile functions read them.
@@ -84,26 +149,23 @@ protected:
     std::string ini;
 };
 
-TEST_F(SettingsDialog, OpensWithTheBoxesOfTheLoadedOptions) {
-    const BoxStates sets[] = {
-        {true, true, true, true, true, true},
-        {false, false, false, false, false, false},
-        {true, false, true, false, true, false},
-        {false, true, false, true, false, true},
-    };
-    for (const BoxStates& set : sets) {
-        SCOPED_TRACE(Describe(set));
-        Start(Lines(set, "5"));  // any nonzero value is on
-        bool enabled107 = false;
+TEST_F(SettingsDialog, OpensWithTheBoxesOfTheLoadedOptionsAndGreysByThem) {
+    // Between them every master both on and off, and TranslateHeaders and TranslateBody
+    // in all four pairings.
+    for (const char* set : {"111111111111", "000000000000", "101010101010", "010101010101"}) {
+        SCOPED_TRACE(set);
+        Start(Lines(States(set), "5"));  // any nonzero value is on
         BoxStates shown{};
+        BoxStates enabled{};
         const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
             shown = ReadBoxes(dialog);
-            enabled107 = Enabled(dialog, IDC_COPY_PLAIN_TO_SUBJECT);
+            enabled = ReadEnabled(dialog);
             return IDCANCEL;
         });
         EXPECT_EQ(run.result, Ok);
-        EXPECT_EQ(Describe(shown), Describe(set));
-        EXPECT_EQ(enabled107, set[4]) << "box 107 is enabled exactly while 106 is checked";
+        EXPECT_EQ(Describe(shown), set);
+        EXPECT_EQ(Describe(enabled), Describe(ExpectedEnabled(States(set))))
+            << "a box is greyed exactly while the options it works under are off";
     }
 }
 
@@ -139,6 +201,43 @@ TEST_F(SettingsDialog, Box106EnablesAndDisablesBox107WithoutChangingIt) {
     }
 }
 
+TEST_F(SettingsDialog, GreyingFollowsEachMasterBothWaysAndKeepsTheValues) {
+    // TranslateHeaders and TranslateBody each enable their boxes from grey and grey them
+    // again, alone and with the other one on; then Active, then box 106.
+    const int clicks[] = {kHeadersBox, kBodyBox,    kHeadersBox, kBodyBox,
+                          kBodyBox,    kHeadersBox, kBodyBox,    kHeadersBox,
+                          kActiveBox,  kActiveBox,  kSubjectBox, kSubjectBox};
+    for (const char* set : {"100001111101", "100000000000"}) {
+        SCOPED_TRACE(std::string("opened with ") + set);
+        Start(Lines(States(set)));
+        std::vector<std::string> seen;
+        std::vector<std::string> expected;
+        const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
+            BoxStates states = States(set);
+            for (int step = 0; step <= static_cast<int>(std::size(clicks)); ++step) {
+                if (step > 0) {
+                    const int box = clicks[step - 1];
+                    ClickButton(dialog, kOptionBoxes[box]);
+                    states[box] = !states[box];
+                }
+                // What each box shows, then whether it is enabled.
+                seen.push_back(Describe(ReadBoxes(dialog)) + " " + Describe(ReadEnabled(dialog)));
+                expected.push_back(Describe(states) + " " + Describe(ExpectedEnabled(states)));
+            }
+            return IDOK;
+        });
+        EXPECT_EQ(run.result, Ok);
+        EXPECT_EQ(seen, expected);
+        // A box kept its value while greyed, and OK writes it as it is.
+        const BoxStates opened = States(set);
+        for (Box box : {kPlainSubjectBox, kUtf8Box, kRawBox, kRepairBox, kLatinBox, kLabelBox}) {
+            EXPECT_EQ(GetPrivateProfileIntA("Options", kBoxKeys[box], -1, ini.c_str()),
+                      opened[box] ? 1 : 0)
+                << kBoxKeys[box];
+        }
+    }
+}
+
 TEST_F(SettingsDialog, EachClickChangesTheOptionAtOnce) {
     Start("Active=1\r\n");
     std::vector<ResultCode> answers;
@@ -153,8 +252,52 @@ TEST_F(SettingsDialog, EachClickChangesTheOptionAtOnce) {
     EXPECT_EQ(AskIncoming(), TranslateNow) << "Cancel puts Active back";
 }
 
+// A header line that each of these boxes changes the translation of.
+struct Effect {
+    Box box;
+    const char* line;  // the header line in, CR LF included
+    const char* on;    // the line out with the option on
+    const char* off;   // and off
+};
+const Effect kEffects[] = {
+    {kUtf8Box, "Subject: =?utf-8?B?0J/RgNC40LLQtdGC?=\r\n",
+     "Subject: \xCF\xF0\xE8\xE2\xE5\xF2\r\n",  // «Привет» in Windows-1251
+     "Subject: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"},  // its UTF-8 bytes
+    {kRawBox, "From: \xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7 <ivan@example.ru>\r\n",  // KOI8-R
+     "From: \xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2 <ivan@example.ru>\r\n",
+     "From: \xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7 <ivan@example.ru>\r\n"},
+    // A name only the repair knows; else an unknown charset, decoded byte for byte.
+    {kRepairBox, "Subject: =?koi8?Q?=F0=D2=C9=D7=C5=D4?=\r\n",
+     "Subject: \xCF\xF0\xE8\xE2\xE5\xF2\r\n", "Subject: \xF0\xD2\xC9\xD7\xC5\xD4\r\n"},
+    {kLatinBox, "Subject: =?iso-8859-1?Q?Andr=E9?=\r\n", "Subject: Andre\r\n",
+     "Subject: Andr\xE9\r\n"},
+};
+
+TEST_F(SettingsDialog, EachClickOnALaterBoxChangesTheTranslationAtOnce) {
+    Start("CopyToSubjectWindow=0\r\n");  // no subject box to look for
+    std::vector<std::string> seen;
+    std::vector<std::string> expected;
+    RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
+        for (const Effect& e : kEffects) {
+            const MessageFile in = WriteMessage("dialog.msg", std::string(e.line) + "\r\nbody");
+            for (int clicks = 0; clicks < 3; ++clicks) {
+                if (clicks > 0) {
+                    ClickButton(dialog, kOptionBoxes[e.box]);
+                }
+                const char* out = clicks == 1 ? e.off : e.on;
+                seen.push_back(std::string(kBoxKeys[e.box]) + ": " +
+                               RunTranslator(plugin, kIncomingTranslator, in).output);
+                expected.push_back(std::string(kBoxKeys[e.box]) + ": " + out + "\r\nbody");
+            }
+            DeleteFileA(in.path.c_str());
+        }
+        return IDCANCEL;
+    });
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(SettingsDialog, CancelRestoresEveryOptionAndWritesNothing) {
-    const BoxStates set = {true, false, true, false, true, true};
+    const BoxStates set = States("100111010110");
     for (bool withFile : {false, true}) {
         SCOPED_TRACE(withFile ? "with a settings file" : "without a settings file");
         if (withFile) {
@@ -166,7 +309,8 @@ TEST_F(SettingsDialog, CancelRestoresEveryOptionAndWritesNothing) {
         const BoxStates opened = withFile ? set : kDefaults;
         BoxStates toggled{};
         const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
-            // 107 first: it is disabled once 106 goes off.
+            // Last box first: each box is clicked before the ones it works under can grey it
+            // (TranslateHeaders, on in both, keeps the UTF-8, repair and Latin boxes enabled).
             for (auto box = kOptionBoxes.rbegin(); box != kOptionBoxes.rend(); ++box) {
                 ClickButton(dialog, *box);
             }
@@ -190,8 +334,8 @@ TEST_F(SettingsDialog, CancelRestoresEveryOptionAndWritesNothing) {
     }
 }
 
-TEST_F(SettingsDialog, OkWritesTheSixKeysAsZeroOrOne) {
-    // Without a settings file: the six keys appear, AppendPluginVersion does not.
+TEST_F(SettingsDialog, OkWritesTheKeyOfEveryBoxAsZeroOrOne) {
+    // Without a settings file: a key for every box appears, AppendPluginVersion does not.
     StartWithoutFile();
     DialogRun run = RunSettingsDialog(plugin, [](HWND, DialogRun&) { return IDOK; });
     EXPECT_EQ(run.result, Ok);
@@ -203,16 +347,25 @@ TEST_F(SettingsDialog, OkWritesTheSixKeysAsZeroOrOne) {
                                          {"TranslateHeaders", "1"},
                                          {"CopyToSubjectWindow", "1"},
                                          {"CopyPlainToSubjectWindow", "1"},
+                                         {"TranslateUtf8", "1"},
+                                         {"TranslateRawHeaders", "1"},
+                                         {"RepairCharsetLabels", "1"},
+                                         {"TranslateLatin", "1"},
+                                         {"TranslateBody", "1"},
+                                         {"LabelOutgoingText", "1"},
                                      }));
 
-    // A hand-edited file: 7 comes back as 1, AppendPluginVersion=0 is left alone, clicks
-    // are written.
+    // A hand-edited file: 7 and 5 come back as 1, AppendPluginVersion=0 is left alone,
+    // clicks are written.
     Start(
         "Active=7\r\nAppendPluginVersion=0\r\nCombineMultiLines=0\r\nIgnoreCharSet=1\r\n"
-        "TranslateHeaders=1\r\nCopyToSubjectWindow=1\r\nCopyPlainToSubjectWindow=1\r\n");
+        "TranslateHeaders=1\r\nCopyToSubjectWindow=1\r\nCopyPlainToSubjectWindow=1\r\n"
+        "TranslateUtf8=0\r\nTranslateLatin=5\r\n");
     run = RunSettingsDialog(plugin, [](HWND dialog, DialogRun&) {
         ClickButton(dialog, IDC_COMBINE_MULTI_LINES);
         ClickButton(dialog, IDC_TRANSLATE_HEADERS);
+        ClickButton(dialog, IDC_TRANSLATE_UTF8);
+        ClickButton(dialog, IDC_LABEL_OUTGOING_TEXT);
         return IDOK;
     });
     EXPECT_EQ(run.result, Ok);
@@ -224,9 +377,65 @@ TEST_F(SettingsDialog, OkWritesTheSixKeysAsZeroOrOne) {
                                          {"TranslateHeaders", "0"},
                                          {"CopyToSubjectWindow", "1"},
                                          {"CopyPlainToSubjectWindow", "1"},
+                                         {"TranslateUtf8", "1"},
+                                         {"TranslateRawHeaders", "1"},
+                                         {"RepairCharsetLabels", "1"},
+                                         {"TranslateLatin", "1"},
+                                         {"TranslateBody", "1"},
+                                         {"LabelOutgoingText", "0"},
                                      }));
-    EXPECT_EQ(Describe(OptionsShownByDialog(plugin)),
-              Describe({true, true, true, false, true, true}));
+    EXPECT_EQ(Describe(OptionsShownByDialog(plugin)), "111011111110");
+}
+
+TEST_F(SettingsDialog, EveryLaterBoxIsWrittenByOkBothWays) {
+    StartWithoutFile();
+    const Box later[] = {kUtf8Box, kRawBox, kRepairBox, kLatinBox, kBodyBox, kLabelBox};
+    // Off from the defaults, then on again: each key follows its own box.
+    for (const char* written : {"0", "1"}) {
+        SCOPED_TRACE(std::string("clicked to ") + written);
+        const DialogRun run = RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
+            for (Box box : later) {
+                ClickButton(dialog, kOptionBoxes[box]);
+            }
+            return IDOK;
+        });
+        EXPECT_EQ(run.result, Ok);
+        const std::map<std::string, std::string> keys = SettingsFileKeys(ini);
+        for (std::size_t i = 0; i < kOptionBoxes.size(); ++i) {
+            const bool clicked = std::find(std::begin(later), std::end(later),
+                                           static_cast<Box>(i)) != std::end(later);
+            const std::string expected = clicked ? written : kDefaults[i] ? "1" : "0";
+            const auto key = keys.find(kBoxKeys[i]);
+            ASSERT_NE(key, keys.end()) << kBoxKeys[i];
+            EXPECT_EQ(key->second, expected) << kBoxKeys[i];
+        }
+        EXPECT_EQ(keys.size(), kOptionBoxes.size()) << "no key without a box";
+    }
+}
+
+TEST_F(SettingsDialog, TheKeyboardRunsThroughEveryControlInTheOrderTheyWereMade) {
+    StartWithoutFile();
+    std::vector<int> made;    // every control but the group's frame, in creation order
+    std::vector<int> tabbed;  // the tab key's round from the first control
+    RunSettingsDialog(plugin, [&](HWND dialog, DialogRun&) {
+        for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+            const auto style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
+            if ((style & BS_TYPEMASK) != BS_GROUPBOX) {
+                made.push_back(GetDlgCtrlID(c));
+            }
+        }
+        HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        HWND c = first;
+        do {
+            tabbed.push_back(GetDlgCtrlID(c));
+            c = GetNextDlgTabItem(dialog, c, FALSE);
+        } while (c != nullptr && c != first && tabbed.size() <= made.size());
+        return IDCANCEL;
+    });
+    std::vector<int> expected(kOptionBoxes.begin(), kOptionBoxes.end());
+    expected.insert(expected.end(), {IDOK, IDCANCEL, IDC_ABOUT, IDC_HELP_BUTTON});
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(tabbed, expected);
 }
 
 TEST_F(SettingsDialog, AnUnwritableSettingsFileShowsOneErrorAndKeepsTheNewValues) {
@@ -249,8 +458,7 @@ TEST_F(SettingsDialog, AnUnwritableSettingsFileShowsOneErrorAndKeepsTheNewValues
     EXPECT_EQ(run.boxes[0].owner, dialogSeen);
 
     EXPECT_EQ(AskIncoming(), NotTranslated) << "Active stays off for this run";
-    EXPECT_EQ(Describe(OptionsShownByDialog(plugin)),
-              Describe({false, true, true, true, true, true}));
+    EXPECT_EQ(Describe(OptionsShownByDialog(plugin)), "011111111111");
     EXPECT_NE(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
@@ -263,7 +471,7 @@ BOOL WINAPI FailBox103(HWND dialog, int control, UINT state) {
 }
 
 TEST_F(SettingsDialog, ABoxThatCannotBeSetEndsTheDialogAtOnce) {
-    Start(Lines({true, true, true, true, true, true}));
+    Start(Lines(States("111111111111")));
     void* check = SystemFunction("user32.dll", "CheckDlgButton");
     realCheckDlgButton = reinterpret_cast<decltype(&CheckDlgButton)>(check);
     ASSERT_TRUE(
@@ -276,7 +484,7 @@ TEST_F(SettingsDialog, ABoxThatCannotBeSetEndsTheDialogAtOnce) {
     EXPECT_FALSE(run.shown);
     EXPECT_EQ(boxesSet, (std::vector<int>{IDC_ACTIVE, IDC_COMBINE_MULTI_LINES, IDC_IGNORE_CHARSET}))
         << "no box is set after the failure";
-    EXPECT_EQ(Describe(OptionsShownByDialog(plugin)), "111111");
+    EXPECT_EQ(Describe(OptionsShownByDialog(plugin)), "111111111111");
 }
 
 TEST(SettingsDialogResource, ADialogThatCannotBeCreatedFails) {

@@ -94,7 +94,7 @@ TEST_F(Resources, SettingsDialogTemplate) {
                                               WS_CAPTION | WS_SYSMENU));
     EXPECT_EQ(frame.dwExtendedStyle, 0u);
     EXPECT_EQ(frame.cx, 180);
-    EXPECT_EQ(frame.cy, 155);
+    EXPECT_EQ(frame.cy, 256);
     at += 18;  // style, extended style, item count, x, y, cx, cy
     EXPECT_EQ(Read<WORD>(at), 0) << "no menu";
     at += 2;
@@ -105,23 +105,35 @@ TEST_F(Resources, SettingsDialogTemplate) {
     at += 2;
     EXPECT_EQ(ReadText(at), "MS Sans Serif");
 
+    // Two-state automatic multi-line check boxes; ordinary push buttons with centred text
+    // (no default button); every control but the group's frame a visible tab stop.
+    constexpr DWORD kBox = WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE;
+    constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER;
     struct Control {
         int id;
         const char* text;
-        bool checkBox;
+        DWORD kind;
         short x, y, cx, cy;
     } const expected[] = {
-        {101, "Active", true, 10, 5, 75, 20},
-        {102, "Combine multi-line headers", true, 10, 29, 75, 20},
-        {103, "Ignore charset", true, 10, 53, 75, 20},
-        {104, "Translate Russian headers to CP1251", true, 10, 77, 75, 20},
-        {106, "Copy subject to subject window", true, 10, 101, 75, 20},
+        {101, "Active", kBox, 10, 5, 75, 20},
+        {102, "Combine multi-line headers", kBox, 10, 29, 75, 20},
+        {103, "Ignore charset", kBox, 10, 53, 75, 20},
+        {104, "Translate Russian headers to CP1251", kBox, 10, 77, 75, 20},
+        {106, "Copy subject to subject window", kBox, 10, 101, 75, 20},
         // Wider than the others so its label shows whole (it reaches under the buttons).
-        {107, "Copy plain-text subject to subject window", true, 20, 125, 100, 20},
-        {1, "OK", false, 115, 10, 50, 15},
-        {2, "Cancel", false, 115, 40, 50, 15},
-        {105, "About", false, 115, 70, 50, 15},
-        {9, "Help", false, 115, 100, 50, 15},
+        {107, "Copy plain-text subject to subject window", kBox, 20, 125, 100, 20},
+        // The later options, in a group below.
+        {114, "Today's mail", BS_GROUPBOX, 5, 150, 170, 100},
+        {108, "Translate UTF-8 mail", kBox, 10, 163, 160, 12},
+        {109, "Translate text written without encoding", kBox, 10, 177, 160, 12},
+        {110, "Repair wrong charset labels", kBox, 10, 191, 160, 12},
+        {111, "Write other alphabets as close as they come", kBox, 10, 205, 160, 12},
+        {112, "Translate message bodies", kBox, 10, 219, 160, 12},
+        {113, "Label sent mail truthfully", kBox, 10, 233, 160, 12},
+        {1, "OK", kButton, 115, 10, 50, 15},
+        {2, "Cancel", kButton, 115, 40, 50, 15},
+        {105, "About", kButton, 115, 70, 50, 15},
+        {9, "Help", kButton, 115, 100, 50, 15},
     };
     ASSERT_EQ(frame.cdit, std::size(expected));
     for (const Control& c : expected) {
@@ -135,10 +147,7 @@ TEST_F(Resources, SettingsDialogTemplate) {
         EXPECT_EQ(item.y, c.y);
         EXPECT_EQ(item.cx, c.cx);
         EXPECT_EQ(item.cy, c.cy);
-        // Two-state automatic multi-line check boxes; ordinary push buttons with centred
-        // text (no default button); every control a visible tab stop.
-        const DWORD kind = c.checkBox ? BS_AUTOCHECKBOX | BS_MULTILINE : BS_PUSHBUTTON | BS_CENTER;
-        EXPECT_EQ(item.style, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind);
+        EXPECT_EQ(item.style, WS_CHILD | WS_VISIBLE | c.kind);
         EXPECT_EQ(item.dwExtendedStyle, 0u);
         // The button class, by its ordinal or by its name.
         if (Read<WORD>(at) == 0xFFFF) {

@@ -110,39 +110,51 @@ TEST_F(Settings, LoadWithoutAPathKeepsTheValues) {
     EXPECT_EQ(CurrentValues(), before);
 }
 
-TEST_F(Settings, StoreWritesSixKeysAsZeroOrOne) {
-    SetValues({7, 0, 1, 0, -1, 1, 0, 1});
+TEST_F(Settings, StoreWritesTheKeyOfEveryBoxAsZeroOrOne) {
+    const Values values = {7, 0, 1, 0, -1, 1, 0, 1, 0, 5, 0, 1, 0};
+    SetValues(values);
     MessageBoxAnswerer answerer("Larkspindle", IDOK);
     EXPECT_EQ(StoreOptions(nullptr), 0);
     EXPECT_TRUE(answerer.Finish().empty()) << "a successful store shows no box";
-    EXPECT_EQ(StoredText(dir, "Active"), "1");
-    EXPECT_EQ(StoredText(dir, "CombineMultiLines"), "0");
-    EXPECT_EQ(StoredText(dir, "IgnoreCharSet"), "1");
-    EXPECT_EQ(StoredText(dir, "TranslateHeaders"), "0");
-    EXPECT_EQ(StoredText(dir, "CopyToSubjectWindow"), "1");
-    EXPECT_EQ(StoredText(dir, "CopyPlainToSubjectWindow"), "1");
-    EXPECT_EQ(StoredText(dir, "AppendPluginVersion"), "<absent>");
-    EXPECT_EQ(StoredText(dir, "TranslateUtf8"), "<absent>");
-    EXPECT_EQ(StoredText(dir, "TranslateRawHeaders"), "<absent>");
-    EXPECT_EQ(StoredText(dir, "RepairCharsetLabels"), "<absent>");
-    EXPECT_EQ(CurrentValues(), (Values{7, 0, 1, 0, -1, 1, 0, 1})) << "storing changes no value";
+    struct Written {
+        const char* key;
+        const char* text;
+    } const written[] = {
+        {"Active", "1"},
+        {"CombineMultiLines", "0"},
+        {"IgnoreCharSet", "1"},
+        {"TranslateHeaders", "0"},
+        {"CopyToSubjectWindow", "1"},
+        {"CopyPlainToSubjectWindow", "1"},
+        {"AppendPluginVersion", "<absent>"},  // no box: never written
+        {"TranslateUtf8", "1"},
+        {"TranslateRawHeaders", "0"},
+        {"RepairCharsetLabels", "1"},
+        {"TranslateLatin", "0"},
+        {"TranslateBody", "1"},
+        {"LabelOutgoingText", "0"},
+    };
+    static_assert(std::size(written) == kOptionCount);
+    for (const Written& w : written) {
+        EXPECT_EQ(StoredText(dir, w.key), w.text) << w.key;
+    }
+    EXPECT_EQ(CurrentValues(), values) << "storing changes no value";
 }
 
-TEST_F(Settings, StoreLeavesTheHandWrittenKeysAlone) {
-    ASSERT_TRUE(WriteSettingsFile(dir, "AppendPluginVersion=1\r\nTranslateUtf8=1\r\nActive=7\r\n"));
+TEST_F(Settings, StoreLeavesTheHandWrittenKeyAlone) {
+    ASSERT_TRUE(WriteSettingsFile(dir, "AppendPluginVersion=1\r\nTranslateUtf8=7\r\nActive=7\r\n"));
     LoadOptions();
     OptionTable[kAppendPluginVersion].value = 0;
-    OptionTable[kTranslateUtf8].value = 0;
     MessageBoxAnswerer answerer("Larkspindle", IDOK);  // a regression fails, not hangs
     EXPECT_EQ(StoreOptions(nullptr), 0);
     EXPECT_TRUE(answerer.Finish().empty());
     EXPECT_EQ(StoredText(dir, "AppendPluginVersion"), "1");
-    EXPECT_EQ(StoredText(dir, "TranslateUtf8"), "1");
+    EXPECT_EQ(StoredText(dir, "TranslateUtf8"), "1") << "TranslateUtf8=7 goes back as 1";
     EXPECT_EQ(StoredText(dir, "Active"), "1") << "Active=7 goes back as 1";
     // Reloading what was stored gives the same switches.
     SetValues({0, 0, 0, 0, 0, 0, 0, 0});
     LoadOptions();
-    EXPECT_EQ(CurrentValues(), (Values{1, 0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(CurrentValues(), (Values{1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(Settings, AFailedStoreShowsOneErrorBoxPerPass) {

@@ -51,3 +51,40 @@ TEST(LatinFiles, ALatin1FromAndAUtf8Subject) {
         UnloadPlugin(p);
     }
 }
+
+TEST(LatinFiles, MailFromTheSameClientLabelsItsWindows1251Latin1) {
+    // What the mail client itself sends on a Russian Windows: «Иван Петров» and «Привет,
+    // как дела?» in Windows-1251 under iso-8859-1, the body declared so too. With the
+    // defaults they read as written; with RepairCharsetLabels off, as the label says.
+    const std::string head =
+        "From: =?iso-8859-1?Q?=C8=E2=E0=ED=20=CF=E5=F2=F0=EE=E2?= <ivan@example.ru>\r\n"
+        "Subject: =?iso-8859-1?Q?=CF=F0=E8=E2=E5=F2,=20=EA=E0=EA=20=E4=E5=EB=E0=3F?=\r\n"
+        "Content-Type: text/plain; charset=\"iso-8859-1\"\r\n";
+    const std::string body = "\r\n\xCF\xF0\xE8\xE2\xE5\xF2!\r\n";
+    const std::string hello = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0?";
+    const struct {
+        const char* ini;
+        std::string from;
+        std::string subject;
+    } cases[] = {
+        {"", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2", hello},
+        {"RepairCharsetLabels=0\r\n", "Eaai Iaodia", "Ideaao, eae aaea?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        Plugin p = StartPlugin("latin-same-client", c.ini);
+        ASSERT_NE(p.dll, nullptr);
+        HostWindows windows = BuildHostWindows(0);
+        std::string raw = head;
+        HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, raw.data()};
+        const MessageFile in = WriteMessage("same-client.msg", head + body);
+        const HostTranslation t = RunTranslator(p, kIncomingTranslator, in, &headers);
+        EXPECT_EQ(t.result, Ok);
+        EXPECT_EQ(t.output, "From: " + c.from + " <ivan@example.ru>\r\nSubject: " + c.subject +
+                                "\r\nContent-Type: text/plain; charset=\"iso-8859-1\"\r\n" + body);
+        EXPECT_EQ(WindowText(windows.edit), c.subject + " ");
+        DeleteFileA(in.path.c_str());
+        DestroyHostWindows(windows);
+        UnloadPlugin(p);
+    }
+}

@@ -125,7 +125,8 @@ struct Tally {
 
 }  // namespace
 
-int RunTranslatorDemo(const Plugin& plugin, const std::string& folder, bool verbose) {
+int RunTranslatorDemo(const Plugin& plugin, const std::string& folder, bool verbose,
+                      const std::string& sent) {
     const std::vector<std::string> names = MessageNames(folder);
     if (names.empty()) {
         std::printf("no messages (*.msg, *.eml) in %s\n", folder.c_str());
@@ -146,6 +147,10 @@ int RunTranslatorDemo(const Plugin& plugin, const std::string& folder, bool verb
         SetWindowTextA(windows.edit, untouched);
         const MessageFile in = WriteMessage(name.c_str(), message);
         const HostTranslation t = RunTranslator(plugin, translator, in, &headers);
+        if (outgoing && !sent.empty() && t.result == Ok) {
+            WriteTextFile(sent + "\\" + name, message);
+            WriteTextFile(sent + "\\" + name + ".sent", t.output);
+        }
         const std::string box = WindowText(windows.edit);
         DestroyHostWindows(windows);
         DeleteFileA(in.path.c_str());

@@ -46,6 +46,12 @@ TEST(TranslateFiles, WithTheDefaultOptions) {
         {"Ctrl-Z and bare line feeds in an incoming body", 1,
          "Subject: =?koi8-r?B?8tXT?=\r\n\r\nx\x1ay\nz\r\n\x1a",
          "Subject: \xD0\xF3\xF1\r\n\r\nx\x1ay\nz\r\n\x1a", Ok},
+        // The empty line's terminator stands on the body's first byte, which must come back.
+        {"bare LF line ends in an outgoing message", 2, "To: a\nSubject: b\n\nBody\n",
+         std::string("To: a\r\nSubject: b\r\n") + kStamp + "\r\nBody\n", Ok},
+        {"bare LF line ends in an incoming message", 1,
+         "From: a\nSubject: =?koi8-r?B?8tXT?=\n\nBody\n",
+         "From: a\r\nSubject: \xD0\xF3\xF1\r\n\r\nBody\n", Ok},
         {"plain headers: an identical output, nothing translated", 1,
          "From: a\r\nSubject: b\r\n\tc\r\n\r\nbody", "From: a\r\nSubject: b\r\n\tc\r\n\r\nbody",
          NotTranslated},

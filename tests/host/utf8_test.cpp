@@ -201,15 +201,16 @@ TEST_F(Utf8SubjectBox, UnknownAndPlainSubjectsInAMessageDeclaringUtf8) {
         std::string unknownLine;  // how the header pass decodes the UNKNOWN word
     } const cases[] = {
         {"plain subject", kOn, "Привет \xD0!", std::string(kPrivet) + " ?!", "\xCF"},
-        {"plain subject, off", kOff, "Привет \xD0!", "Привет \xD0!", "\xEF\x9F"},
+        // Off, UNKNOWN falls back to KOI8-R, as ever, its box drawing (0x9F, 0x80) best
+        // fit while TranslateLatin is on.
+        {"plain subject, off", kOff, "Привет \xD0!", "Привет \xD0!", "\xEF?"},
         // The plain subject follows the declared charset whatever TranslateHeaders says;
         // UNKNOWN words are then decoded untranslated.
         {"plain subject, TranslateHeaders off", "TranslateHeaders=0\r\n", "Привет", kPrivet,
          "\xD0\x9F"},
         {"UNKNOWN subject", kOn, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", kPrivet, "\xCF"},
-        // Off, UNKNOWN falls back to KOI8-R, as ever.
-        {"UNKNOWN subject, off", kOff, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=",
-         "\xEF\x9F\xFF\x80\xEF\xA3\xEF\xB2\xEF\xB5\xFF\x82", "\xEF\x9F"},
+        {"UNKNOWN subject, off", kOff,
+         "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", "\xEF?\xFF?\xEF?\xEF?\xEF?\xFF?", "\xEF?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

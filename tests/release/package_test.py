@@ -34,9 +34,11 @@ PACKAGE_FILES = sorted(
 # The picture scripts/render-dialog.sh draws: the caption's close button from Marlett and
 # the labels in MS Sans Serif, Wine's own fonts (the earlier one, 276 x 258, showed the
 # close button as the letter "r"), the last check box wide enough for its label (the one
-# before, 4299d957..., showed it cut). Redrawing the dialog means recording the new one here.
-PICTURE_SIZE = (276, 277)
-PICTURE_SHA256 = "27cf7b128c62fda46b4291c01ea8b96e5a6e6e62e0667a5fde6e11c87502815b"
+# before, 4299d957..., showed it cut), the later options' group below the first six (the
+# one before, 276 x 277, 27cf7b12..., had the six alone). Redrawing the dialog means
+# recording the new one here.
+PICTURE_SIZE = (276, 441)
+PICTURE_SHA256 = "bbb26c04f4ea3f7a02a482e9b9294e37c119863f3a579616fc818177f84137ec"
 UNDERLINE = re.compile(r"^(=|-)\1*$")
 
 

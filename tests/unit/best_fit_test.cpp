@@ -17,6 +17,7 @@
 #include "tests/fuzz/word_encoders.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
+#include "translate/message_stream.h"
 
 namespace {
 
@@ -123,19 +124,26 @@ TEST(LatinWords, OffOrWithoutTranslationTheWordsAreUnlistedAsBefore) {
     DecoderSwitches untranslated = kLatinOn;
     untranslated.translate = false;
     EXPECT_EQ(ScanText(word, kHeaderLineMode, untranslated).out, "Andr\xE9");
-    // Charsets without a table (Greek, Hebrew, Chinese) are decoded to their bytes as ever,
-    // and so are their words, whatever TranslateLatin says.
-    const std::pair<const char*, const char*> unlisted[] = {
-        {"=?iso-8859-7?Q?=E1=E2?=", "\xE1\xE2"},
-        {"=?windows-1255?Q?=F9=EC?=", "\xF9\xEC"},
-        {"=?gb2312?B?1tDOxA==?=", "\xD6\xD0\xCE\xC4"},
+    // Greek and Hebrew are read by their own tables while TranslateLatin is on: their
+    // letters, which Windows-1251 lacks, become "?" and never Cyrillic ones; off, and for a
+    // charset of more than one byte (Chinese), the words are decoded to their bytes as ever.
+    const struct {
+        const char* word;
+        const char* bytes;
+        const char* on;
+        DecodeResult onResult;
+    } unlisted[] = {
+        {"=?iso-8859-7?Q?=E1=E2?=", "\xE1\xE2", "??", kAllDecoded},
+        {"=?windows-1255?Q?=F9=EC?=", "\xF9\xEC", "??", kAllDecoded},
+        {"=?iso-8859-7?Q?180=B0?=", "180\xB0", "180\xB0", kAllDecoded},  // ° stays
+        {"=?gb2312?B?1tDOxA==?=", "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4", kPartlyDecoded},
     };
-    for (const auto& [word, bytes] : unlisted) {
-        SCOPED_TRACE(word);
-        const Scanned on = ScanText(word, kSubjectMode, kLatinOn);
-        EXPECT_EQ(Hex(on.out), Hex(bytes));
-        EXPECT_EQ(on.result, kPartlyDecoded) << "an unlisted charset's refused translation";
-        EXPECT_EQ(Hex(ScanText(word, kSubjectMode, kLatinOff).out), Hex(bytes));
+    for (const auto& row : unlisted) {
+        SCOPED_TRACE(row.word);
+        const Scanned on = ScanText(row.word, kSubjectMode, kLatinOn);
+        EXPECT_EQ(Hex(on.out), Hex(row.on));
+        EXPECT_EQ(on.result, row.onResult);
+        EXPECT_EQ(Hex(ScanText(row.word, kSubjectMode, kLatinOff).out), Hex(row.bytes));
     }
     // us-ascii keeps its CP866 reading either way.
     ExpectWord("us-ascii", "\x8F\xE0\xA8\xA2\xA5\xE2", "\xCF\xF0\xE8\xE2\xE5\xF2");
@@ -335,6 +343,7 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
         const char* rawHeaders;
         const char* subject;
         std::string box;
+        bool repair = true;  // RepairCharsetLabels
     } rows[] = {
         {"a plain subject in the declared charset", true, false, kDeclaring,
          "Gr\xFC\xDF"
@@ -344,6 +353,32 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
          "Gr\xFC\xDF"
          "e",
          "Grusse"},
+        {"labels taken at their word: raw text in the declared charset", true, true, kDeclaring,
+         "Gr\xFC\xDF"
+         "e",
+         "Grusse", false},
+        {"labels taken at their word: a plain subject in the declared charset", true, false,
+         kDeclaring,
+         "Gr\xFC\xDF"
+         "e",
+         "Grusse", false},
+        {"raw UTF-8 in a message declaring nothing", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\n",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Grusse"},
+        {"raw UTF-8 in a message declaring nothing, labels taken at their word", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\n",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Grusse", false},
+        // Mailers declare ISO-8859-1 for the body and write the headers raw in UTF-8.
+        {"raw UTF-8 in a message declaring iso-8859-1: UTF-8 first", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n",
+         "Gr\xC3\xBC\xC3\x9F\x65", "Grusse"},
+        {"raw UTF-8 in a message declaring iso-8859-1, labels taken at their word", true, true,
+         "From: J\xC3\xBCrgen M\xC3\xBCller\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n",
+         "Gr\xC3\xBC\xC3\x9F\x65", "Grusse", false},
         {"off: as it came", false, true, kDeclaring,
          "Gr\xFC\xDF"
          "e",
@@ -361,6 +396,7 @@ TEST_F(LatinMessages, DeclaredLatinCharsetsReadPlainSubjectsAndRawText) {
         SCOPED_TRACE(row.why);
         SetOption(kTranslateLatin, row.latin ? 1 : 0);
         SetOption(kTranslateRawHeaders, row.raw ? 1 : 0);
+        SetOption(kRepairCharsetLabels, row.repair ? 1 : 0);
         ResetSubjectWindow();
         EXPECT_EQ(Update(row.subject, row.rawHeaders), Ok);
         EXPECT_EQ(SubjectWindow().calls, 1);
@@ -386,6 +422,18 @@ TEST_F(LatinMessages, HeaderLinesOfAFile) {
          "From: Jurgen Muller <jm@example.de>\r\nSubject: Ecole \x97 1/2 price ?\r\n", false},
         {"raw Latin-1 in a message declaring it", declaring,
          "Content-Type: text/plain; charset=iso-8859-1\r\nSubject: 1/2 ete\r\n", true},
+        {"raw UTF-8 in a message declaring windows-1252",
+         "Content-Type: text/plain; charset=windows-1252\r\n"
+         "From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.de>\r\n",
+         "Content-Type: text/plain; charset=windows-1252\r\nFrom: Jurgen Muller "
+         "<jm@example.de>\r\n",
+         true},
+        {"raw UTF-8 in a message declaring nothing, from the file",
+         "From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.de>\r\n",
+         "From: Jurgen Muller <jm@example.de>\r\n", false},
+        {"raw UTF-8 in a message declaring nothing, from the host's block",
+         "From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.de>\r\n",
+         "From: Jurgen Muller <jm@example.de>\r\n", true},
         {"a character cut over a fold", "Subject: =?utf-8?Q?a=C2?=\r\n =?utf-8?Q?=BD?=\r\n",
          "Subject: a1/2\r\n", false},
         {"a letter and its mark over a fold",
@@ -428,4 +476,36 @@ TEST_F(LatinMessages, AUtf8RunFoldedOverManyLinesIsCarriedAPieceAtATime) {
         EXPECT_TRUE(t.output == expected) << "TranslateLatin=" << latin << ": " << t.output.size()
                                           << " bytes, not " << expected.size();
     }
+}
+
+TEST_F(LatinMessages, RawTextWrittenBestFitAtTheOutputBlocksEnd) {
+    // Raw Latin-1 that grows written best fit, a line of a hundred «½» right where the output
+    // block has room for the line as it came but not for its three bytes a byte: the room
+    // reserved is the grown text's, not the raw text's (under ASan a write past the block
+    // is a report of its own).
+    const std::string declaring = "Content-Type: text/plain; charset=iso-8859-1\r\n";
+    const std::string halves = "X-Half: " + std::string(100, '\xBD');
+    std::string fitted = "X-Half: ";
+    for (int i = 0; i < 100; ++i) {
+        fitted += "1/2";
+    }
+    // The line's lead is the line end held from the line before: the padding's output
+    // stands 120 bytes before the block's end when the line's room is asked for.
+    const std::size_t before = kStreamBlockSize - 120 + 2;
+    std::string padding = declaring;
+    while (padding.size() + 200 < before) {
+        padding += "X-Padding: " + std::string(98, 'a') + "\r\n";
+    }
+    padding += "X-Padding: " + std::string(before - padding.size() - 13, 'b') + "\r\n";
+    ASSERT_EQ(padding.size(), before);
+    const std::string head = padding + halves + "\r\n";
+    Input(head + "\r\nbody\r\n");
+    std::string raw = head;
+    HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, raw.data()};
+    const Translation t =
+        Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
+    EXPECT_EQ(t.result, Ok);
+    EXPECT_TRUE(t.output == padding + fitted + "\r\n\r\nbody\r\n")
+        << t.output.size() << " bytes, not " << padding.size() + fitted.size() + 10;
+    ExpectInputUnchanged();
 }

@@ -213,7 +213,7 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         }
     }
     EXPECT_EQ(names.size(), count);
-    EXPECT_EQ(KnownCharsets().size(), 14U);
+    EXPECT_EQ(KnownCharsets().size(), 31U);
 }
 
 TEST(CharsetRegistry, LabelsAreFoundOnlyByTheRepairingLookup) {
@@ -272,7 +272,8 @@ TEST(FindCharsetByLabel, CutsALanguageSuffixFirst) {
         {"ascii", nullptr},  // not a name of the plug-in's
         {"koi8-r ", nullptr},
         {"iso-8859-1*de", &kIso88591},  // a name, found whether labels are repaired or not
-        {"iso-8859-9", nullptr},
+        {"iso-8859-9", &kWindows1254},  // as the WHATWG Encoding Standard reads it
+        {"iso-8859-99", nullptr},
         {"csisolatincyrillicx", nullptr},
     };
     for (const Case& c : cases) {

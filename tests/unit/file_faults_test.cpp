@@ -353,6 +353,9 @@ const FaultRow kFaultRows[] = {
      ReadFails(), Outcome::ReadError},
     {"a read fails in the middle of a translated text", Shape::TextBody, At::Body, ReadFails(),
      Outcome::ReadError},
+    // Both: the read error is the one told.
+    {"a read fails in the header block, then the disk is full", Shape::Small, At::MidHeaders,
+     Fault{0, kAtRow, true, 0, false, false}, Outcome::ReadError},
     // Short reads: fewer bytes than asked, not the end. Nothing is lost.
     {"every read gets one byte: each CR apart from its LF", Shape::Small, At::Start, EveryRead(1),
      Outcome::Same},

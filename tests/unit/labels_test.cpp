@@ -7,6 +7,7 @@
 
 #include "decode/charsets.h"
 #include "decode/message.h"
+#include "tests/fuzz/word_encoders.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 
@@ -130,6 +131,8 @@ TEST(RepairedLabels, TheBytesOverruleALabelThatDoesNotFitThem) {
         {"CP866 labelled koi8-r", Word("koi8-r", kMeetingCp866B64), kMeeting1251},
         {"KOI8-U labelled koi8-r: KOI8-U's table", Word("koi8-r", kZustrichKoiUB64), kZustrich1251},
         {"KOI8-U labelled windows-1251", Word("windows-1251", kZustrichKoiUB64), kZustrich1251},
+        {"KOI8-U labelled UNKNOWN, nothing declared: KOI8-U's table",
+         Word("UNKNOWN", kZustrichKoiUB64), kZustrich1251},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -165,10 +168,11 @@ TEST(RepairedLabels, ALabelThatFitsItsBytesAndTextThatIsNoCyrillicStay) {
 }
 
 TEST(RepairedLabels, TheWordsOfOneLabelAreWeighedTogether) {
-    // «Иван» alone under a wrong label is too short to tell; with the subject of the
-    // same label in the same message it is read as the subject is.
+    // «Иван» alone under a wrong label reads right: its KOI8-R reading «хБЮМ» has a case
+    // no word has. With the subject of the same label in the same message it is read as
+    // the subject is.
     const std::string ivan = Word("koi8-r", "yOLg7Q==");  // «Иван» in Windows-1251
-    EXPECT_NE(SubjectOf(ivan), "Subject: \xC8\xE2\xE0\xED\n");
+    EXPECT_EQ(SubjectOf(ivan), "Subject: \xC8\xE2\xE0\xED\n");
     const std::string from = "From: " + ivan + "\r\n";
     EXPECT_EQ(SubjectOf(Word("koi8-r", kMeeting1251B64), kRepairing, from),
               "Subject: " + kMeeting1251 + "\n");
@@ -271,7 +275,10 @@ TEST(RepairedLabels, WindowsAndMacCyrillicAreToldApartByTheirCapitals) {
     }
     const std::string b64 = "gvHy8OX34CCC++/z8ert6Oru4iDiIJHz4eHu8vM=";
     EXPECT_EQ(SubjectOf(Word("x-mac-cyrillic", b64.c_str())), "Subject: " + meeting + "\n");
-    EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str())), "Subject: " + meeting + "\n");
+    // Under windows-1251 its reading is text (its small letters are Windows-1251's): Mac
+    // Cyrillic overrules only a reading that is no text, so that Serbian «ђ» and «ј»
+    // stay under their right label.
+    EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str())), "Subject: " + mac + "\n");
     EXPECT_EQ(SubjectOf(Word("windows-1251", b64.c_str()), kAsBefore), "Subject: " + mac + "\n");
 }
 
@@ -333,10 +340,13 @@ TEST(HeaderStats, WeighsTheDecodedTextOfEachCyrillicLabelsWords) {
     EXPECT_EQ(stats.raw.highBytes, 0U) << "the raw text is the words' ASCII";
     // A line that does not start with a blank is no fold: the word after it is a text of
     // its own, and a cut character in it breaks the UTF-8.
-    HeaderStats apart = HeaderStatsFor(kRepairing);
-    const std::string lines = "Subject: =?utf-8?B?0J/RgNC=?=\r\nX: =?utf-8?B?uNCy?=\r\n";
-    AddHeaderText(apart, lines.data(), lines.size());
-    EXPECT_FALSE(IsUtf8Text(*EvidenceOf(apart, &kUtf8)));
+    for (const std::string next : {"X: =?utf-8?B?uNCy?=", "=?utf-8?B?uNCy?="}) {
+        SCOPED_TRACE(next);
+        HeaderStats apart = HeaderStatsFor(kRepairing);
+        const std::string lines = "Subject: =?utf-8?B?0J/RgNC=?=\r\n" + next + "\r\n";
+        AddHeaderText(apart, lines.data(), lines.size());
+        EXPECT_FALSE(IsUtf8Text(*EvidenceOf(apart, &kUtf8)));
+    }
 }
 
 TEST(HeaderStats, AUtf8LabelsWordsAreReadInEveryReadingWhenAsked) {
@@ -382,4 +392,109 @@ TEST(HeaderStats, LooksForWordsInTheFirstPartOfTheBlockOnly) {
     HeaderStats off = HeaderStatsFor(kAsBefore);
     AddHeaderText(off, word.data(), word.size());
     EXPECT_EQ(off.labelCount, 0U);
+}
+
+namespace {
+
+// «Встреча выпускников в субботу» in Windows-1251 read as KOI8-R («бЯРПЕВЮ БШОСЯЙМХЙНБ Б
+// ЯСААНРС»; KOI8-U reads it alike): a koi8-r label taken at its word.
+const std::string kMeeting1251AsKoi =
+    "\xE1\xDF\xD0\xCF\xC5\xC2\xDE \xC1\xD8\xCE\xD1\xDF\xC9\xCC\xD5\xC9\xCD\xC1 \xC1 "
+    "\xDF\xD1\xC0\xC0\xCD\xD0\xD1";
+
+// Padding header lines of exactly `length` bytes, CR LF included.
+std::string PaddingLines(std::size_t length) {
+    std::string padding;
+    while (padding.size() + 200 < length) {
+        padding += "Received: from a.example by b.example; " + std::string(59, 'r') + "\r\n";
+    }
+    return padding + "X-Padding: " + std::string(length - padding.size() - 13, 'p') + "\r\n";
+}
+
+}  // namespace
+
+TEST_F(RepairedLabelsTranslation, ThePreReadsLimitsOnEachSideOfTheirEdge) {
+    // Windows-1251 text labelled koi8-r is read as Windows-1251 once its label's words are
+    // weighed, and as KOI8-R when they are not: the words of a line that starts inside the
+    // first kWordEvidenceBytes of the block are weighed, and the words of eight labels (every
+    // label with a Cyrillic reading there is; no ninth can come).
+    const std::string wrong = "Subject: " + Word("koi8-r", kMeeting1251B64) + "\r\n";
+    const std::string others[] = {
+        "X-A: " + Word("windows-1251", kMeeting1251B64) + "\r\n",
+        "X-B: " + Word("utf-8", kMeetingUtf8B64) + "\r\n",
+        "X-C: " + Word("koi8-u", kZustrichKoiUB64) + "\r\n",
+        "X-D: " + Word("cp866", kMeetingCp866B64) + "\r\n",
+        "X-E: " + Word("iso-8859-5", "suHi4NXn0CDS69/j4drd2Nre0iDSIOHj0dHe4uM=") + "\r\n",
+        "X-F: " + Word("UNKNOWN", kMeetingKoiB64) + "\r\n",
+        "X-G: " + Word("x-mac-cyrillic", "gvHy8OX34CDi++/z8ert6Oru4iDiIPHz4eHu8vM=") + "\r\n",
+    };
+    std::string sixBefore;
+    for (std::size_t i = 0; i < 6; ++i) {
+        sixBefore += others[i];
+    }
+    const struct {
+        const char* why;
+        std::string before;  // the header lines before the Subject
+        bool weighed;
+    } rows[] = {
+        {"the line starts a byte before the edge", PaddingLines(kWordEvidenceBytes - 1), true},
+        {"the line starts at the edge", PaddingLines(kWordEvidenceBytes), false},
+        {"the line starts a byte after the edge", PaddingLines(kWordEvidenceBytes + 1), false},
+        {"the seventh label", sixBefore, true},
+        {"the eighth label", sixBefore + others[6], true},
+    };
+    ASSERT_EQ(std::size(others) + 1, kMaxLabels);
+    const std::string contentType = "Content-Type: text/plain; charset=koi8-r\r\n";
+    for (const auto& row : rows) {
+        const std::string head = row.before + wrong + contentType;
+        const std::string subject =
+            "Subject: " + (row.weighed ? kMeeting1251 : kMeeting1251AsKoi) + "\r\n";
+        for (const bool host : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.why << (host ? ", the host's block" : ""));
+            Input(head + "\r\nbody\r\n");
+            std::string raw = head;
+            HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, raw.c_str()};
+            const Translation t = Translate(kIncomingTranslator, kContextIncoming, input_,
+                                            Path("out.msg"), host ? &headers : nullptr);
+            EXPECT_EQ(t.result, Ok);
+            const std::size_t at = t.output.find("\r\nSubject: ") + 2;
+            ASSERT_NE(at, std::string::npos + 2);
+            EXPECT_EQ(Hex(t.output.substr(at, subject.size())), Hex(subject));
+        }
+    }
+}
+
+TEST(HeaderStats, TheKeptRunsOnEachSideOfTheirRoom) {
+    // A utf-8 label's runs are kept, each after its length in two bytes, while they fit
+    // the room; one byte more and its single-byte readings are weighed as the words come.
+    // Either way the whole evidence is that of the words' text. Each line one run of 62
+    // bytes of KOI8-R («Отчёт за квартал и план на год ...»), 128 of them 64 bytes each.
+    const std::string text =
+        "\xEF\xD4\xDE\xA3\xD4 \xDA\xC1 \xCB\xD7\xC1\xD2\xD4\xC1\xCC \xC9 "
+        "\xD0\xCC\xC1\xCE \xCE\xC1 \xC7\xCF\xC4 ";
+    std::string run;
+    while (run.size() < 62) {
+        run += text;
+    }
+    run.resize(62);
+    ASSERT_EQ(kKeptRunBytes % 64, 0U);
+    const std::size_t runs = kKeptRunBytes / 64;
+    for (const std::size_t extra : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << kKeptRunBytes + extra << " bytes of kept runs");
+        HeaderStats stats = HeaderStatsFor(kRepairing);
+        RawTextStats whole{};
+        std::string block;
+        for (std::size_t i = 0; i < runs; ++i) {
+            const std::string bytes = i + 1 < runs ? run : run + std::string(extra, 'x');
+            block += "X-Note: =?utf-8?Q?" + EncodeQ(bytes) + "?=\r\n";
+            AddRawText(whole, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        }
+        AddHeaderText(stats, block.data(), block.size());
+        ASSERT_EQ(stats.labelCount, 1U);
+        EXPECT_EQ(stats.keptFull, extra > 0);
+        if (extra == 0) {
+            EXPECT_EQ(stats.keptLength, kKeptRunBytes) << "the room filled to its last byte";
+        }
+        EXPECT_TRUE(WholeEvidence(stats, 0) == whole);
+    }
 }

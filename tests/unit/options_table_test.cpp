@@ -19,12 +19,13 @@ TEST(OptionTable, HoldsTheOptionsWithTheirDefaults) {
         {"CopyToSubjectWindow", 1, 1, 106},
         {"CopyPlainToSubjectWindow", 1, 1, 107},
         {"AppendPluginVersion", 1, 0, -1},  // no check box, never written
-        {"TranslateUtf8", 1, 0, -1},        // likewise; 0 keeps utf-8 words as they are
-        {"TranslateRawHeaders", 1, 0, -1},  // likewise
-        {"RepairCharsetLabels", 1, 0, -1},  // likewise
-        {"TranslateLatin", 1, 0, -1},       // likewise
-        {"TranslateBody", 1, 0, -1},        // likewise
-        {"LabelOutgoingText", 1, 0, -1},    // likewise
+        // The later options' group, below the first six.
+        {"TranslateUtf8", 1, 1, 108},
+        {"TranslateRawHeaders", 1, 1, 109},
+        {"RepairCharsetLabels", 1, 1, 110},
+        {"TranslateLatin", 1, 1, 111},
+        {"TranslateBody", 1, 1, 112},
+        {"LabelOutgoingText", 1, 1, 113},
     };
     static_assert(std::size(expected) == kOptionCount);
     // Every value away from its default first: the reset must put each one back.

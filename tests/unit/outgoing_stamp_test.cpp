@@ -43,6 +43,10 @@ TEST_F(OutgoingTest, TheStampGoesBeforeTheEmptyLine) {
          full + Xs(1023) + "\r\n" + kStamp + "\r\nbody"},
         {"a header line holding a NUL is copied", std::string("X-Nul: a\0b\r\n\r\nbody", 18),
          std::string("X-Nul: a\0b\r\n", 12) + kStamp + "\r\nbody"},
+        // The empty line's terminator stands on the body's first byte, which must come back.
+        {"bare LF line ends: header lines written with CR LF, the body as it was",
+         "To: a\nSubject: b\n\nBody\nend\n",
+         std::string("To: a\r\nSubject: b\r\n") + kStamp + "\r\nBody\nend\n"},
         {"Ctrl-Z and bare line feeds in the body", "To: a\r\n\r\nx\x1ay\nz\r",
          std::string("To: a\r\n") + kStamp + "\r\nx\x1ay\nz\r"},
     };

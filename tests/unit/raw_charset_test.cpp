@@ -260,9 +260,11 @@ TEST(RawCharsetDetection, ReadsUtf8AsItsCharactersAndCountsWords) {
 TEST(RawCharsetDetection, ReadsALetterOnlyWhereTheCharsetHasOne) {
     // Each reading's tables also map box drawing and control characters onto codes
     // that are letters in Windows-1251 (KOI8-R's 0xA8 onto "і"): a byte counts as a
-    // letter only where iconv reads a Russian or Ukrainian letter from it.
+    // letter only where iconv reads a letter of Russian, Ukrainian, Belarusian, Bulgarian,
+    // Serbian or Macedonian from it.
     const std::u32string letters =
-        U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяґєіїАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯҐЄІЇ";
+        U"абвгдеёжзийклмнопрстуфхцчшщъыьэюяґєіїўђѓјљњћќџѕ"
+        U"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯҐЄІЇЎЂЃЈЉЊЋЌЏЅ";
     const char* charsets[kRawReadingCount] = {"KOI8-R",     "KOI8-U", "CP866",
                                               "ISO-8859-5", "CP1251", "MAC-CYRILLIC"};
     for (int r = 0; r < kRawReadingCount; ++r) {

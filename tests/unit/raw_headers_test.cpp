@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/unit/translate_files.h"
+#include "translate/message_stream.h"
 
 namespace {
 
@@ -170,6 +171,14 @@ TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {
     Row row = off;
     row.why = "TranslateRawHeaders off: the subject box by the declared charset, as before";
     Check(row);
+    // The plain subject still gets the second opinion on the declared charset: Windows-1251
+    // bytes under a koi8-r label read as they are, KOI8-U keeps its Ukrainian letters.
+    Check({"TranslateRawHeaders off: a Windows-1251 subject declared koi8-r",
+           Head(kIvan1251, kMeeting1251, kPlainKoi), Head(kIvan1251, kMeeting1251, kPlainKoi),
+           NotTranslated, kMeeting1251 + " "});
+    Check({"TranslateRawHeaders off: a KOI8-U subject declared koi8-r",
+           Head(kIvanKoi, kKyivKoiU, kPlainKoi), Head(kIvanKoi, kKyivKoiU, kPlainKoi),
+           NotTranslated, kKyiv1251 + " "});
     SetOption(kTranslateRawHeaders, 1);
     SetOption(kTranslateHeaders, 0);
     row.why = "TranslateHeaders off";
@@ -185,4 +194,73 @@ TEST_F(RawHeadersTest, SwitchedOffTheBytesStay) {
     SetOption(kTranslateUtf8, 0);
     Check({"TranslateUtf8 off: raw UTF-8 stays", Head(kIvanUtf8, kMeetingUtf8, kMultipart),
            Head(kIvanUtf8, kMeetingUtf8, kMultipart), NotTranslated, kMeetingUtf8 + " "});
+}
+
+namespace {
+
+// Padding header lines of `length` bytes in all, CR LF included.
+std::string PaddingOf(std::size_t length) {
+    std::string padding;
+    while (padding.size() + 200 < length) {
+        padding += "X-Padding: " + std::string(98, 'a') + "\r\n";
+    }
+    const std::size_t rest = length - padding.size();
+    return padding + "X-Padding: " + std::string(rest - 13, 'b') + "\r\n";
+}
+
+}  // namespace
+
+TEST_F(RawHeadersTest, TheInputBlockEdge) {
+    // The pre-read reads the header block through the pass's 1 MiB input block: a block
+    // that ends before the block's end is read once; a longer one is read on to its end,
+    // raw text past the first MiB counting, and the file read again from its start. Raw
+    // KOI8-R at the end of the block, just before, across and after the edge, the header
+    // block ending at an empty line or at the end of the file.
+    constexpr std::size_t kBlock = kStreamBlockSize;
+    const std::string raw = Head(kIvanKoi, kMeetingKoi, kMultipart);
+    const std::string translated = Head(kIvan1251, kMeeting1251, kMultipart);
+    const std::string body = "\r\nbody \xF0\xD2\xC9\r\n";
+    const struct {
+        const char* why;
+        std::size_t head;  // bytes of the header block, its last line end included
+        bool emptyLine;
+        bool lastLineEnd = true;  // the last header line has its line end
+    } rows[] = {
+        {"the empty line ends the block", kBlock - 2, true},
+        {"the block ends between the empty line's CR and LF", kBlock - 1, true},
+        {"the empty line starts the next block", kBlock, true},
+        {"the empty line well past the edge", kBlock + 100, true},
+        {"no empty line, the file one byte short of a block", kBlock - 1, false},
+        {"no empty line, the file a block long", kBlock, false},
+        {"no empty line, the file a byte past a block", kBlock + 1, false},
+        {"no empty line, the last line without its line end", kBlock + 200, false, false},
+    };
+    for (const auto& row : rows) {
+        const std::string padding = PaddingOf(row.head - raw.size());
+        std::string head = padding + raw;
+        std::string out = padding + translated;
+        ASSERT_EQ(head.size(), row.head);
+        if (!row.lastLineEnd) {
+            head.resize(head.size() - 2);
+            out.resize(out.size() - 2);
+        }
+        for (const bool host : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.why << (host ? ", the host's block" : ""));
+            Input(row.emptyLine ? head + body : head);
+            std::string block = head;
+            HeaderFields headers{28, nullptr, nullptr, nullptr, nullptr, nullptr, block.c_str()};
+            const Translation t = Translate(kIncomingTranslator, kContextIncoming, input_,
+                                            Path("out.msg"), host ? &headers : nullptr);
+            EXPECT_EQ(t.result, Ok);
+            EXPECT_EQ(t.output.size(), out.size() + (row.emptyLine ? body.size() : 0));
+            EXPECT_TRUE(t.output == (row.emptyLine ? out + body : out)) << "the output differs";
+            ExpectInputUnchanged();
+        }
+    }
+    // A header line longer than the block is weighed in pieces the block's size.
+    const std::string longLine = "X-Long: " + std::string(kBlock + kBlock / 2, 'c') + "\r\n";
+    Input(longLine + raw + body);
+    const Translation t = Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"));
+    EXPECT_EQ(t.result, Ok);
+    EXPECT_TRUE(t.output == longLine + translated + body) << "a line longer than the block";
 }

@@ -213,11 +213,61 @@ TEST_F(IncomingTest, TheRestOfALongLineIsNeitherTheEmptyLineNorAContinuation) {
     }
 }
 
+TEST_F(IncomingTest, BothTranslatorsOnEachSideOfThePieceEdges) {
+    // A line is read in pieces of at most 1023 characters: 1022 and a CR LF fill one piece
+    // with its line end, 1023 leave the line feed to a piece of its own, which is neither
+    // the empty line nor the start of a line; so twice over at 2046 and 2047.
+    const std::string subject = std::string("Subject: ") + kRusB64 + "\r\n";
+    const std::string decoded = std::string("Subject: ") + kRus1251 + "\r\n";
+    const std::string stamp = "X-Larkspindle-Plugin-Info: v2.03.00\r\n";
+    for (const std::size_t length : {1022, 1023, 1024, 2045, 2046, 2047}) {
+        const std::string line = "X-Long: " + Xs(length - 8);
+        const struct {
+            const char* why;
+            bool combine;
+            std::string head;      // the header block, without the empty line
+            std::string incoming;  // what the incoming translator makes of it
+        } rows[] = {
+            {"a header line after the long one", false, line + "\r\n" + subject,
+             line + "\r\n" + decoded},
+            {"the long line the last before the empty line", false, subject + line + "\r\n",
+             decoded + line + "\r\n"},
+            {"a continuation after the long line, joined", true,
+             subject + line + "\r\n continued " + kRusB64 + "\r\n",
+             decoded + line + " continued " + kRus1251 + "\r\n"},
+            {"a continuation after the long line, kept", false,
+             subject + line + "\r\n continued\r\n", decoded + line + "\r\n continued\r\n"},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << length << " characters, " << row.why);
+            SetOption(kCombineMultiLines, row.combine ? 1 : 0);
+            const std::string body = "\r\nBody\r\n\r\nmore\r\n";
+            Input(row.head + body);
+            const Translation in =
+                Translate(kIncomingTranslator, kContextIncoming, input_, Path("in.out"));
+            EXPECT_EQ(in.result, Ok);
+            EXPECT_TRUE(in.output == row.incoming + body) << "the incoming translator";
+            const Translation out =
+                Translate(kOutgoingTranslator, kContextOutgoing, input_, Path("out.out"));
+            EXPECT_EQ(out.result, Ok);
+            EXPECT_TRUE(out.output == row.head + stamp + body) << "the outgoing stamp";
+            ExpectInputUnchanged();
+        }
+    }
+}
+
 TEST_F(IncomingTest, EveryByteIsKept) {
     const std::string subject = std::string("Subject: ") + kRusB64 + "\r\n";
     const std::string decoded = std::string("Subject: ") + kRus1251 + "\r\n";
     const std::string nulLine = std::string("X-Nul: a\0", 9) + kRusB64 + "\r\n";
     const Row rows[] = {
+        // The empty line's terminator stands on the body's first byte, which must come back.
+        {"bare LF line ends: header lines written with CR LF, the body as it was", false,
+         "From: a\n" + subject.substr(0, subject.size() - 2) + "\n\nBody\nend\n",
+         "From: a\r\n" + decoded + "\r\nBody\nend\n", Ok},
+        {"bare LF line ends, joining on", true,
+         "Subject: a\n\t" + std::string(kRusB64) + "\n\n\xF2ody",
+         std::string("Subject: a ") + kRus1251 + "\r\n\r\n\xF2ody", Ok},
         {"Ctrl-Z, bare LF and lone CR in the body", false,
          subject + "\r\nbody\x1a more\nend\rx\r\n\x1a",
          decoded + "\r\nbody\x1a more\nend\rx\r\n\x1a", Ok},
@@ -293,8 +343,8 @@ TEST_F(IncomingTest, UnknownWordsUseTheCharsetOfThisMessage) {
     Check({"declared cp866", false, message, std::string("Subject: ") + kRus1251 + "\r\n\r\n", Ok},
           &headers);
     headers.rawHeaders = koi;
-    Check({"declared koi8-r in the next message", false, message, "Subject: \x90\xD6\xC0\r\n\r\n",
-           Ok},  // KOI8-R 90 E3 E1 through the KOI8 table
+    // KOI8-R 90 E3 E1 through the KOI8 table: 90 is box drawing, which Windows-1251 lacks.
+    Check({"declared koi8-r in the next message", false, message, "Subject: ?\xD6\xC0\r\n\r\n", Ok},
           &headers);
 }
 

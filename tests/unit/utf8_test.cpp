@@ -545,8 +545,9 @@ TEST_F(Utf8Subject, FoldedUnknownAndPlainSubjectsReachTheBox) {
         {"a plain subject, off", false, true, "Привет \xD0!", kDeclaring, "Привет \xD0!"},
         {"an UNKNOWN subject declared utf-8", true, true,
          "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", kDeclaring, kPrivet},
-        {"an UNKNOWN subject, off: KOI8-R", false, true, "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=",
-         kDeclaring, "\xEF\x9F\xFF\x80\xEF\xA3\xEF\xB2\xEF\xB5\xFF\x82"},
+        // KOI8-R's box drawing, which Windows-1251 lacks, as "?".
+        {"an UNKNOWN subject, off: KOI8-R", false, true,
+         "=?UNKNOWN?B?0J/RgNC40LLQtdGC?=", kDeclaring, "\xEF?\xFF?\xEF?\xEF?\xEF?\xFF?"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
