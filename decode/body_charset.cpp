@@ -5,6 +5,7 @@
 #include "decode/ascii.h"
 #include "decode/body_text.h"
 #include "decode/byte_runs.h"
+#include "decode/label_reading.h"
 #include "decode/utf8.h"
 
 namespace {
@@ -26,12 +27,13 @@ bool AboveLine(std::int32_t score, std::uint32_t pairs, std::int32_t perPair,
     return score >= static_cast<std::int64_t>(perPair) * pairs + evidence;
 }
 
-// The reading of a single-byte row in the statistics, or -1.
+// The reading of a single-byte row in the statistics (or of its best-fit twin, which
+// ReadingOf gives while TranslateLatin is on), or -1.
 int ReadingIndex(const Charset* row) {
     constexpr const Charset* kRows[kRawReadingCount] = {&kKoi8r,    &kKoi8u,       &kCp866,
                                                         &kIso88595, &kWindows1251, &kMacCyrillic};
     for (int r = 0; r < kRawReadingCount; ++r) {
-        if (kRows[r] == row) {
+        if (kRows[r] == row || (row != nullptr && kRows[r]->bestFitReading == row)) {
             return r;
         }
     }
@@ -42,7 +44,18 @@ int ReadingIndex(const Charset* row) {
 // and clearly ahead of Windows-1251, which the mail client shows anyway (far ahead on
 // one or two words: abbreviations read as other letters in other charsets too). Mac
 // Cyrillic under its own label, whose small letters are Windows-1251's, needs less.
-bool ReadsAsText(const RawTextStats& s, int r, bool twin, const BodyRule& rule) {
+bool ReadsAsText(const RawTextStats& s, int r, bool twin, bool own, const BodyRule& rule) {
+    // Windows-1251 abbreviations in capitals («ООО ФОП», «ДП ЧП») read as small words in
+    // other charsets. On one or two words they stay whatever the label (a body that short
+    // is a signature or a greeting; the mail client shows Windows-1251 anyway); on three,
+    // unless their own label says otherwise or the other reading is far ahead, as the raw
+    // detector keeps them (kRepairedRawRule).
+    if (Abbreviations(s, kReadCp1251, kRepairedRawRule.capsWords, kRepairedRawRule.capsLetters) &&
+        (s.words <= kRepairedRawRule.shortWords ||
+         (!own && static_cast<std::int64_t>(s.score[r]) - s.score[kReadCp1251] <
+                      kRepairedRawRule.capsLead))) {
+        return false;
+    }
     if (s.letterPairs[r] < rule.minLetterPairs ||
         !AboveLine(s.score[r], s.pairs, rule.perPair, rule.evidence)) {
         return false;
@@ -82,19 +95,19 @@ bool Binary(const BodyStats& b) {
     return 64 * static_cast<std::uint64_t>(b.controls) > b.length;
 }
 
-// The reading a Latin label's text gets: while labels are repaired, text that reads as
-// Cyrillic (or as UTF-8) is read so; else the label, while the Latin charsets are known,
-// where the text reads as Latin text (the mail client's own iso-8859-1 sits on
-// correspondents' Windows-1251, which is left as it is).
-const Charset* LatinLabelReading(const Charset* label, const BodyStats& b,
-                                 const DecoderSwitches& on) {
-    if (!RepairsLabels(on)) {
-        return on.latin ? label : nullptr;
+// The label as the message's declared charset is found (DeclaredCharset): utf-8 only
+// while UTF-8 is translated, a Latin charset only while TranslateLatin is on; else the
+// text is as good as unlabelled.
+const Charset* NamedUnder(const BodyLabel& label, const DecoderSwitches& on) {
+    if (label.kind != BodyLabelKind::Known) {
+        return nullptr;
     }
-    if (const Charset* reading = RepairedRawCharset(b.raw, on.utf8)) {
-        return reading;
+    const CharsetKind kind = label.charset->kind;
+    if ((kind == CharsetKind::Utf8 && !on.utf8) ||
+        (kind == CharsetKind::Latin && !WritesBestFit(on))) {
+        return nullptr;
     }
-    return on.latin && ReadsAsLatin(b) ? label : nullptr;
+    return label.charset;
 }
 
 // UTF-8 is the text: valid UTF-8 that counts; under a utf-8 label, broken UTF-8 too when
@@ -125,9 +138,17 @@ BodyLabel BodyLabelOf(const char* name, std::size_t length, bool labels) {
     return {BodyLabelKind::Known, row};
 }
 
-BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
+BodyStats WeighBodyText(const unsigned char* text, std::size_t length, const BodyLabel& label) {
     BodyStats b{};
     AddRawText(b.raw, text, length);
+    // The same text, in one run as above, in the Latin charset a label names: what its
+    // second opinion weighs the Cyrillic readings against.
+    const LatinReading* latin =
+        label.kind == BodyLabelKind::Known ? LatinReadingOf(*label.charset) : nullptr;
+    if (latin != nullptr) {
+        AddLatinText(b.latin, *latin, text, length);
+        b.latinWeighed = true;
+    }
     b.length = static_cast<std::uint32_t>(length);
     // One pass: ASCII a lookup a byte, each 8-bit byte with the sequence it starts.
     bool afterLetter = false;  // the byte before is an ASCII letter
@@ -163,52 +184,46 @@ BodyStats WeighBodyText(const unsigned char* text, std::size_t length) {
 const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
                            const DecoderSwitches& on, const BodyRule& rule) {
     const RawTextStats& s = stats.raw;
+    // Left as they are whatever the label says: a text without 8-bit bytes, one in a
+    // charset the plug-in cannot read (its bytes are the sender's text in it: no reading
+    // of ours is), and binary data, which no reading makes text.
     if (!on.translate || s.highBytes == 0 || label.kind == BodyLabelKind::Unlisted ||
         Binary(stats)) {
         return nullptr;
     }
-    const bool repair = RepairsLabels(on);
-    const Charset* reading = nullptr;
-    bool utf8Label = false;
-    if (label.kind == BodyLabelKind::None) {
-        reading = repair                     ? RepairedRawCharset(s, on.utf8)
-                  : on.utf8 && IsUtf8Text(s) ? &kUtf8
-                                             : CharsetOf(DetectRawCharset(s));
-    } else if (label.charset->kind == CharsetKind::Latin) {
-        reading = LatinLabelReading(label.charset, stats, on);
-    } else if (label.charset->kind == CharsetKind::Utf8) {
-        if (!on.utf8) {
-            return nullptr;  // utf-8 is kept as it is
-        }
-        reading = repair ? SecondOpinion(s, kUtf8, true) : &kUtf8;
-        utf8Label = reading == &kUtf8;
-    } else {
-        const Charset* own = repair ? RepairedOwn(label.charset) : label.charset;
-        reading = !repair                    ? own
-                  : on.utf8 && Utf8Counts(s) ? &kUtf8
-                                             : SecondOpinion(s, *own, on.utf8);
-    }
+    // Which reading the label gets is the label's one decision, as for raw header text
+    // under a declared charset.
+    const Charset* named = NamedUnder(label, on);
+    const LabelText weighed{&s, named != nullptr && stats.latinWeighed ? &stats.latin : nullptr};
+    const Charset* reading = LabelReading(named, LabelUse::RawText, weighed, on);
     if (reading == nullptr) {
         return nullptr;
     }
+    // What is the body's own: a whole letter is translated only where the reading is
+    // clearly its text (the header block translates a few words that the label or the
+    // detector name); else it stays as it came.
     bool text = false;
     switch (reading->kind) {
         case CharsetKind::Utf8:
-            text = Utf8IsText(stats, utf8Label, rule);
+            text = Utf8IsText(stats, named != nullptr && named->kind == CharsetKind::Utf8, rule);
             break;
         case CharsetKind::Latin:
-            text = true;  // the Cyrillic readings were weighed before
+            // A charset of another script has no letter model to weigh it by: its label
+            // holds, and its letters are written as in the header block.
+            text = reading->script != Script::Latin || ReadsAsLatin(stats);
             break;
         case CharsetKind::Table: {
             const int r = ReadingIndex(reading);
-            const bool twin = r == kReadMacCyrillic && label.charset == &kMacCyrillic;
-            text = r >= 0 && ReadsAsText(s, r, twin, rule);
+            const bool twin = r == kReadMacCyrillic && named == &kMacCyrillic;
+            const bool own = named != nullptr && (reading == ReadingOf(named, on) ||
+                                                  reading == ReadingOf(RepairedOwn(named), on));
+            text = r >= 0 && ReadsAsText(s, r, twin, own, rule);
             break;
         }
         default:
             break;  // Windows-1251: as it is
     }
-    return text ? ReadingOf(reading, on) : nullptr;
+    return text ? reading : nullptr;
 }
 
 bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t length) {
@@ -263,7 +278,7 @@ StretchReading ReadBodyStretch(const BodyLabel& label, const unsigned char* text
                                std::size_t length, bool ends, const DecoderSwitches& on,
                                unsigned char* room, const BodyRule& rule) {
     const std::size_t stretch = StretchOf(text, length, ends, kBodyStretch);
-    const Charset* charset = BodyCharset(label, WeighBodyText(text, stretch), on, rule);
+    const Charset* charset = BodyCharset(label, WeighBodyText(text, stretch, label), on, rule);
     if (charset == nullptr || !WouldChange(*charset, text, stretch)) {
         return {nullptr, 0, 0};
     }
@@ -278,7 +293,8 @@ StretchReading ReadBodyStretch(const BodyLabel& label, const unsigned char* text
     }
     const auto rest = static_cast<std::size_t>(room + written - first);
     const Charset* again = BodyCharset(
-        label, WeighBodyText(first, StretchOf(first, rest, ends && read == length, kBodyStretch)),
+        label,
+        WeighBodyText(first, StretchOf(first, rest, ends && read == length, kBodyStretch), label),
         on, rule);
     if (again != nullptr && !(again == charset && charset->kind == CharsetKind::Latin)) {
         return {nullptr, 0, 0};

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/latin_text.h"
 #include "decode/message.h"
 #include "decode/raw_charset.h"
 
@@ -42,11 +43,15 @@ struct BodyStats {
     std::uint32_t length;
     // ASCII control characters but TAB, the line ends and form feed: binary, not text.
     std::uint32_t controls;
+    // The text read in the Latin charset of its label (one of a Latin script), weighed
+    // by the Latin letter model: what a Latin label's second opinion asks.
+    LatinTextStats latin;
+    bool latinWeighed;
 };
 
 // The statistics of `length` bytes of text (a stretch that ends at a line end, or the
-// whole text: a UTF-8 sequence cut at its end counts as broken).
-BodyStats WeighBodyText(const unsigned char* text, std::size_t length);
+// whole text: a UTF-8 sequence cut at its end counts as broken), under `label`.
+BodyStats WeighBodyText(const unsigned char* text, std::size_t length, const BodyLabel& label);
 
 // When a single-byte reading of a body counts as its text (chosen by measurement:
 // docs/MESSAGE_BODIES.md).
@@ -72,12 +77,13 @@ inline constexpr BodyRule kBodyRule = {2, -58, 64, 32, 2, 96, 48, 16};
 // stretch; null: it is left as it is (Windows-1251 already, no text in any reading, a
 // charset the plug-in does not know, or the switches say so). `on.translate` is
 // TranslateBody; `on.utf8`, `on.repairLabels` and `on.latin` mean what they mean for the
-// header block. With labels repaired a Cyrillic label gets the second opinion
-// (SecondOpinion, after valid UTF-8 that counts), a text without a label the raw
-// detector's reading (RepairedRawCharset), and so does a text under a Latin label, which
-// is read in its Latin charset only where it reads as Latin text; labels are taken at
-// their word otherwise. A single-byte reading counts only where it is text and clearly
-// ahead of Windows-1251's, valid UTF-8 only where it counts (Utf8Counts).
+// header block. Which reading the label gets is LabelReading's (decode/label_reading.h),
+// as for raw header text under a declared charset: the label is found as the declared
+// charset is, and an absent or empty one is no label. What is the body's own is whether
+// that reading is the text: a single-byte one only where it is text and clearly ahead of
+// Windows-1251's (`rule`), UTF-8 only where it counts (broken UTF-8 under a utf-8 label
+// when nearly all of it is whole), a Latin charset only over Latin text; binary data, and
+// a charset the plug-in does not know, are left as they are.
 const Charset* BodyCharset(const BodyLabel& label, const BodyStats& stats,
                            const DecoderSwitches& on, const BodyRule& rule = kBodyRule);
 

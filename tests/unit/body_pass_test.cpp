@@ -269,6 +269,37 @@ TEST_F(BodyPassTest, TheOptions) {
     }
 }
 
+// A body's label gets the reading the header block gives it (its second opinion under a
+// Latin label too), and what stays the body's own holds under it.
+TEST_F(BodyPassTest, ALabelReadsAsInTheHeaderBlock) {
+    const std::string koi = In("KOI8-R", kLetter);
+    const std::string letter = Cp1251(kLetter);
+    const std::string caps = Cp1251("ООО ФОП");  // reads «ннн тно» in KOI8-R
+    const std::string latin1 = ContentType("text/plain; charset=iso-8859-1");
+    const struct {
+        const char* why;
+        int repair;
+        std::string type;
+        std::string body;
+        std::string expected;
+    } rows[] = {
+        {"KOI8-R under iso-8859-1: Cyrillic by the second opinion", 1, latin1, koi, letter},
+        {"Windows-1251 under iso-8859-1 (the mail client's own label) stays", 1, latin1, letter,
+         letter},
+        {"abbreviations in Windows-1251 under koi8-r stay", 1,
+         ContentType("text/plain; charset=koi8-r"), caps, caps},
+        {"abbreviations in Windows-1251 under iso-8859-1 stay", 1, latin1, caps, caps},
+        {"labels at their word: Windows-1251 under iso-8859-1 is no Latin text, it stays", 0,
+         latin1, letter, letter},
+    };
+    for (const auto& row : rows) {
+        ResetOptionsToDefaults();
+        SetOption(kRepairCharsetLabels, row.repair);
+        Check(row.why, kHeadPlain + row.type, row.body, row.expected,
+              row.body == row.expected ? NotTranslated : Ok);
+    }
+}
+
 // A multipart/alternative message as mailers send it, and the same inside a
 // multipart/mixed one beside an attachment and a forwarded message.
 TEST_F(BodyPassTest, TheTextPartsOfAMultipartBody) {
