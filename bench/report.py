@@ -137,13 +137,17 @@ if ours and utf8:
     target("  with TranslateUtf8 on (its cost)", "%.0f MB/s, %.2fx" % (utf8, ratio(utf8, ours)),
            "reported", None, "the time with it off x %.2f" % ratio(ours, utf8))
 for pass_, f, limit in (("incoming", "body.msg", 1.3), ("incoming", "headers.msg", 3.0),
-                        ("outgoing", "body.msg", 1.3), ("outgoing", "attachment.msg", 1.3)):
+                        ("incoming", "ascii.msg", 1.05), ("incoming", "koi8r.msg", 1.3),
+                        ("incoming", "utf8.msg", 2.0), ("outgoing", "body.msg", 1.3),
+                        ("outgoing", "attachment.msg", 1.3)):
     a = process.get("larkspindle %s %s" % (pass_, f), {}).get("best")
     b = process.get("cat " + f + " > out", {}).get("best")
     what = pass_ + ", " + {"body.msg": "100 MB body", "headers.msg": "header corpus",
+                           "ascii.msg": "100 MB ASCII text", "koi8r.msg": "100 MB KOI8-R text",
+                           "utf8.msg": "100 MB UTF-8 text",
                            "attachment.msg": "100 MB attachment of a multipart"}[f]
     if a and b:
-        target(what + ": time against cat", "%.2fx" % ratio(a, b), "<= %.1fx" % limit,
+        target(what + ": time against cat", "%.2fx" % ratio(a, b), "<= %gx" % limit,
                ratio(a, b) <= limit, "%.4f s against %.4f s" % (a, b))
 for f in ("body.msg", "headers.msg"):
     a = wine.get("wine " + f, {}).get("best")
@@ -159,8 +163,11 @@ for build, kind, f in mailbox:
                "%s window calls, %s us a translation" % (f.get("window_calls"),
                                                          f.get("window_us")))
     elif kind == "ordinary":
-        target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r, "<= 1.2x",
-               r <= 1.2, "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))
+        # The body pass reads every message's structure: natively 1.3x, the DLL 1.2x.
+        limit = 1.3 if build == "native" else 1.2
+        target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r,
+               "<= %.1fx" % limit, r <= limit,
+               "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))
     else:
         target(what + ("" if build == "native" else ", no subject box"), "%.2fx" % r, "reported",
                None, "%s against %s messages/s" % (f.get("per_s"), f.get("copy_per_s")))

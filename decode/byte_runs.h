@@ -307,6 +307,62 @@ inline const char* FindWordStart(const char* p, const char* end) {
     return FindWordStartInWords(p, end);
 }
 
+// The first line feed in [p, end) that "--" follows within [p, end), or end: where a
+// boundary line of a multipart body may start.
+inline const char* FindDashLineInWords(const char* p, const char* end) {
+    for (; end - p >= 3; ++p) {
+        p = FindByte(p, end - 2, '\n');
+        if (p == end - 2) {
+            return end;
+        }
+        if (p[1] == '-' && p[2] == '-') {
+            return p;
+        }
+    }
+    return end;
+}
+
+#if LSP_X86
+// The bytes of the 16 at p that start "--", as bytes of 0xFF.
+[[gnu::always_inline]] LSP_TARGET("sse2") inline __m128i Dashes(const char* p) {
+    return _mm_and_si128(_mm_cmpeq_epi8(LoadVector(p), _mm_set1_epi8('-')),
+                         _mm_cmpeq_epi8(LoadVector(p + 1), _mm_set1_epi8('-')));
+}
+
+// "--" looked for 64 bytes a step, one test a step (a base64 attachment has none, text
+// seldom), then whether a line feed stands before it; the last bytes by word steps.
+LSP_TARGET("sse2") inline const char* FindDashLineSse2(const char* p, const char* end) {
+    for (const char* q = p + 1; end - q >= kVector + 1;) {
+        if (end - q >= 4 * kVector + 1 &&
+            HighBits(_mm_or_si128(
+                _mm_or_si128(Dashes(q), Dashes(q + kVector)),
+                _mm_or_si128(Dashes(q + 2 * kVector), Dashes(q + 3 * kVector)))) == 0) {
+            q += 4 * kVector;
+            p = q - 1;
+            continue;
+        }
+        for (unsigned bits = HighBits(Dashes(q)); bits != 0; bits &= bits - 1) {
+            const char* const at = q + std::countr_zero(bits);
+            if (at[-1] == '\n') {
+                return at - 1;
+            }
+        }
+        q += kVector;
+        p = q - 1;
+    }
+    return FindDashLineInWords(p, end);
+}
+#endif
+
+inline const char* FindDashLine(const char* p, const char* end) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2)) {
+        return FindDashLineSse2(p, end);
+    }
+#endif
+    return FindDashLineInWords(p, end);
+}
+
 // The first byte of 0x80 or above in [p, end), or end, in word steps.
 inline const char* FindHighByteInWords(const char* p, const char* end) {
     if constexpr (kWordSteps) {
@@ -328,6 +384,30 @@ inline const char* FindHighByte(const char* p, const char* end) {
 #if LSP_X86
     if (cpu_paths::Uses(cpu_paths::kSse2) && end - p >= kVector) {
         return FindHighByteSse2(p, end);
+    }
+#endif
+    return FindHighByteInWords(p, end);
+}
+
+#if LSP_X86
+// FindHighByte for long runs (a body's ASCII text): 64 bytes a step, one test a step.
+LSP_TARGET("sse2") inline const char* FindHighByteInLongSse2(const char* p, const char* end) {
+    for (; end - p >= 4 * kVector; p += 4 * kVector) {
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(LoadVector(p), LoadVector(p + kVector)),
+                         _mm_or_si128(LoadVector(p + 2 * kVector), LoadVector(p + 3 * kVector)));
+        if (HighBits(any) != 0) {
+            break;
+        }
+    }
+    return end - p >= kVector ? FindHighByteSse2(p, end) : FindHighByteInWords(p, end);
+}
+#endif
+
+inline const char* FindHighByteInLong(const char* p, const char* end) {
+#if LSP_X86
+    if (cpu_paths::Uses(cpu_paths::kSse2)) {
+        return FindHighByteInLongSse2(p, end);
     }
 #endif
     return FindHighByteInWords(p, end);

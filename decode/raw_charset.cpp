@@ -85,13 +85,6 @@ static_assert(kAlphabets.of[kCodes.of[0xFF] & kClassBits] == kEastBit &&
               kAlphabets.of[kCodes.of[0x9E] & kClassBits] == kSouthBit &&
               kAlphabets.of[kCodes.of[0xE0] & kClassBits] == 0);
 
-// Abbreviations in reading `r`: at most `words` words, capitals only, at most `letters`
-// letters a word (a word of n letters has n - 1 letters after letters).
-bool Abbreviations(const RawTextStats& stats, int r, std::uint32_t words, std::uint32_t letters) {
-    return stats.words <= words && stats.smallLetters[r] == 0 &&
-           stats.letterPairs[r] + stats.words <= letters * stats.words;
-}
-
 // The weight of `code` after `previous`, whose own previous character had case
 // `beforeCase`.
 constexpr int Weight(unsigned beforeCase, unsigned char previous, unsigned char code) {
@@ -425,6 +418,11 @@ void AddText(RawTextStats& stats, std::uint32_t& highBytes, const unsigned char*
 }
 
 }  // namespace
+
+bool Abbreviations(const RawTextStats& stats, int r, std::uint32_t words, std::uint32_t letters) {
+    return stats.words <= words && stats.smallLetters[r] == 0 &&
+           stats.letterPairs[r] + stats.words <= letters * stats.words;
+}
 
 void AddRawText(RawTextStats& stats, const unsigned char* text, std::size_t length) {
     AddText<Readings::All>(stats, stats.highBytes, text, length);

@@ -184,6 +184,10 @@ struct LabelRule {
 inline constexpr LabelRule kLabelRule = {
     {2, 48, -54, 192}, 96, 0, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 3, 3, 320, 64};
 
+// Abbreviations in reading `r`: at most `words` words, capitals only, at most `letters`
+// letters a word (a word of n letters has n - 1 letters after letters).
+bool Abbreviations(const RawTextStats& stats, int r, std::uint32_t words, std::uint32_t letters);
+
 // Valid UTF-8 that counts as UTF-8 without a label: its decoded text plausible (Cyrillic,
 // or Latin letters Windows-1251 lacks among ASCII ones), or long enough and the only
 // plausible reading. A lone pair of bytes that decodes to nothing plausible («ТЗ» in

@@ -243,6 +243,8 @@ std::size_t MeasurePieces(const unsigned char* in, const unsigned char* end, boo
 
 }  // namespace
 
+const unsigned char (&kUtf8PairBytes)[2][2][64] = kCyrillicPairs.byte;
+
 unsigned char Cp1251ByteOf(std::uint32_t codePoint) {
     return fit_table::OwnByte(EntryOf(codePoint));
 }

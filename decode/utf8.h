@@ -47,6 +47,10 @@ std::size_t Utf8ToCp1251(unsigned char* buffer, std::size_t count, bool bestFit 
 // No character's best fit is longer than this many bytes for each byte of its UTF-8.
 inline constexpr std::size_t kUtf8MostPerByte = 2;
 
+// The Windows-1251 byte of each two-byte sequence D0 80 to D1 BF (U+0400-U+047F), as
+// Utf8ToCp1251 writes it: [best fit][lead & 1][second & 0x3F]. Every one is one byte.
+extern const unsigned char (&kUtf8PairBytes)[2][2][64];
+
 // As Utf8ToCp1251, and the `after` bytes that follow the text are moved to follow the
 // converted text (the room they need comes on top).
 std::size_t Utf8ToCp1251Keeping(unsigned char* buffer, std::size_t count, std::size_t after,

@@ -42,6 +42,7 @@ if [ ! -f "$corpus" ] || [ "$(md5sum <"$corpus" | cut -c1-32)" != $corpus_md5 ];
 fi
 body_bytes=100000000
 if [ "$(stat -c %s "$data/body.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
+    [ "$(stat -c %s "$data/utf8.msg" 2>/dev/null || echo 0)" -lt $body_bytes ] ||
     [ ! -f "$data/attachment.msg" ] ||
     [ "$data/headers.msg" -ot "$corpus" ] || [ "$data/headers.msg" -ot tools/make_messages.py ]; then
     echo "== writing the message files"
@@ -89,10 +90,11 @@ echo "== raw charset detector: the detection table (100,000 random inputs of eac
 
 echo "== whole process: the translators against cat, in turns"
 : >"$results/process.txt"
-# The outgoing translator on the body message and on a message as the mail client sends
-# it, whose 100 MB attachment is read for its multipart's delimiter.
-for pass in "incoming body.msg" "incoming headers.msg" "outgoing body.msg" \
-    "outgoing attachment.msg"; do
+# A random body (left as it is), the header corpus, and 100 MB bodies of ASCII, KOI8-R and
+# UTF-8 text (translated); the outgoing translator on the body message and on a message as
+# the mail client sends it, whose 100 MB attachment is read for its multipart's delimiter.
+for pass in "incoming body.msg" "incoming headers.msg" "incoming ascii.msg" \
+    "incoming koi8r.msg" "incoming utf8.msg" "outgoing body.msg" "outgoing attachment.msg"; do
     translator=${pass% *}
     f=${pass#* }
     "$build/bench/proc_time" -n "$runs" -b "$(stat -c %s "$data/$f")" -r "$data/$f.out" \

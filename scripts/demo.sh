@@ -2,9 +2,9 @@
 # Shows what Larkspindle does to Russian mail: builds Larkspindle.dll and the test host,
 # which plays the mail client, and runs each message of a folder through the plug-in.
 # For every message it prints the header lines as the mail client shows them without the
-# plug-in, then with it, then the subject box; for mail being sent, last, what a
-# recipient's mailer (Python's email package) shows of it without and with the plug-in.
-# UTF-8, LF line ends.
+# plug-in, then with it, then the subject box, then the first lines of the body without
+# and with it; for mail being sent, last, what a recipient's mailer (Python's email
+# package) shows of it without and with the plug-in. UTF-8, LF line ends.
 #
 #   bash scripts/demo.sh [--verbose] [DIR]
 #     DIR        a folder of your own messages: *.msg or *.eml files, each the header

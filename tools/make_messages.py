@@ -9,7 +9,11 @@
   OUTDIR/raw-koi8r.msg and OUTDIR/words-koi8r.msg
                       the corpus lines again, each line's encoded text written raw in
                       KOI8-R in the first, and as KOI8-R encoded words in the second: the
-                      same text, either way, for the cost of raw text against words.
+                      same text, either way, for the cost of raw text against words;
+  OUTDIR/ascii.msg, OUTDIR/koi8r.msg and OUTDIR/utf8.msg
+                      the header lines of body.msg before BODY_BYTES of prose in lines of
+                      about 70 characters: English in ASCII, Russian in KOI8-R, Russian in
+                      UTF-8 with a quoted word and a dash now and then (deterministic).
 Usage: make_messages.py CORPUS OUTDIR BODY_BYTES"""
 import base64
 import email.header
@@ -88,3 +92,46 @@ with open(os.path.join(outdir, "attachment.msg"), "wb") as f:
         f.write(encoded[:min(left, len(encoded))])
         left -= len(encoded)
     f.write(b"\r\n--=====================_1==_--\r\n")
+
+ENGLISH = """the of and to in is for on that with as this by be are from at or your we an
+order invoice meeting update account security report project team delivery please find
+attached below regards thanks next week monday friday budget review""".split()
+RUSSIAN = """привет отчёт счёт договор оплата заказ доставка встреча совещание проект срочно
+важно вопрос ответ письмо документы файл презентация бюджет квартал месяц неделя новый
+список сотрудников отдел бухгалтерия директор клиент поставщик цена скидка и в на с по
+не что как это для мы вы они уважаемые коллеги напоминаем просим подтвердить получение
+направляем вам приглашение конференция Москва Иван Петров Мария""".split()
+
+
+def prose(words, size, typographic):
+    """About `size` bytes of lines of random words; with `typographic`, one word in a
+    hundred in quotes and one a dash."""
+    out, n = [], 0
+    while n < size:
+        line = []
+        while sum(len(w) + 1 for w in line) < 70:
+            word = rng.choice(words)
+            if typographic and rng.random() < 0.01:
+                word = "«" + word + "»"
+            elif typographic and rng.random() < 0.01:
+                word = "—"
+            line.append(word)
+        text = (" ".join(line) + (". " if rng.random() < 0.3 else "") + "\r\n").encode(
+            "utf-8" if typographic or words is ENGLISH else "koi8_r")
+        out.append(text)
+        n += len(text)
+    return b"".join(out)
+
+
+for name, words, typographic, label in (("ascii.msg", ENGLISH, False, "us-ascii"),
+                                        ("koi8r.msg", RUSSIAN, False, "koi8-r"),
+                                        ("utf8.msg", RUSSIAN, True, "utf-8")):
+    block = prose(words, 1 << 20, typographic)
+    block = block[:block.rindex(b"\r\n", 0, 1 << 20) + 2]  # whole lines, repeated
+    with open(os.path.join(outdir, name), "wb") as f:
+        f.write(b"\r\n".join(head[:-1]) + b"\r\nContent-Type: text/plain; charset=" +
+                label.encode() + b"\r\n\r\n")
+        left = body_bytes
+        while left > 0:
+            f.write(block[:min(left, len(block))])
+            left -= len(block)

@@ -5,8 +5,10 @@ As mailers do, a space between two encoded words is encoded inside the first: th
 blanks between adjacent encoded words are dropped when they are decoded (RFC 2047).
 
 Beside them it writes expected.json: for each sample, written out by hand from the texts
-its sender wrote, the header lines a reader should see once the plug-in has run and what
-the subject box should show (the demo's check compares the demo's report with them).
+its sender wrote, the header lines a reader should see once the plug-in has run, what
+the subject box should show, and the first lines of the body (up to twelve that hold
+something) as the reader should see them (the demo's check compares the demo's report
+with them).
 
 Run from anywhere: python3 tools/make_samples.py. The .msg files and expected.json are
 committed; this script is how they were made, so their bytes can be reviewed and remade.
@@ -46,14 +48,38 @@ def folded(name, text, charset):
     return name + ": " + value
 
 
-def message(headers, body, body_charset):
-    """Header lines (str, or bytes for 8-bit ones), an empty line, the body."""
+# The first lines of each incoming sample's body, as its reader should see them.
+BODY_LINES = 12
+BODIES = {}
+
+
+def message(headers, body, body_charset, name=None):
+    """Header lines (str, or bytes for 8-bit ones), an empty line, the body (its lines
+    read as the sender wrote them, kept in BODIES when the sample has a `name`)."""
     out = b""
     for h in headers:
         out += (h if isinstance(h, bytes) else h.encode("ascii")) + b"\r\n"
     out += b"\r\n"
     out += "\r\n".join(body).encode(body_charset) + b"\r\n"
+    if name is not None:
+        BODIES[name] = [line for line in body if line][:BODY_LINES]
     return out
+
+
+def multipart(name, headers, boundary, preamble, parts):
+    """A multipart message: header lines, the preamble, and parts of (header lines, body
+    lines, charset); the reader sees the boundaries and part headers as they are and each
+    text as its sender wrote it."""
+    lines = [preamble]
+    raw = b"\r\n".join(h.encode("ascii") for h in headers) + b"\r\n\r\n" + preamble.encode() + b"\r\n"
+    for part_headers, body, charset in parts:
+        lines += ["--" + boundary] + part_headers + body
+        raw += ("--" + boundary + "\r\n" + "\r\n".join(part_headers) + "\r\n\r\n").encode("ascii")
+        raw += "\r\n".join(body).encode(charset) + b"\r\n"
+    lines.append("--" + boundary + "--")
+    raw += ("--" + boundary + "--\r\n").encode("ascii")
+    BODIES[name] = [line for line in lines if line][:BODY_LINES]
+    return raw
 
 
 SAMPLES = {
@@ -69,6 +95,7 @@ SAMPLES = {
         ],
         ["Ольга, добрый день!", "", "Встречаемся в пятницу в 15:00.", "Иван"],
         "koi8-r",
+        "01-koi8r-base64.msg",
     ),
     "02-koi8r-quoted.msg": message(
         [
@@ -81,6 +108,7 @@ SAMPLES = {
         ],
         ["Отчёт за март во вложении.", "Цены <без НДС>."],
         "koi8-r",
+        "02-koi8r-quoted.msg",
     ),
     "03-cp866-iso8859-5.msg": message(
         [
@@ -94,6 +122,7 @@ SAMPLES = {
         ],
         ["Прошу предоставить отпуск с 1 июня."],
         "iso-8859-5",
+        "03-cp866-iso8859-5.msg",
     ),
     "04-unknown-declared.msg": message(
         [
@@ -105,6 +134,7 @@ SAMPLES = {
         ],
         ["Собрание переносится на среду."],
         "cp866",
+        "04-unknown-declared.msg",
     ),
     "05-folded.msg": message(
         [
@@ -119,6 +149,7 @@ SAMPLES = {
         ],
         ["Коллеги, спасибо всем!"],
         "koi8-r",
+        "05-folded.msg",
     ),
     "06-plain-koi8r.msg": message(
         [
@@ -130,6 +161,7 @@ SAMPLES = {
         ],
         ["Анна, привет!"],
         "koi8-r",
+        "06-plain-koi8r.msg",
     ),
     "07-outgoing.msg": None,  # written by outgoing_message() below
     "08-utf8.msg": message(
@@ -144,6 +176,7 @@ SAMPLES = {
         ],
         ["Добрый день! Счёт во вложении."],
         "utf-8",
+        "08-utf8.msg",
     ),
     "09-long-subject.msg": message(
         [
@@ -156,6 +189,7 @@ SAMPLES = {
         ],
         ["Программа конференции во вложении."],
         "utf-8",
+        "09-long-subject.msg",
     ),
     "10-koi8u.msg": message(
         [
@@ -167,6 +201,7 @@ SAMPLES = {
         ],
         ["Звіт у додатку."],
         "koi8-u",
+        "10-koi8u.msg",
     ),
     "11-raw-koi8r.msg": message(
         [
@@ -179,6 +214,7 @@ SAMPLES = {
         ],
         ["Анна, счёт во вложении."],
         "koi8-r",
+        "11-raw-koi8r.msg",
     ),
     "12-raw-utf8.msg": message(
         [
@@ -191,10 +227,46 @@ SAMPLES = {
         ],
         ["Коллеги, планёрка в среду в 10:00."],
         "utf-8",
+        "12-raw-utf8.msg",
+    ),
+    "13-today-utf8.msg": message(
+        [
+            "From: " + b_word("Екатерина Волкова", "utf-8", "UTF-8") + " <k.volkova@example.ru>",
+            "To: team@example.ru",
+            "Subject: " + b_word("Итоги встречи и план на неделю", "utf-8", "UTF-8"),
+            "Date: Wed, 12 Feb 2025 09:41:00 +0300",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=\"UTF-8\"; format=flowed",
+            "Content-Transfer-Encoding: 8bit",
+        ],
+        ["Коллеги, добрый день!", "", "Коротко об итогах вчерашней встречи:",
+         "— макет сайта утверждён, правки до пятницы;",
+         "— «Отчёт за квартал» сдаём 20 февраля;",
+         "— следующая встреча в понедельник в 10:00.", "", "Спасибо всем!", "-- ",
+         "Екатерина Волкова, руководитель проекта"],
+        "utf-8",
+        "13-today-utf8.msg",
+    ),
+    "14-koi8r-letter.msg": message(
+        [
+            "From: " + b_word("Сергей Морозов", "koi8-r") + " <morozov@example.ru>",
+            "To: kb@example.ru",
+            "Subject: " + b_word("Re: Отчёт по серверам", "koi8-r"),
+            "Date: Thu, 17 Oct 2002 23:05:12 +0400",
+            "MIME-Version: 1.0",
+            "Content-Type: text/plain; charset=koi8-r",
+            "Content-Transfer-Encoding: 8bit",
+            "User-Agent: Mutt/1.4i",
+        ],
+        ["Привет!", "", "> Когда будет готов отчёт по серверам?", "",
+         "Отчёт будет готов к понедельнику. Два сервера пришлось перенести",
+         "в другую стойку, поэтому данные за неделю неполные.", "", "-- ", "Сергей"],
+        "koi8-r",
+        "14-koi8r-letter.msg",
     ),
     # A correspondent who uses the same mail client on a Russian Windows: it labels every
     # 8-bit header text, and the body, iso-8859-1, whatever the bytes are.
-    "13-same-client-latin1.msg": message(
+    "15-same-client-latin1.msg": message(
         [
             "From: " + client_word("Наталья Смирнова") + " <natalia@example.ru>",
             "To: olga@example.ru",
@@ -205,8 +277,30 @@ SAMPLES = {
             "Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed",
             "Content-Transfer-Encoding: 8bit",
         ],
-        ["Оля, привет!", "", "Фотографии во вложении. Наташа"],
+        ["Оля, привет!", "",
+         "Фотографии с дачи во вложении, как договаривались. Яблоки в этом году",
+         "уродились на славу, приезжайте в субботу.", "", "Наташа"],
         "cp1251",
+        "15-same-client-latin1.msg",
+    ),
+    "16-multipart-alternative.msg": multipart(
+        "16-multipart-alternative.msg",
+        [
+            "From: " + b_word("Интернет-магазин «Техника»", "utf-8") + " <shop@example.ru>",
+            "To: buyer@example.ru",
+            "Subject: " + b_word("Ваш заказ № 1024 отправлен", "utf-8"),
+            "MIME-Version: 1.0",
+            "Content-Type: multipart/alternative; boundary=\"----=_Part_1024\"",
+        ],
+        "----=_Part_1024",
+        "This is a multi-part message in MIME format.",
+        [(["Content-Type: text/plain; charset=koi8-r", "Content-Transfer-Encoding: 8bit"],
+          ["", "Здравствуйте!", "Ваш заказ N 1024 отправлен, курьер привезёт его завтра."],
+          "koi8-r"),
+         (["Content-Type: text/html; charset=utf-8", "Content-Transfer-Encoding: 8bit"],
+          ["", "<html><body><p>Здравствуйте!</p>",
+           "<p>Ваш заказ № 1024 отправлен, курьер привезёт его завтра.</p></body></html>"],
+          "utf-8")],
     ),
 }
 
@@ -338,7 +432,19 @@ READS = {
          "Subject: Планёрка переносится на среду", "MIME-Version: 1.0",
          "Content-Type: text/plain; charset=utf-8", "Content-Transfer-Encoding: 8bit"],
         "Планёрка переносится на среду "),
-    "13-same-client-latin1.msg": (
+    "13-today-utf8.msg": (
+        ["From: Екатерина Волкова <k.volkova@example.ru>", "To: team@example.ru",
+         "Subject: Итоги встречи и план на неделю", "Date: Wed, 12 Feb 2025 09:41:00 +0300",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=\"UTF-8\"; format=flowed",
+         "Content-Transfer-Encoding: 8bit"],
+        "Итоги встречи и план на неделю "),
+    "14-koi8r-letter.msg": (
+        ["From: Сергей Морозов <morozov@example.ru>", "To: kb@example.ru",
+         "Subject: Re: Отчёт по серверам", "Date: Thu, 17 Oct 2002 23:05:12 +0400",
+         "MIME-Version: 1.0", "Content-Type: text/plain; charset=koi8-r",
+         "Content-Transfer-Encoding: 8bit", "User-Agent: Mutt/1.4i"],
+        "Re: Отчёт по серверам "),
+    "15-same-client-latin1.msg": (
         ["From: Наталья Смирнова <natalia@example.ru>", "To: olga@example.ru",
          "Subject: Фотографии с дачи, как договаривались",
          "Date: Sat, 21 May 2005 19:40:00 +0400",
@@ -346,6 +452,11 @@ READS = {
          "Content-Type: text/plain; charset=\"iso-8859-1\"; format=flowed",
          "Content-Transfer-Encoding: 8bit"],
         "Фотографии с дачи, как договаривались "),
+    "16-multipart-alternative.msg": (
+        ["From: Интернет-магазин «Техника» <shop@example.ru>", "To: buyer@example.ru",
+         "Subject: Ваш заказ № 1024 отправлен", "MIME-Version: 1.0",
+         "Content-Type: multipart/alternative; boundary=\"----=_Part_1024\""],
+        "Ваш заказ № 1024 отправлен "),
 }
 
 
@@ -354,8 +465,11 @@ def main():
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)
     assert sorted(READS) == sorted(SAMPLES), "every sample needs what it should read as"
-    expected = {name: {"header": lines, "subject box": box}
-                for name, (lines, box) in sorted(READS.items())}
+    expected = {}
+    for name, (lines, box) in sorted(READS.items()):
+        expected[name] = {"header": lines, "subject box": box}
+        if name in BODIES:
+            expected[name]["body"] = BODIES[name]
     # For mail being sent, what a recipient's mailer shows of it without and with the plug-in.
     expected["07-outgoing.msg"]["recipient"] = {"without": recipient_view(True),
                                                 "with": recipient_view(False)}

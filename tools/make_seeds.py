@@ -152,6 +152,7 @@ def main():
     for i, m in enumerate(CLIENT):
         for opts in OUTGOING:
             write("stamp_outgoing", "c%02d-o%02x" % (i, opts), bytes([opts]) + latin(m))
+    add_bodies()
     samples = os.path.join(ROOT, "samples")
     for old in glob.glob(os.path.join(HERE, "corpus", "*", "sample-*")):
         os.remove(old)  # the samples may have changed since
@@ -161,6 +162,32 @@ def main():
                 message = f.read()
             add_message("sample-" + hashlib.sha1(message).hexdigest()[:8], message)
     return 0
+
+
+# translate_incoming's body mode: the Content-Type of each selector byte (the fuzz
+# target's kContentTypes), and bodies in the charsets they name.
+BODY = 0x80
+LETTER = "Добрый день, коллеги!\r\nОтчёт за квартал «в срок» — во вложении.\r\n"
+BODIES = [(2, "koi8_r"), (3, "koi8_u"), (4, "cp1251"), (5, "utf-8"), (6, "cp866"),
+          (7, "iso8859_5"), (8, "mac_cyrillic"), (0, "koi8_r"), (1, "cp866"), (2, "cp1251"),
+          (5, "koi8_r"), (9, "cp1251"), (11, "utf-8"), (12, "koi8_r"), (13, "koi8_r"),
+          (19, "koi8_r")]
+
+
+def add_bodies():
+    for selector, codec in BODIES:
+        text = LETTER if codec in ("utf-8", "cp1251", "mac_cyrillic") else \
+            LETTER.replace("«", '"').replace("»", '"').replace("—", "-")
+        for opts in (0x07, 0x0F, 0x00):
+            write("translate_incoming", "body-s%02d-%s-o%02x" % (selector, codec, opts),
+                  bytes([opts, BODY, selector]) + text.encode(codec))
+    html = ("<html><body><p>" + LETTER.replace("\r\n", "<br>\r\n") + "</p></body></html>\r\n")
+    parts = (b"preamble\r\n--b\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n" +
+             LETTER.replace("«", '"').replace("»", '"').replace("—", "-").encode("koi8_r") +
+             b"\r\n--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html.encode() +
+             b"\r\n--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+             b"JVBERi0xLjQK\r\n--b--\r\n")
+    write("translate_incoming", "body-multipart", bytes([0x07, BODY, 15]) + parts)
 
 
 def add_message(tag, message, repaired=False):

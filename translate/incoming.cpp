@@ -7,6 +7,7 @@
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
+#include "translate/body_pass.h"
 #include "translate/message_pass.h"
 
 namespace {
@@ -224,24 +225,52 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const LinePiece& piece) {
     }
 }
 
+// What the body is read by: its switches, and what the message's header block says of
+// it (the host's raw block, else the file's header lines as the header pass reads them).
+struct BodyPlan {
+    DecoderSwitches on;  // on.translate: TranslateBody, while Active
+    bool fromFile;
+    MimeFields fields;
+};
+
+// A header line piece of the message file, for what it says of the body.
+void NoteHeaderPiece(BodyPlan& body, const LinePiece& piece) {
+    const bool lineEnd = piece.text[piece.length - 1] == '\n';
+    AddMimeLine(body.fields, piece.text, piece.length - (lineEnd ? 1 : 0), piece.startsLine);
+}
+
 ResultCode RunHeaderPass(MessageFiles& files, const char* outputPath, const DecodeContext& context,
-                         StatusReport* status, int* changedLines) {
+                         BodyPlan& body, StatusReport* status, int* changedLines,
+                         bool* bodyChanged) {
     if (const ResultCode opened = OpenPassOutput(files, outputPath); opened != Ok) {
         return opened;
     }
     HeaderPass pass{context, OptionOn(kCombineMultiLines), 0, {}};
+    bool found = false;
+    const bool readsBody = body.on.translate && body.fromFile;
     PassHeaderLines(
-        files, [&pass](MessageOutput& out, const LinePiece& piece) { PassPiece(pass, out, piece); },
-        [&pass](MessageOutput& out, bool found) {
+        files,
+        [&pass, &body, readsBody](MessageOutput& out, const LinePiece& piece) {
+            if (readsBody) {
+                NoteHeaderPiece(body, piece);
+            }
+            PassPiece(pass, out, piece);
+        },
+        [&pass, &found](MessageOutput& out, bool ended) {
             if (pass.held.lineEnd) {
                 const Lead tail = ResolvedTail(pass.held, kLineEnd, 2);
                 WriteBytes(out, tail.text, tail.length);
             }
-            if (found) {
+            if (ended) {
                 WriteBytes(out, kLineEnd, 2);
             }
+            found = ended;
         });
     *changedLines = pass.changedLines;
+    if (found && body.on.translate && !files.input.error && !files.output.error) {
+        *bodyChanged = PassBody(files.input, files.output,
+                                ReadMimeHeader(body.fields, RepairsLabels(body.on)), body.on);
+    }
     return FinishPass(files, status);
 }
 
@@ -286,6 +315,17 @@ DecoderSwitches SwitchesFromOptions() {
             OptionOn(kRepairCharsetLabels), OptionOn(kTranslateLatin)};
 }
 
+// The body's: TranslateBody (while Active) is its master, and UTF-8, labels and the Latin
+// charsets follow the same options as for the header block, whatever TranslateHeaders says.
+DecoderSwitches BodySwitchesFromOptions() {
+    return {false,
+            OptionOn(kActive) && OptionOn(kTranslateBody),
+            OptionOn(kTranslateUtf8),
+            false,
+            OptionOn(kRepairCharsetLabels),
+            OptionOn(kTranslateLatin)};
+}
+
 // What the incoming translator reads of a message before anything of it is decoded: the
 // host's raw header block, or else, when `file` (the pass's open input) is given, the
 // file's own header lines.
@@ -327,12 +367,18 @@ ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* 
         }
         return result != Ok ? result : InputFileError;
     }
+    BodyPlan body{BodySwitchesFromOptions(), rawHeaders == nullptr, {}};
+    StartMimeFields(body.fields);
+    if (body.on.translate && rawHeaders != nullptr) {
+        AddMimeHeaderText(body.fields, rawHeaders, std::strlen(rawHeaders));
+    }
     int changedLines = 0;
-    result = RunHeaderPass(files, output->path, context, status, &changedLines);
+    bool bodyChanged = false;
+    result = RunHeaderPass(files, output->path, context, body, status, &changedLines, &bodyChanged);
     if (result != Ok) {
         return result;
     }
-    if (changedLines == 0) {
+    if (changedLines == 0 && !bodyChanged) {
         return NotTranslated;
     }
     const ContentTypeRecord* type = input->contentType;

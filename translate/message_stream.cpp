@@ -166,8 +166,16 @@ void WeighHeaderLines(MessageInput& in, HeaderStats& stats) {
     }
 }
 
-InputView LookAhead(MessageInput& in) {
+void ReleasePiece(MessageInput& in) {
     PutBackHeld(in);
+}
+
+bool ReadOn(MessageInput& in) {
+    return Refill(in);
+}
+
+InputView LookAhead(MessageInput& in) {
+    ReleasePiece(in);
     // Read on only when little is left: each read then brings at least half a block, so
     // the bytes moved to the front cost little.
     while (in.end - in.pos < kLookAhead && Refill(in)) {
@@ -181,13 +189,7 @@ void Consume(MessageInput& in, std::size_t count) {
 }
 
 void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count) {
-    // Past this a second copy through the output block costs more than one more write.
-    constexpr std::size_t kDirect = kStreamBlockSize / 16;
-    if (count >= kDirect && FlushOutput(out)) {
-        WriteBlock(out, in.block + in.pos, count);
-    } else {
-        WriteBytes(out, in.block + in.pos, count);
-    }
+    WriteThrough(out, in.block + in.pos, count);
     in.pos += count;
 }
 
@@ -227,6 +229,15 @@ void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length) {
         out.pos += n;
         p += n;
         length -= n;
+    }
+}
+
+void WriteThrough(MessageOutput& out, const void* bytes, std::size_t length) {
+    // Shorter runs are gathered in the block: a write of its own costs more.
+    if (length < kStreamBlockSize / 8 || out.error) {
+        WriteBytes(out, bytes, length);
+    } else if (FlushOutput(out)) {
+        WriteBlock(out, bytes, length);
     }
 }
 

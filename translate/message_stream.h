@@ -77,6 +77,20 @@ LinePiece ReadPiece(MessageInput& in);
 // True when no byte is left to read, or a read failed.
 bool InputDone(MessageInput& in);
 
+// Puts back the byte the last piece's terminator took: the bytes after the header lines
+// are read as they are from here on.
+void ReleasePiece(MessageInput& in);
+
+// Keeps the unread bytes, moved to the front of the block, and reads more behind them:
+// false at the end of the file or after a read error. Never with the block full of
+// unread bytes (CanReadOn).
+bool ReadOn(MessageInput& in);
+
+// Whether ReadOn may still bring more bytes into the block.
+inline bool CanReadOn(const MessageInput& in) {
+    return !in.exhausted && !in.error && (in.pos > 0 || in.end < kStreamBlockSize);
+}
+
 // The unread bytes of the input as they lie in the block, for a pass that reads ahead:
 // at least kLookAhead of them, or all that is left (`toEnd`). Valid until the input is
 // read on; Consume takes bytes of it as read.
@@ -89,7 +103,7 @@ struct InputView {
 InputView LookAhead(MessageInput& in);
 void Consume(MessageInput& in, std::size_t count);
 // Copies `count` bytes of the view to the output as they are and consumes them: a long
-// run straight from the input block to the file, as CopyRest does.
+// run straight from the input block to the file, as CopyRest does (WriteThrough).
 void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count);
 
 // Adds the header lines of a freshly opened input, up to the empty line, to `stats`,
@@ -103,6 +117,8 @@ bool OpenOutput(MessageOutput& out, const char* path);
 void WriteText(MessageOutput& out, const char* text, std::size_t length);
 // Writes bytes as they are.
 void WriteBytes(MessageOutput& out, const void* bytes, std::size_t length);
+// The same, a long run straight to the file (after what the block holds): no second copy.
+void WriteThrough(MessageOutput& out, const void* bytes, std::size_t length);
 bool FlushOutput(MessageOutput& out);
 // Room for `length` bytes at the write position, written there directly and then
 // kept with CommitBytes: null after a write error.

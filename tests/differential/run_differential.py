@@ -16,10 +16,16 @@ subpart); off, the decoded bytes as they are. With TranslateLatin on too, a char
 Windows-1251 lacks is its decomposition without its marks where Windows-1251 has that,
 else "?".
 
-Last, subjects of Russian and Ukrainian text that Python's email.header.Header encoded in
+Then subjects of Russian and Ukrainian text that Python's email.header.Header encoded in
 KOI8-R, KOI8-U and UTF-8 as a standard mailer does, split into words over folded lines:
 each must come out as one line holding the sender's text in Windows-1251, with folded
 lines joined by CombineMultiLines and without.
+
+Last, message bodies: Russian and Ukrainian prose encoded by Python's codecs in KOI8-R,
+KOI8-U, CP866, ISO-8859-5, Mac Cyrillic and UTF-8 (with characters Windows-1251 lacks),
+under their label, without one, and as the text parts of multipart/alternative messages
+beside an encoded part: each text must come out as Python writes it in Windows-1251
+(UTF-8 best fit as above), everything else byte for byte.
 """
 import argparse
 import base64
@@ -210,6 +216,128 @@ def check(args, name, ini, lines):
     return False
 
 
+BODY_WORDS = {
+    "ru": """привет отчёт счёт договор оплата заказ доставка встреча совещание проект срочно
+        важно вопрос ответ письмо документы презентация бюджет квартал месяц неделя новый
+        список сотрудников отдел бухгалтерия директор клиент поставщик цена скидка и в на
+        не что как это для мы вы они уважаемые коллеги напоминаем просим подтвердить
+        получение направляем приглашение конференция Москва Иван Петров Мария Ёлкин""",
+    "uk": """привіт звіт рахунок договір оплата замовлення доставка зустріч нарада проєкт
+        терміново питання відповідь лист документи бюджет квартал місяць тиждень новий
+        список співробітників відділ бухгалтерія директор клієнт ціна знижка і в на не що
+        як це для ми ви вони шановні колеги нагадуємо просимо підтвердити ґрунт їхній""",
+}
+# Charsets a body is sent in: label, Python codec, which prose it can carry.
+BODY_CHARSETS = [("koi8-r", "koi8_r", "ru"), ("koi8-u", "koi8_u", "uk"), ("koi8-r", "koi8_u", "uk"),
+                 ("ibm866", "cp866", "ru"), ("iso-8859-5", "iso8859_5", "ru"),
+                 ("iso-8859-5", "iso8859_5", "uk"), ("x-mac-cyrillic", "mac_cyrillic", "ru"),
+                 ("utf-8", "utf-8", "ru"), ("utf-8", "utf-8", "uk"), ("windows-1251", "cp1251", "ru")]
+
+
+def encodable(text, codec):
+    try:
+        text.encode(codec)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def prose(rng, language, codec):
+    """Lines of words the charset carries (CP866's ё is left out, as above); UTF-8 with
+    typographic marks and characters Windows-1251 lacks now and then."""
+    typographic = codec == "utf-8"
+    words = [w for w in BODY_WORDS[language].split()
+             if encodable(w, codec) and not (codec == "cp866" and "ё" in w.lower())]
+    lines = []
+    for _ in range(rng.randint(1, 8)):
+        line = []
+        for _ in range(rng.randint(3, 12)):
+            word = rng.choice(words)
+            if rng.random() < 0.15:
+                word = word.capitalize()
+            if typographic and rng.random() < 0.1:
+                word = rng.choice(["«%s»", "%s —", "%s…", "№ %s", "%s, é", "%s ü", "%s 😀"]) % word
+            line.append(word)
+        lines.append(" ".join(line) + rng.choice([".", ",", "!", "?", ":", ""]))
+    return "\r\n".join(lines) + "\r\n"
+
+
+def body_message(rng, number):
+    """A message whose body is prose in one charset (labelled, or not), or a
+    multipart/alternative one; and the message the plug-in must make of it."""
+    label, codec, language = rng.choice(BODY_CHARSETS)
+    utf8 = codec == "utf-8"
+    text = prose(rng, language, codec)
+    expected = best_fit(text) if utf8 else text.encode("cp1251")
+    sent = text.encode(codec)
+    head = b"From: sender@example.org\r\nSubject: body %d\r\nMIME-Version: 1.0\r\n" % number
+    # Mac Cyrillic only under its label: raw text is never taken for it.
+    kind = rng.choice(["labelled"] if codec == "mac_cyrillic" else
+                      ["labelled", "labelled", "unlabelled", "multipart"])
+    if kind == "labelled":
+        head += b"Content-Type: text/plain; charset=" + label.encode() + b"\r\n"
+        return head + b"\r\n" + sent, head + b"\r\n" + expected
+    if kind == "unlabelled":
+        return head + b"\r\n" + sent, head + b"\r\n" + expected
+    boundary = b"----=_Part_%d" % number
+    html = "<html><body><p>%s</p></body></html>\r\n" % text.replace("\r\n", "<br>\r\n")
+    html_expected = best_fit(html) if utf8 else html.encode("cp1251")
+    encoded = base64.encodebytes(sent).replace(b"\n", b"\r\n")
+    parts = [(b"Content-Type: text/plain; charset=%s\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+              % label.encode(), sent, expected),
+             (b"Content-Type: text/html; charset=\"%s\"\r\n\r\n" % label.encode(),
+              html.encode(codec), html_expected),
+             (b"Content-Type: text/plain; charset=%s\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+              % label.encode(), encoded, encoded)]
+    head += b"Content-Type: multipart/alternative;\r\n\tboundary=\"" + boundary + b"\"\r\n"
+    source = target = head + b"\r\nThis is a multi-part message in MIME format.\r\n"
+    for part_head, part, part_expected in parts:
+        source += b"--" + boundary + b"\r\n" + part_head + part + b"\r\n"
+        target += b"--" + boundary + b"\r\n" + part_head + part_expected + b"\r\n"
+    return source + b"--" + boundary + b"--\r\n", target + b"--" + boundary + b"--\r\n"
+
+
+def check_bodies(args, name, count, rng):
+    """Runs the DLL on `count` messages with bodies, in one call of the driver, and reports
+    whether each came out as expected."""
+    os.makedirs(os.path.join(args.work, name), exist_ok=True)
+    with open(os.path.join(args.work, name, "Larkspindle.INI"), "wb") as f:
+        f.write(b"[Options]\r\n")
+    messages = [body_message(rng, i) for i in range(count)]
+    files = []
+    for i, (source, _) in enumerate(messages):
+        path = "%s-%03d" % (name, i)
+        with open(os.path.join(args.work, path + ".msg"), "wb") as f:
+            f.write(source)
+        if os.path.exists(os.path.join(args.work, path + ".out")):
+            os.remove(os.path.join(args.work, path + ".out"))
+        files += [path + ".msg", path + ".out"]
+    run = subprocess.run([args.runner, args.driver, name] + files, cwd=args.work,
+                         capture_output=True, check=False)
+    results = run.stdout.decode(errors="replace").split()
+    # Windows-1251 comes out as it came: nothing translated.
+    wanted = ["2" if source == expected else "0" for source, expected in messages]
+    if run.returncode != 0 or results != wanted:
+        print("%s: driver failed: exit %d, results %r\n%s" % (
+            name, run.returncode, results, run.stderr.decode(errors="replace")))
+        return False
+    wrong = 0
+    for i, (source, expected) in enumerate(messages):
+        with open(os.path.join(args.work, "%s-%03d.out" % (name, i)), "rb") as f:
+            output = f.read()
+        if output != expected:
+            wrong += 1
+            if wrong <= 5:
+                at = next(k for k in range(min(len(output), len(expected)) + 1)
+                          if k == min(len(output), len(expected)) or output[k] != expected[k])
+                print("%s message %d differs at byte %d\n  DLL      %r\n  expected %r" % (
+                    name, i, at, output[max(0, at - 40):at + 40],
+                    expected[max(0, at - 40):at + 40]))
+    if wrong == 0:
+        print("differential %s: %d messages, each body as Python's codecs write it" % (name, count))
+    return wrong == 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runner", required=True, help="wine-run.sh of the win32 build")
@@ -232,6 +360,7 @@ def main():
     folded = [make_folded_subject(rng, i) for i in range(args.lines)]
     ok = check(args, "folded", b"", folded) and ok
     ok = check(args, "folded-combined", b"CombineMultiLines=1\r\n", folded) and ok
+    ok = check_bodies(args, "bodies", 150, rng) and ok
     return 0 if ok else 1
 
 

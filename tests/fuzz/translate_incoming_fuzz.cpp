@@ -4,11 +4,16 @@
 // subject buffer cannot be allocated; bit 3: no status record; bit 4: TranslateRawHeaders,
 // the ninth option; bit 5: RepairCharsetLabels, the tenth; bit 6: TranslateLatin, the
 // eleventh), three length bytes and that many bytes for the content type's version, type
-// and subtype, then the file.
+// and subtype, then the file; TranslateBody is off, the body comes out byte for byte.
+// With mode bit 7 the body is what is fuzzed instead (FuzzBody): a byte choosing the
+// header block's Content-Type, then the body; TranslateBody on.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/exports.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -45,11 +50,131 @@ bool MayContinueAWord(const std::string& line) {
     return text > 0 && text != std::string::npos && line.compare(text, 2, "=?") == 0;
 }
 
+// What the header blocks of the body mode declare.
+constexpr const char* kContentTypes[] = {
+    "",
+    "Content-Type: text/plain\r\n",
+    "Content-Type: text/plain; charset=koi8-r\r\n",
+    "Content-Type: text/plain; charset=koi8-u\r\n",
+    "Content-Type: text/plain; charset=windows-1251\r\n",
+    "Content-Type: text/plain; charset=\"utf-8\"\r\n",
+    "Content-Type: text/plain; charset=ibm866\r\n",
+    "Content-Type: text/plain; charset=iso-8859-5\r\n",
+    "Content-Type: text/plain; charset=x-mac-cyrillic\r\n",
+    "Content-Type: text/plain; charset=iso-8859-1\r\n",
+    "Content-Type: text/plain; charset=windows-1252\r\n",
+    "Content-Type: text/plain; charset=us-ascii\r\n",
+    "Content-Type: text/plain; charset=unknown-8bit\r\n",
+    "Content-Type: text/plain; charset=gb2312\r\n",
+    "Content-Type: text/html;\r\n\tcharset=koi8-r\r\n",
+    "Content-Type: multipart/mixed; boundary=b\r\n",
+    "Content-Type: multipart/alternative; boundary=\"=_a\"\r\n",
+    "Content-Type: message/rfc822\r\n",
+    "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: base64\r\n",
+    "Content-Type: application/octet-stream\r\n",
+};
+
+// Control characters and '<' come only from ASCII text: a translation of 8-bit bytes
+// never writes one.
+std::size_t CountOfAsciiMarks(const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || b == '<';
+    }));
+}
+
+// Whether `after` keeps the ASCII text of `line` before its first 8-bit byte and after
+// its last (best fit may write ASCII between them).
+bool KeepsAsciiEnds(const std::string& line, const std::string& after) {
+    const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    const auto first = std::find_if(line.begin(), line.end(), high);
+    if (first == line.end()) {
+        return after == line;
+    }
+    const auto last = std::find_if(line.rbegin(), line.rend(), high).base();
+    const auto head = static_cast<std::size_t>(first - line.begin());
+    const auto tail = static_cast<std::size_t>(line.end() - last);
+    return after.size() >= head + tail && after.compare(0, head, line, 0, head) == 0 &&
+           after.compare(after.size() - tail, tail, line, line.size() - tail, tail) == 0;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> lines(1);
+    for (const char c : s) {
+        lines.back() += c;
+        if (c == '\n') {
+            lines.emplace_back();
+        }
+    }
+    return lines;
+}
+
+// One incoming translation of `message`: the result and the output file.
+std::pair<ResultCode, std::string> TranslateFile(const std::string& message, bool hostBlock) {
+    static const std::string inPath = ScratchPath("body-in");
+    static const std::string outPath = ScratchPath("body-out");
+    WriteWholeFile(inPath, message);
+    const std::string raw = message.substr(0, message.find("\r\n\r\n") + 2);
+    ContentTypeRecord contentType{28, "1.0", "text", "plain", 0, 0, 0};
+    HeaderFields headers{};
+    headers.rawHeaders = raw.c_str();
+    MessageFileRecord input{20, kContextIncoming, &contentType, hostBlock ? &headers : nullptr,
+                            inPath.c_str()};
+    MessageFileRecord output{20, 0, nullptr, nullptr, outPath.c_str()};
+    TranslatorRef translator{8, kIncomingTranslator};
+    StatusReport status{16, 1, nullptr, 0};
+    ResetSubjectWindow();
+    const ResultCode r = ems_translate_file(nullptr, &translator, &input, 0, &output, &status);
+    FUZZ_CHECK(ReadWholeFile(inPath) == message);
+    return {r, ReadWholeFile(outPath)};
+}
+
+// The body pass: only bytes of 0x80 and above change, the header block stays, twice is
+// once, and with TranslateBody off the body comes out byte for byte.
+int FuzzBody(std::uint8_t options, const std::uint8_t* data, std::size_t size) {
+    ResetOptionsToDefaults();
+    OptionTable[kTranslateUtf8].value = options & 1;
+    OptionTable[kRepairCharsetLabels].value = (options >> 1) & 1;
+    OptionTable[kTranslateLatin].value = (options >> 2) & 1;
+    const bool hostBlock = ((options >> 3) & 1) != 0;
+    const std::string head = std::string("From: a@example.org\r\nSubject: plain\r\n") +
+                             kContentTypes[TakeByte(data, size) % std::size(kContentTypes)];
+    const std::string body(reinterpret_cast<const char*>(data), size);
+    const std::string message = head + "\r\n" + body;
+
+    const auto [r, out] = TranslateFile(message, hostBlock);
+    FUZZ_CHECK(r == Ok || r == NotTranslated);
+    const std::string once = r == Ok ? out : message;
+    FUZZ_CHECK(once.compare(0, head.size() + 2, head + "\r\n") == 0);
+    const std::string translated = once.substr(head.size() + 2);
+    FUZZ_CHECK(r == NotTranslated ? out == message : translated != body);
+    // Line ends, controls and markup stay, each line's ASCII ends with them.
+    FUZZ_CHECK(CountOfAsciiMarks(translated) == CountOfAsciiMarks(body));
+    const std::vector<std::string> before = Lines(body);
+    const std::vector<std::string> after = Lines(translated);
+    FUZZ_CHECK(before.size() == after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        FUZZ_CHECK(KeepsAsciiEnds(before[i], after[i]));
+    }
+    // Twice is once.
+    const auto [again, twice] = TranslateFile(once, hostBlock);
+    FUZZ_CHECK(again == NotTranslated && twice == once);
+    // Switched off: byte for byte.
+    OptionTable[kTranslateBody].value = 0;
+    const auto [off, copied] = TranslateFile(message, hostBlock);
+    FUZZ_CHECK(off == NotTranslated && copied == message);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SetOptionsFromBits(TakeByte(data, size));
+    const std::uint8_t options = TakeByte(data, size);
+    SetOptionsFromBits(options);
     const std::uint8_t mode = TakeByte(data, size);
+    if ((mode & 0x80) != 0) {
+        return FuzzBody(options, data, size);
+    }
     OptionTable[kTranslateRawHeaders].value = (mode >> 4) & 1;
     OptionTable[kRepairCharsetLabels].value = (mode >> 5) & 1;
     OptionTable[kTranslateLatin].value = (mode >> 6) & 1;

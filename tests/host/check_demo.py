@@ -7,12 +7,14 @@ with --verbose, and checks the shape of what a reader gets.
 - UTF-8 text with LF line ends only;
 - for every sample, in file order, a section with the header lines as the mail client
   shows them without the plug-in (the file's raw header bytes read as Windows-1251, as
-  Python's codec reads them), then the lines with the plug-in, then the subject box;
+  Python's codec reads them), then the lines with the plug-in, then the subject box, and
+  for a message read the first lines of its body (up to twelve that hold something)
+  without the plug-in, read the same way, then with it;
 - no interface detail (export names, result codes, flags, icon slots) unless --verbose,
   which adds them in front of the same sections;
-- for the samples of the repository, the header lines with the plug-in and the subject
-  box as samples/expected.json says a reader should see them (written from the texts the
-  senders wrote), and every message translated or stamped;
+- for the samples of the repository, the header lines with the plug-in, the subject box
+  and the body's first lines as samples/expected.json says a reader should see them
+  (written from the texts the senders wrote), and every message translated or stamped;
 - for the mail being sent (demo_host --sent), what a recipient's mailer shows of it
   (recipient_view.py) without the plug-in and with it, as expected.json says.
 """
@@ -29,7 +31,10 @@ JARGON = re.compile(r"ems_|0x[0-9A-Fa-f]{2}|\bslot\b|\btype \d|\bflags\b|\btrans
 SECTION = re.compile(r"^== (?P<name>\S+): a message (?:you read|being sent)\n"
                      r"  Without Larkspindle:\n(?P<before>(?:    .*\n)+)"
                      r"  With Larkspindle \([^)\n]+\):\n(?P<after>(?:    .*\n)+)"
-                     r"  Subject box: (?P<box>.+)\n", re.M)
+                     r"  Subject box: (?P<box>.+)\n"
+                     r"(?:  The body without Larkspindle:\n(?P<body_before>(?:    .*\n)+)"
+                     r"  The body with Larkspindle:\n(?P<body_after>(?:    .*\n)+))?", re.M)
+BODY_LINES = 12
 
 
 def fail(message):
@@ -41,6 +46,17 @@ def as_the_client_shows(raw):
     character other than TAB, or a byte Windows-1251 leaves unassigned, is U+FFFD."""
     lines = raw.decode("cp1251", errors="replace").split("\r\n")
     return [re.sub(r"[\x00-\x08\x0a-\x1f\x7f-\x9f]", "\ufffd", line) for line in lines]
+
+
+def first_body_lines(message):
+    """The body's first lines that hold something, as the mail client shows them."""
+    body = message.split(b"\r\n\r\n", 1)[1] if b"\r\n\r\n" in message else b""
+    lines = [line for line in body.split(b"\r\n") if line][:BODY_LINES]
+    return as_the_client_shows(b"\r\n".join(lines)) if lines else []
+
+
+def shown_lines(group):
+    return [line[4:] for line in group.rstrip("\n").split("\n")] if group else []
 
 
 def run(wine_run, demo_host, *args):
@@ -65,11 +81,17 @@ def check_sections(report, samples, label):
     for m in sections:
         with open(os.path.join(samples, m.group("name")), "rb") as f:
             # The mail client keeps CR LF line ends; the demo adds them to a bare LF.
-            raw = re.sub(rb"(?<!\r)\n", b"\r\n", f.read()).split(b"\r\n\r\n", 1)[0]
+            message = re.sub(rb"(?<!\r)\n", b"\r\n", f.read())
+        raw = message.split(b"\r\n\r\n", 1)[0]
         shown = [line[4:] for line in m.group("before").rstrip("\n").split("\n")]
         if shown != as_the_client_shows(raw):
             fail("%s report, %s: the lines without the plug-in are\n%s\nnot the file's\n%s"
                  % (label, m.group("name"), shown, as_the_client_shows(raw)))
+        outgoing = "being sent" in m.group(0).split("\n", 1)[0]
+        if not outgoing and shown_lines(m.group("body_before")) != first_body_lines(message):
+            fail("%s report, %s: the body without the plug-in is\n%s\nnot the file's\n%s"
+                 % (label, m.group("name"), shown_lines(m.group("body_before")),
+                    first_body_lines(message)))
     if not re.search(r"^%d messages: .* 0 failed$" % len(wanted), report, re.M):
         fail("%s report: no closing count of %d messages with 0 failed" % (label, len(wanted)))
     expected_path = os.path.join(samples, "expected.json")
@@ -85,6 +107,10 @@ def check_sections(report, samples, label):
         if shown != want["header"]:
             fail("%s report, %s: with the plug-in the header reads\n%s\nwhere it should read\n%s"
                  % (label, m.group("name"), "\n".join(shown), "\n".join(want["header"])))
+        body = shown_lines(m.group("body_after"))
+        if body != want.get("body", []):
+            fail("%s report, %s: with the plug-in the body reads\n%s\nwhere it should read\n%s"
+                 % (label, m.group("name"), "\n".join(body), "\n".join(want.get("body", []))))
         box = m.group("box")
         want_box = ("not used for mail being sent" if want["subject box"] is None
                     else json.dumps(want["subject box"], ensure_ascii=False))

@@ -1,15 +1,17 @@
 // The engine's code paths as the 32-bit DLL compiles them (its vector functions built for
 // their own instruction set, the rest for any CPU), each on the same lines: every path
-// decodes them as the scalar code does, and the searches find what a byte-at-a-time
-// reading finds. The engine is linked here as into the DLL, which has no export to choose
-// a path with.
+// decodes them and translates body text as the scalar code does, and the searches find
+// what a byte-at-a-time reading finds. The engine is linked here as into the DLL, which has no
+// export to choose a path with.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "decode/body_text.h"
 #include "decode/byte_runs.h"
+#include "decode/charsets.h"
 #include "decode/cpu_paths.h"
 #include "decode/scanner.h"
 #include "tests/support/code_paths.h"
@@ -128,9 +130,64 @@ TEST(CodePaths, ThisCpuHasTheVectorPaths) {
     EXPECT_EQ(cpu_paths::current, cpu_paths::Supported());
 }
 
+// Body text as the 32-bit DLL translates it, on every path, as the scalar code does:
+// Russian text in UTF-8 (with typographic marks, a letter and its mark, broken bytes) and
+// bytes of every kind through KOI8-R's table.
+TEST(CodePaths, BodyTextTranslatesAsTheScalarCode) {
+    static const char* const kPieces[] = {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                          " ",
+                                          "\xD1\x91",
+                                          "\xD1\x96",
+                                          "\xC2\xAB",
+                                          "\xE2\x80\x94",
+                                          "\xD0\xB8\xCC\x86",
+                                          "\xF0\x9F\x98\x80",
+                                          "\x80",
+                                          "\xD0",
+                                          "abc",
+                                          "\r\n",
+                                          "<p>"};
+    std::mt19937 random(1251);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 40); n > 0; --n) {
+            text += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+        }
+        texts.push_back(text);
+        std::string bytes(random() % 100, '\0');
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+        }
+        texts.push_back(bytes);
+    }
+    const auto translate = [](const Charset& charset, const std::string& text) {
+        std::string out(kLongestByteFit * text.size() + 1, '\0');
+        out.resize(TranslateBodyText(charset, reinterpret_cast<const unsigned char*>(text.data()),
+                                     text.size(), reinterpret_cast<unsigned char*>(out.data())));
+        return out;
+    };
+    cpu_paths::Use(cpu_paths::kScalar);
+    std::vector<std::string> expected;
+    for (const std::string& text : texts) {
+        expected.push_back(translate(kUtf8BestFit, text) + '|' + translate(kKoi8r, text));
+    }
+    for (const cpu_paths::Path path : PathsToRun()) {
+        cpu_paths::Use(path);
+        SCOPED_TRACE(cpu_paths::NameOf(path));
+        for (std::size_t i = 0; i < texts.size() && !HasFailure(); ++i) {
+            EXPECT_EQ(translate(kUtf8BestFit, texts[i]) + '|' + translate(kKoi8r, texts[i]),
+                      expected[i])
+                << testing::PrintToString(texts[i]);
+        }
+    }
+    cpu_paths::Use(cpu_paths::Supported());
+}
+
 TEST(CodePaths, EachCpuGetsThePathItsFeatureBitsAllow) {
     // The choice as the 32-bit build makes it: a Pentium 4 or an Athlon 64, which have SSE2
-    // but not SSSE3, must never be handed the SSSE3 Base64 code.
+    // but not SSSE3, must never be handed the SSSE3 Base64 code, nor a system that keeps no
+    // AVX state the AVX2 body code.
     for (const CpuRow& row : kCpuRows) {
         SCOPED_TRACE(row.cpu);
         EXPECT_STREQ(cpu_paths::NameOf(cpu_paths::PathFor(row.bits)), cpu_paths::NameOf(row.path));

@@ -72,6 +72,27 @@ std::string HeaderBlock(const std::string& message) {
     return end == std::string::npos ? message : message.substr(0, end + 2);
 }
 
+// The body's first lines that hold something, each with its CR LF: what a reader sees
+// first when the message opens.
+constexpr int kBodyLines = 12;
+
+std::string FirstBodyLines(const std::string& message) {
+    const std::size_t end = message.find("\r\n\r\n");
+    std::string lines;
+    int n = 0;
+    for (std::size_t at = end == std::string::npos ? message.size() : end + 4;
+         at < message.size() && n < kBodyLines;) {
+        std::size_t next = message.find("\r\n", at);
+        next = next == std::string::npos ? message.size() : next;
+        if (next > at) {
+            lines += message.substr(at, next - at) + "\r\n";
+            ++n;
+        }
+        at = next + 2;
+    }
+    return lines;
+}
+
 void PrintLines(const std::string& block) {
     std::size_t start = 0;
     while (start < block.size()) {
@@ -145,6 +166,15 @@ int RunTranslatorDemo(const Plugin& plugin, const std::string& folder, bool verb
             std::printf("  Subject box: left as the mail client filled it\n");
         } else {
             std::printf("  Subject box: \"%s\"\n", Utf8From1251(box).c_str());
+        }
+        if (!outgoing) {
+            const std::string body = FirstBodyLines(message);
+            if (!body.empty()) {
+                std::printf("  The body without Larkspindle:\n");
+                PrintLines(body);
+                std::printf("  The body with Larkspindle:\n");
+                PrintLines(t.result == Ok ? FirstBodyLines(t.output) : body);
+            }
         }
         if (t.result != Ok && t.result != NotTranslated) {
             std::printf("  Error: %s\n", t.message != nullptr ? t.message : "(no message)");

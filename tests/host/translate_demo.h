@@ -1,6 +1,6 @@
 // The translators on a folder of messages, printed for a person in UTF-8: per message
 // its header lines as the mail client shows them without the plug-in, then with it,
-// then the subject box.
+// then the subject box, then the first lines of its body without and with it.
 #pragma once
 
 #include <string>

@@ -141,10 +141,11 @@ def host(wine_run, package_host, work):
         b"MIME-Version: 1.0",
         b"Content-Type: text/plain; charset=koi8-r",
     ]
-    body = b"\r\n" + "Тело письма.".encode("koi8-r") + b"\r\n"
-    message = b"\r\n".join(header) + b"\r\n" + body
+    body = "Тело письма."
+    message = b"\r\n".join(header) + b"\r\n\r\n" + body.encode("koi8-r") + b"\r\n"
+    # The subject and the body, as the packaged settings file has it, in Windows-1251.
     header[2] = b"Subject: " + subject.encode("cp1251")
-    expected = b"\r\n".join(header) + b"\r\n" + body
+    expected = b"\r\n".join(header) + b"\r\n\r\n" + body.encode("cp1251") + b"\r\n"
 
     source = os.path.join(work, "message-in.txt")
     target = os.path.join(work, "message-out.txt")

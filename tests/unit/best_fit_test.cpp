@@ -440,6 +440,7 @@ TEST_F(LatinMessages, HeaderLinesOfAFile) {
          "Subject: =?utf-8?Q?=D0=B8?=\r\n =?utf-8?Q?=CC=86?=\r\n", "Subject: \xE9\r\n", false},
     };
     SetOption(kTranslateLatin, 1);
+    SetOption(kTranslateBody, 0);  // the body stays as it came: its pass is tested elsewhere
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         Input(row.in + "\r\nbody \xBD");

@@ -24,7 +24,8 @@ struct Text {
 };
 
 Text MakeText(std::mt19937& random, std::size_t offset, std::size_t length) {
-    static const char kAlphabet[] = {'a', '=', '?', '\n', ' ', '\x7F', '\x01', '\x80', '\xC1', 'Z'};
+    static const char kAlphabet[] = {'a',    '=',    '?',    '\n', ' ', '\x7F',
+                                     '\x01', '\x80', '\xC1', 'Z',  '-', '-'};
     Text t;
     t.storage.assign(offset + length + 1 + 16, '\0');
     for (std::size_t i = 0; i < length; ++i) {
@@ -91,6 +92,14 @@ TEST(ByteRuns, SearchesAndCopiesMatchAByteAtATimeReading) {
                 ++high;
             }
             EXPECT_EQ(byte_runs::FindHighByte(t.begin, t.end), high);
+            const char* dashes = t.begin;
+            while (t.end - dashes >= 3 &&
+                   !(dashes[0] == '\n' && dashes[1] == '-' && dashes[2] == '-')) {
+                ++dashes;
+            }
+            dashes = t.end - dashes >= 3 ? dashes : t.end;
+            EXPECT_EQ(byte_runs::FindDashLine(t.begin, t.end), dashes);
+            EXPECT_EQ(byte_runs::FindDashLineInWords(t.begin, t.end), dashes);
             EXPECT_EQ(byte_runs::HasHighByte(t.begin, t.end), high != t.end);
         }
     }

@@ -164,8 +164,9 @@ std::size_t OffsetIn(const std::string& bytes, At at) {
 // odd bytes. Long headers: more than one block of header lines even once decoded, so a
 // write is made before the empty line is read (and, weighed first, the input is read
 // again from its start). Long body: three blocks of body behind a short header
-// block, the body copied block by block.
-enum class Shape { Small, LongHeaders, LongBody };
+// block, the body copied block by block. Text body: three blocks of text parts in KOI8-R
+// and UTF-8, translated as they stream.
+enum class Shape { Small, LongHeaders, LongBody, TextBody };
 
 // Every byte value, NUL, CR, LF and Ctrl-Z among them, in an order that repeats only
 // after 64 KiB, and the ends of lines that a line reader would trip on.
@@ -201,6 +202,24 @@ std::string MakeMessage(Shape shape) {
         }
         case Shape::LongBody:
             return "From: a\r\nSubject: =?koi8-r?B?8tXT?=\r\n\r\n" + OddBytes(kStreamBlockSize * 3);
+        case Shape::TextBody: {
+            // «Привет, как дела?» in KOI8-R and in UTF-8, line after line.
+            const std::string koi = "\xF0\xD2\xC9\xD7\xC5\xD4, \xCB\xC1\xCB \xC4\xC5\xCC\xC1?\r\n";
+            const std::string utf8 =
+                "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBA\xD0\xB0\xD0\xBA "
+                "\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0?\r\n";
+            std::string message =
+                "From: a\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                "Content-Type: text/plain; charset=koi8-r\r\n\r\n";
+            while (message.size() < kStreamBlockSize * 3 / 2) {
+                message += koi;
+            }
+            message += "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+            while (message.size() < kStreamBlockSize * 3) {
+                message += utf8;
+            }
+            return message + "--b--\r\n";
+        }
     }
     return {};
 }
@@ -210,6 +229,7 @@ const std::string& MessageOf(Shape shape) {
         {Shape::Small, MakeMessage(Shape::Small)},
         {Shape::LongHeaders, MakeMessage(Shape::LongHeaders)},
         {Shape::LongBody, MakeMessage(Shape::LongBody)},
+        {Shape::TextBody, MakeMessage(Shape::TextBody)},
     };
     return messages.at(shape);
 }
@@ -231,7 +251,8 @@ protected:
         const std::string& message = MessageOf(shape);
         const std::string in = Path(shape == Shape::Small         ? "small.msg"
                                     : shape == Shape::LongHeaders ? "long-headers.msg"
-                                                                  : "long-body.msg");
+                                    : shape == Shape::LongBody    ? "long-body.msg"
+                                                                  : "text-body.msg");
         if (!std::filesystem::exists(in)) {
             WriteBytesTo(in, message);
         }
@@ -330,6 +351,8 @@ const FaultRow kFaultRows[] = {
      At::SecondBlock, ReadFails(), Outcome::ReadError},
     {"a read fails part way through a later block of the body", Shape::LongBody, At::Body,
      ReadFails(), Outcome::ReadError},
+    {"a read fails in the middle of a translated text", Shape::TextBody, At::Body, ReadFails(),
+     Outcome::ReadError},
     // Both: the read error is the one told.
     {"a read fails in the header block, then the disk is full", Shape::Small, At::MidHeaders,
      Fault{0, kAtRow, true, 0, false, false}, Outcome::ReadError},
@@ -345,6 +368,10 @@ const FaultRow kFaultRows[] = {
     {"a short read in the middle of a long header block", Shape::LongHeaders, At::MidHeaders,
      ReadShort(), Outcome::Same},
     {"a short read in the body", Shape::LongBody, At::Body, ReadShort(), Outcome::Same},
+    {"reads of an odd size through translated text: characters and boundaries cut", Shape::TextBody,
+     At::Start, EveryRead(65521), Outcome::Same},
+    {"a short read in the middle of a translated text", Shape::TextBody, At::Body, ReadShort(),
+     Outcome::Same},
     // Write errors: 6 wherever they come; the disk full part way through a write.
     {"the first write fails, writing nothing", Shape::Small, At::Start, DiskFull(),
      Outcome::WriteError},
@@ -360,6 +387,8 @@ const FaultRow kFaultRows[] = {
     {"the disk is full at the empty line after a long header block", Shape::LongHeaders,
      At::EmptyLine, DiskFull(), Outcome::WriteError},
     {"the disk is full in a later block of the body", Shape::LongBody, At::Body, DiskFull(),
+     Outcome::WriteError},
+    {"the disk is full in the middle of a translated text", Shape::TextBody, At::Body, DiskFull(),
      Outcome::WriteError},
     // Closes.
     {"closing the output fails", Shape::Small, At::Start, CloseFails(true), Outcome::CloseError},

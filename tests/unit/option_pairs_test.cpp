@@ -52,7 +52,8 @@ std::string Describe(const Combination& on) {
 struct Cell {
     std::string head;                // the translated header block
     std::optional<std::string> box;  // the subject box's text; none: left alone
-    // The body is copied as it came in every cell: nothing translates bodies yet.
+    // The body is copied as it came in every cell: TranslateBody is off here (the body
+    // under these switches is BodyPassTest.TheOptions's).
 };
 
 struct Message {
@@ -266,6 +267,7 @@ TEST_F(OptionPairsTest, EachMessageUnderEachPairOfSwitches) {
             const Combination on{bits};
             SCOPED_TRACE(testing::Message() << m.why << "; " << Describe(on));
             ResetOptionsToDefaults();
+            SetOption(kTranslateBody, 0);
             for (const OptionIndex option : kVaried) {
                 SetOption(option, on(option) ? 1 : 0);
             }

@@ -51,6 +51,9 @@ protected:
     void Check(const Row& row, bool hostGivesRawHeaders = true,
                const std::string& body = "body \xF0\xD2\xC9\r\n") {
         SCOPED_TRACE(row.why);
+        // The body stands for bytes the header pass leaves alone; its own pass is tested
+        // in body_pass_test.cpp.
+        SetOption(kTranslateBody, 0);
         Input(row.head + "\r\n" + body);
         ResetSubjectWindow();
         std::string raw = row.head;
