@@ -75,9 +75,9 @@ ODD_LABELS = ["UNKNOWN", "unknown", "Unknown", "us-ascii", "US-ASCII", "+7", "as
 WORDS = {
     "ru": ("Привет как дела сегодня встреча отчёт счёт письмо договор оплата заказ новости "
            "Москва ёлка объявление съезд цена скидка Уважаемые коллеги прошу подтвердить "
-           "получение ЗАО Ромашка Ёжик Щука Эхо Юла Ящик").split(),
+           "получение ЗАО Ромашка Ёжик Щука Эхо Юла Ящик ООО ИП ОАО ПАО ЧП Да Нет Я").split(),
     "uk": ("Привіт як справи сьогодні зустріч звіт рахунок лист договір оплата замовлення "
-           "новини Київ ґанок Ґудзик їжак Їжа єдність Європа Шановні колеги").split(),
+           "новини Київ ґанок Ґудзик їжак Їжа єдність Європа Шановні колеги ФОП ДП ТОВ").split(),
     "de": "Grüße aus München Straße Bestätigung Übersicht Rechnung für Änderung".split(),
     "fr": "Réunion prévue à côté déjà reçu été français garçon Noël".split(),
     "es": "Señor mañana niño información canción".split(),
@@ -88,6 +88,8 @@ WORDS = {
     "ar": "مرحبا بالعالم".split(),
     "th": "สวัสดี ครับ".split(),
     "en": "Hello meeting report invoice order news price please confirm re fwd".split(),
+    # Capitals only: abbreviations read as letters in more than one Cyrillic charset.
+    "abbr": "ООО ФОП ДП ЧП ЗАО ИП ОАО ПАО ТОВ АО НДС РФ".split(),
 }
 SIGNS = "«»—–№€‰“”„…•©®°±§¶"
 LANG_CODECS = {
@@ -102,6 +104,7 @@ LANG_CODECS = {
     "he": ["iso8859_8", "cp1255", "utf-8"],
     "ar": ["iso8859_6", "cp1256", "utf-8"],
     "th": ["cp874", "utf-8"],
+    "abbr": ["cp1251", "koi8_r", "koi8_u", "cp866", "iso8859_5", "mac_cyrillic"],
     "en": ["cp1258", "utf-8", "latin-1"],
 }
 LANGS = ["ru"] * 8 + ["uk"] * 4 + ["de", "fr", "es", "pl", "cs", "el", "he", "ar", "th", "en"]
@@ -140,10 +143,14 @@ def encode(text, codec):
 
 
 def some_text(rng, lang=None):
-    """Text of some language in some charset: (bytes, codec)."""
-    lang = lang or rng.choice(LANGS)
-    codec = rng.choice(LANG_CODECS[lang])
-    return encode(phrase(rng, lang), codec), codec
+    """Text of some language in some charset: (bytes, codec). Short texts too, where a
+    charset is least clear from the bytes."""
+    if lang is None and rng.main is not None and rng.random() < 0.8:
+        lang, codec = rng.main
+    else:
+        lang = lang or rng.choice(LANGS)
+        codec = rng.choice(LANG_CODECS[lang])
+    return encode(phrase(rng, lang, rng.choice([1, 2, 3, 8, 8, 8])), codec), codec
 
 
 def label_for(rng, codec):
@@ -220,7 +227,8 @@ def words_of(rng, data, label, utf8_split=False):
             word = broken(rng, word)
         if i > 0:
             out.append(rng.choice([" ", " ", "", "\n ", "\n\t", "\n ", "  ", "\n<BR>&nbsp;",
-                                   "\n&nbsp;", "\n <br>&NBSP;", " x ", "\n  "]))
+                                   "\n&nbsp;", "\n <br>&NBSP;", " x ", "\n  ", "\n \n ",
+                                   "\n<BR>&nbsp;\n ", " \n ", "\n&nbsp;&nbsp;"]))
         out.append(word)
     return "".join(out).encode("latin-1", "replace")
 
@@ -242,18 +250,20 @@ def value_segment(rng):
 def header_value(rng, segments=None):
     count = segments or rng.randint(1, 4)
     parts = [value_segment(rng) for _ in range(count)]
-    return rng.choice([b" ", b" ", b"", b"\n "]).join(parts)
+    return rng.choice([b" ", b" ", b"", b"\n ", b"\n\t", b"\n \n ", b" &nbsp;\n"]).join(parts)
 
 
-def long_line(rng):
-    """A field over the 1023-character piece: words across the piece's edge."""
-    length = rng.choice([1000, 1020, 1023, 1024, 1030, 2046, 2100, rng.randint(1000, 9000)])
-    parts, size = [], 0
-    while size < length:
-        part = value_segment(rng) + b" "
-        parts.append(part)
-        size += len(part)
-    return b"".join(parts)
+def long_line(rng, name):
+    """A field's line over the 1023-character piece it is read in: plain text up to a
+    little before a piece's edge, then words across it."""
+    edge = 1023 * rng.choice([1, 1, 1, 2, 3]) + rng.choice([-1, 0, 0, 1, 2])
+    filler = b"".join(rng.choice(WORDS["en"]).encode() + b" " for _ in range(edge // 3))
+    parts = [filler[:max(0, edge - len(name) - 2 - rng.randint(0, 48))]]
+    for _ in range(rng.randint(1, 3)):
+        parts.append(value_segment(rng))
+    if rng.random() < 0.2:
+        parts.append(filler[:rng.randint(900, 2100)])
+    return name + b": " + b"".join(parts)
 
 
 def content_type(rng, textual=True):
@@ -385,10 +395,9 @@ def incoming_headers(rng):
             lines.append(name + b": " + header_value(rng) + b"\n")
         if i < len(fields):
             lines.append(fields[i] + b": " + header_value(rng) + b"\n")
-    if rng.random() < 0.08:
-        lines.insert(rng.randrange(len(lines) + 1), b"X-Long: " + long_line(rng) + b"\n")
-    if rng.random() < 0.03:
-        lines.insert(rng.randrange(len(lines) + 1), b"Subject: " + long_line(rng) + b"\n")
+    for _ in range(rng.choice([0, 0, 0, 1, 1, 2])):
+        name = rng.choice([b"X-Long", b"Subject", b"To", b"Received"])
+        lines.insert(rng.randrange(len(lines) + 1), long_line(rng, name) + b"\n")
     lines.append(b"Date: Mon, 3 Jun 2024 10:00:00 +0300\nMessage-ID: <1@example.ru>\n")
     codec = None
     roll = rng.random()
@@ -505,7 +514,7 @@ def outgoing_headers(rng):
     if rng.random() < 0.9:
         lines.append(b"Subject: " + subject + b"\n")
     if rng.random() < 0.05:
-        lines.append(b"Subject: " + long_line(rng) + b"\n")
+        lines.append(long_line(rng, b"Subject") + b"\n")
     lines.append(b"X-Mailer: QUALCOMM Windows Eudora Version 7.1.0.9\n")
     if rng.random() < 0.05:
         lines.append(b"X-Larkspindle-Plugin-Info: v2.03.00\n")
@@ -568,6 +577,12 @@ def odd_call(rng, case):
 
 def make_case(seed, number):
     rng = random.Random("%d:%d" % (seed, number))
+    # Most mail is written in one language and charset: the texts that need one take it
+    # most of the time. The rest mixes them freely.
+    rng.main = None
+    if rng.random() < 0.6:
+        lang = rng.choice(LANGS + ["abbr"] * 2)
+        rng.main = (lang, rng.choice(LANG_CODECS[lang]))
     case = {"case": number, "status": int(rng.random() < 0.96),
             "box": 0 if rng.random() < 0.95 else rng.randint(-6, -1)}
     roll = rng.random()

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Compares what two trees of the project make of the same random messages.
 
-    tools/compare_trees.py BASE [--count N] [--seed S] [--first F] [--jobs J]
-                                [--dump DIR] [--shown K] [--keep-tree]
+    tools/compare_trees.py BASE [--with COMMIT] [--count N] [--seed S] [--first F]
+                                [--jobs J] [--dump DIR] [--shown K] [--keep-tree]
 
 BASE (a commit) is checked out into a temporary git worktree under build/compare/, and
 the comparison driver (tests/differential/compare_driver.cpp, with its CMake file) is
 built there, copied in from this tree when BASE lacks it or has another version of it,
 so that both trees run the same driver over the same cases. This tree's driver is built
-in build/native. Both run over cases FIRST .. FIRST+N-1 of seed S
+in build/native (or, with --with, another commit's as BASE's is). Both run over cases FIRST .. FIRST+N-1 of seed S
 (tools/compare_cases.py), and every case whose line differs is printed: its number, its
 translator, the options on and the fields that differ (result, status, output file,
 subject box, output content type). --dump DIR writes the first K such cases' input
@@ -207,16 +207,17 @@ def dump(drivers, seed, number, folder):
     os.remove(cases)
 
 
-def report(differing, seed, count, shown, drivers, dump_to, base):
-    by_translator, by_field, on_counts = {}, {}, {}
+def report(differing, seed, count, shown, drivers, dump_to, again):
+    by_translator, by_field, on_by_translator = {}, {}, {}
     for k, (number, fields, lines, stops) in enumerate(differing):
         case, text = describe(seed, number, lines)
         by_translator[case["translator"]] = by_translator.get(case["translator"], 0) + 1
         for name in fields:
             by_field[name] = by_field.get(name, 0) + 1
-        options = (lines.get("current") or lines.get("base") or {}).get("opts", "")
-        for option in options.split(","):
-            on_counts[option] = on_counts.get(option, 0) + 1
+        options = (lines.get("current") or lines.get("base") or {}).get("opts", "-")
+        on = [option for option in options.split(",") if option != "-"]
+        seen = on_by_translator.setdefault(case["translator"], on)
+        on_by_translator[case["translator"]] = [option for option in seen if option in on]
         if k < shown:
             print(text)
             for name, (was, now) in fields.items():
@@ -233,22 +234,24 @@ def report(differing, seed, count, shown, drivers, dump_to, base):
     print("  by translator: " + ", ".join("%s: %d" % item for item in sorted(
         by_translator.items())))
     print("  by field: " + ", ".join("%s: %d" % item for item in sorted(by_field.items())))
-    print("  options on in every differing case: " + (", ".join(
-        option for option, n in on_counts.items() if n == len(differing) and option != "-")
-        or "none"))
+    for translator, on in sorted(on_by_translator.items()):
+        print("  translator %s: %d cases, on in every one: %s" % (
+            translator, by_translator[translator], ", ".join(on) or "none"))
     if dump_to:
         print("  the first %d cases' files are in %s (message.eml, raw-headers.txt, "
               "subject.txt, case.txt; base/ and current/ hold each tree's output)"
               % (min(shown, len(differing)), dump_to))
     else:
         number = differing[0][0]
-        print("  one case's files, for a look: %s %s --seed %d --first %d --count 1 "
-              "--dump build/compare/cases" % (os.path.relpath(__file__), base, seed, number))
+        print("  one case's files, for a look: %s --first %d --count 1 --dump build/compare/cases"
+              % (again, number))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("base", help="the commit to compare this tree with")
+    parser.add_argument("--with", dest="other", metavar="COMMIT",
+                        help="compare BASE with this commit instead of this tree")
     parser.add_argument("--count", type=int, default=28000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--first", type=int, default=0)
@@ -266,17 +269,25 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
             base = pool.submit(base_driver, args.base, sha, max(1, args.jobs // 2),
                                args.keep_tree)
-            current = pool.submit(current_driver, max(1, args.jobs - args.jobs // 2))
+            if args.other:
+                other = git("rev-parse", "--verify", args.other + "^{commit}")
+                current = pool.submit(base_driver, args.other, other,
+                                      max(1, args.jobs - args.jobs // 2), args.keep_tree)
+            else:
+                current = pool.submit(current_driver, max(1, args.jobs - args.jobs // 2))
             drivers = {"base": base.result(), "current": current.result()}
     except Failure as failure:
         print("compare_trees: %s" % failure, file=sys.stderr)
         return 2
     built = time.monotonic()
-    print("base %s (%s) against this tree: cases %d to %d of seed %d"
-          % (args.base, sha[:12], args.first, args.first + args.count - 1, args.seed))
+    print("base %s (%s) against %s: cases %d to %d of seed %d"
+          % (args.base, sha[:12], args.other or "this tree", args.first,
+             args.first + args.count - 1, args.seed))
     differing = compare(drivers, args.seed, args.first, args.count, args.jobs)
     ran = time.monotonic()
-    report(differing, args.seed, args.count, args.shown, drivers, args.dump, args.base)
+    again = "%s %s%s --seed %d" % (os.path.relpath(__file__), args.base,
+                                   " --with " + args.other if args.other else "", args.seed)
+    report(differing, args.seed, args.count, args.shown, drivers, args.dump, again)
     print("built in %.0f s, ran in %.0f s" % (built - started, ran - built))
     return 1 if differing else 0
 
