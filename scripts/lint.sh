@@ -67,6 +67,16 @@ done
 [ $broken -eq 0 ]
 echo "include rules: kept"
 
+# The option table is read at the door: in translate/ only by the switches each
+# translation builds once (translate/switches.cpp), never below the entry.
+while read -r file; do
+    echo "lint: $file reads the option table; only translate/switches.cpp may" >&2
+    broken=1
+done < <(grep -l '^#include "settings/options.h"' translate/*.h translate/*.cpp |
+    grep -vx translate/switches.cpp)
+[ $broken -eq 0 ]
+echo "option table: read at the door"
+
 # The table of exports in host/exports.h names the file that defines each of the nine.
 exports=0
 while read -r name file; do

@@ -1,4 +1,5 @@
-// ems_translate_file: checks the call, then runs translator 1 or 2.
+// ems_translate_file: checks the call, then runs translator 1 or 2 with the switches it
+// reads of the option table, once.
 #include "host/exports.h"
 #include "translate/translators.h"
 
@@ -27,9 +28,9 @@ extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorR
     }
     switch (RouteFor(translator->id, input->contextFlags)) {
         case Route::Outgoing:
-            return StampOutgoing(input->path, output->path, status);
+            return StampOutgoing(OutgoingSwitchesFromOptions(), input->path, output->path, status);
         case Route::Incoming:
-            return TranslateIncoming(input, output, status);
+            return TranslateIncoming(IncomingSwitchesFromOptions(), input, output, status);
         case Route::None:
             break;
     }
