@@ -1,7 +1,33 @@
 // ems_translate_file: checks the call, then runs translator 1 or 2 with the switches it
-// reads of the option table, once.
+// reads of the option table, once. The one file of translate/ that reads the table.
 #include "host/exports.h"
+#include "settings/options.h"
 #include "translate/translators.h"
+
+IncomingSwitches IncomingSwitchesFromOptions() {
+    IncomingSwitches on{};
+    on.headers = {.ignoreCharset = OptionOn(kIgnoreCharSet),
+                  .translate = OptionOn(kTranslateHeaders),
+                  .utf8 = OptionOn(kTranslateUtf8),
+                  .raw = OptionOn(kTranslateRawHeaders),
+                  .repairLabels = OptionOn(kRepairCharsetLabels),
+                  .latin = OptionOn(kTranslateLatin)};
+    on.body = {.ignoreCharset = false,
+               .translate = OptionOn(kActive) && OptionOn(kTranslateBody),
+               .utf8 = OptionOn(kTranslateUtf8),
+               .raw = false,
+               .repairLabels = OptionOn(kRepairCharsetLabels),
+               .latin = OptionOn(kTranslateLatin)};
+    on.combineMultiLines = OptionOn(kCombineMultiLines);
+    on.subject = {.copy = OptionOn(kCopyToSubjectWindow),
+                  .copyPlain = OptionOn(kCopyPlainToSubjectWindow)};
+    return on;
+}
+
+OutgoingSwitches OutgoingSwitchesFromOptions() {
+    return {.labels = OptionOn(kActive) && OptionOn(kLabelOutgoingText),
+            .stamp = OptionOn(kActive) && OptionOn(kAppendPluginVersion)};
+}
 
 extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorRef* translator,
                                                   MessageFileRecord* input,
