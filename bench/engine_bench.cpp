@@ -19,6 +19,7 @@
 #include "decode/charsets.h"
 #include "decode/word_decoders.h"
 #include "decode/scanner.h"
+#include "translate/scan_modes.h"
 #include "translate/translators.h"
 #include "host/exports.h"
 #include "settings/options.h"

@@ -11,7 +11,7 @@
 #include "tests/support/code_paths.h"
 #include "common.h"
 #include "decode/scanner.h"
-#include "translate/translators.h"
+#include "translate/scan_modes.h"
 
 namespace {
 

@@ -67,6 +67,16 @@ done
 [ $broken -eq 0 ]
 echo "include rules: kept"
 
+# The option table is read at the door: in translate/ only by the entry, which builds each
+# translation's switches once (translate/entry.cpp); everything below it gets plain values.
+while read -r file; do
+    echo "lint: $file reads the option table; only translate/entry.cpp may" >&2
+    broken=1
+done < <(grep -lE '#include "settings/options\.h"|\b(OptionOn|OptionTable)\b' \
+    translate/*.h translate/*.cpp | grep -vx translate/entry.cpp)
+[ $broken -eq 0 ]
+echo "option table: read at the door"
+
 # The table of exports in host/exports.h names the file that defines each of the nine.
 exports=0
 while read -r name file; do
@@ -77,5 +87,8 @@ done < <(sed -n 's|^//   \(ems_[a-z_]*\) *\([a-z_0-9/]*\.cpp\).*|\1 \2|p' host/e
 [ $exports -eq 9 ] || { echo "lint: host/exports.h lists $exports exports, not 9" >&2; broken=1; }
 [ $broken -eq 0 ]
 echo "exports table: kept"
+# Every code name the developer docs write in backticks is one the tree has.
+python3 scripts/check-doc-names.py
+echo "doc names: in the tree"
 bash scripts/render-architecture.sh --check
 echo "architecture picture: fresh"

@@ -1,6 +1,33 @@
-// ems_translate_file: checks the call, then runs translator 1 or 2.
+// ems_translate_file: checks the call, then runs translator 1 or 2 with the switches it
+// reads of the option table, once. The one file of translate/ that reads the table.
 #include "host/exports.h"
+#include "settings/options.h"
 #include "translate/translators.h"
+
+IncomingSwitches IncomingSwitchesFromOptions() {
+    IncomingSwitches on{};
+    on.headers = {.ignoreCharset = OptionOn(kIgnoreCharSet),
+                  .translate = OptionOn(kTranslateHeaders),
+                  .utf8 = OptionOn(kTranslateUtf8),
+                  .raw = OptionOn(kTranslateRawHeaders),
+                  .repairLabels = OptionOn(kRepairCharsetLabels),
+                  .latin = OptionOn(kTranslateLatin)};
+    on.body = {.ignoreCharset = false,
+               .translate = OptionOn(kActive) && OptionOn(kTranslateBody),
+               .utf8 = OptionOn(kTranslateUtf8),
+               .raw = false,
+               .repairLabels = OptionOn(kRepairCharsetLabels),
+               .latin = OptionOn(kTranslateLatin)};
+    on.combineMultiLines = OptionOn(kCombineMultiLines);
+    on.subject = {.copy = OptionOn(kCopyToSubjectWindow),
+                  .copyPlain = OptionOn(kCopyPlainToSubjectWindow)};
+    return on;
+}
+
+OutgoingSwitches OutgoingSwitchesFromOptions() {
+    return {.labels = OptionOn(kActive) && OptionOn(kLabelOutgoingText),
+            .stamp = OptionOn(kActive) && OptionOn(kAppendPluginVersion)};
+}
 
 extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorRef* translator,
                                                   MessageFileRecord* input,
@@ -27,9 +54,9 @@ extern "C" ResultCode EMS_CALL ems_translate_file(void* /*context*/, TranslatorR
     }
     switch (RouteFor(translator->id, input->contextFlags)) {
         case Route::Outgoing:
-            return StampOutgoing(input->path, output->path, status);
+            return StampOutgoing(OutgoingSwitchesFromOptions(), input->path, output->path, status);
         case Route::Incoming:
-            return TranslateIncoming(input, output, status);
+            return TranslateIncoming(IncomingSwitchesFromOptions(), input, output, status);
         case Route::None:
             break;
     }

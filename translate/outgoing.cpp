@@ -1,7 +1,6 @@
 #include "translate/outgoing.h"
 
 #include "resources/version.h"
-#include "settings/options.h"
 #include "translate/message_pass.h"
 
 const char kPluginInfoLine[] = "X-" LSP_NAME "-Plugin-Info: v" LSP_VERSION_TEXT;
@@ -20,15 +19,16 @@ void StampHeaderLines(MessageFiles& files) {
         });
 }
 
-ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status) {
+ResultCode StampOutgoing(const OutgoingSwitches& on, const char* inputPath, const char* outputPath,
+                         StatusReport* status) {
     MessageFiles& files = TranslationFiles();
     if (const ResultCode opened = OpenPassFiles(files, inputPath, outputPath); opened != Ok) {
         return opened;
     }
     // Without the stamp and the labels the whole file is copied as it is.
-    if (OptionOn(kActive) && OptionOn(kLabelOutgoingText)) {
-        LabelOutgoingText(files, OptionOn(kAppendPluginVersion));
-    } else if (OptionOn(kActive) && OptionOn(kAppendPluginVersion)) {
+    if (on.labels) {
+        LabelOutgoingText(files, on.stamp);
+    } else if (on.stamp) {
         StampHeaderLines(files);
     }
     return FinishPass(files, status);

@@ -3,7 +3,7 @@
 
 #include "decode/header_block.h"
 #include "decode/scanner.h"
-#include "settings/options.h"
+#include "translate/scan_modes.h"
 #include "translate/translators.h"
 
 SubjectAllocator SubjectBufferAllocator = std::malloc;
@@ -46,9 +46,9 @@ char* ExtractSubject(const char* rawHeaders) {
     return subject;
 }
 
-ResultCode UpdateSubjectWindow(const MessageFileRecord* input, const DecodeContext& context,
-                               StatusReport* status) {
-    if (!OptionOn(kCopyToSubjectWindow) || input->headers == nullptr) {
+ResultCode UpdateSubjectWindow(const SubjectSwitches& on, const MessageFileRecord* input,
+                               const DecodeContext& context, StatusReport* status) {
+    if (!on.copy || input->headers == nullptr) {
         return Ok;
     }
     char* extracted = nullptr;
@@ -77,7 +77,7 @@ ResultCode UpdateSubjectWindow(const MessageFileRecord* input, const DecodeConte
         DecodeEncodedWords(context, kSubjectMode, subject, length, buffer).result;
     if (SomethingDecoded(r)) {
         SetSubjectWindowText(buffer);
-    } else if (r == DecodeResult::NothingEncoded && OptionOn(kCopyPlainToSubjectWindow)) {
+    } else if (r == DecodeResult::NothingEncoded && on.copyPlain) {
         // A plain subject, whether TranslateHeaders is on or not.
         if (const Charset* charset = context.message.plainSubject) {
             TranslateBytes(reinterpret_cast<unsigned char*>(buffer), *charset, length);

@@ -5,8 +5,9 @@
 #include <cstddef>
 
 #include "decode/message.h"
-#include "decode/scanner.h"
 #include "host/records.h"
+#include "translate/message_stream.h"
+#include "translate/switches.h"
 
 // Status texts handed to the host: static, never freed.
 inline constexpr const char kStatusFileError[] = "Can't work with one or more intermediate files";
@@ -18,33 +19,29 @@ extern const char kPluginInfoLine[];
 
 // Translator 1: the subject update, then the header pass. Result 0 makes the output
 // valid and points output->contentType at OutputContentType().
-ResultCode TranslateIncoming(const MessageFileRecord* input, MessageFileRecord* output,
-                             StatusReport* status);
+ResultCode TranslateIncoming(const IncomingSwitches& on, const MessageFileRecord* input,
+                             MessageFileRecord* output, StatusReport* status);
 
-// What the incoming translator reads of a message whose raw header block the host gives
-// (may be null): the switches from the option table and what the block says.
-DecodeContext ReadHostHeaders(const char* rawHeaders);
+// What the incoming translator reads of a message before anything of it is decoded: the
+// host's raw header block (may be null), or else, when `file` (the pass's open input) is
+// given, the file's own header lines.
+DecodeContext ReadIncomingMessage(const DecoderSwitches& switches, const char* rawHeaders,
+                                  MessageInput* file);
 
-// How the header pass decodes the lines of the message file: the decoders translate as
-// they go, and each decoded '<' is written "&LT;" (EscapeDecodedLessThan): the lines are
-// read by a display that may take them for HTML, where a bare '<' would start a tag and
-// hide the text after it. A '<' that stands in the header as it is stays.
-char* EscapeDecodedLessThan(char* start, char* end);
-inline constexpr DecodeMode kHeaderLineMode{WordTranslation::DecodedBytes, EscapeDecodedLessThan};
-// How the subject update decodes the subject for the subject box: each word translated
-// once decoded, nothing escaped.
-inline constexpr DecodeMode kSubjectMode{WordTranslation::WholeWord, nullptr};
+// Translator 2: copies the message, with the labels and the stamp as `on` says.
+ResultCode StampOutgoing(const OutgoingSwitches& on, const char* inputPath, const char* outputPath,
+                         StatusReport* status);
 
-// Translator 2: copies the message, stamping it when Active and AppendPluginVersion
-// are on.
-ResultCode StampOutgoing(const char* inputPath, const char* outputPath, StatusReport* status);
-
-// The static content type of the latest successful incoming translation.
+// Whether the host's content type has all three texts the output's copies.
+bool HasContentType(const ContentTypeRecord* type);
+// The static content type of the latest successful incoming translation; the second
+// copies `type` into it (each text cut to its room).
 ContentTypeRecord* OutputContentType();
+ContentTypeRecord* CopyToOutputContentType(const ContentTypeRecord& type);
 
 // The subject update: 0, or 7 when the working buffer cannot be allocated.
-ResultCode UpdateSubjectWindow(const MessageFileRecord* input, const DecodeContext& context,
-                               StatusReport* status);
+ResultCode UpdateSubjectWindow(const SubjectSwitches& on, const MessageFileRecord* input,
+                               const DecodeContext& context, StatusReport* status);
 
 // The unfolded value of the first "Subject:" header of `rawHeaders`, allocated with
 // std::malloc (the caller frees it), or null.

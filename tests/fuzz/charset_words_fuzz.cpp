@@ -14,7 +14,7 @@
 #include "decode/scanner.h"
 #include "tests/support/code_paths.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "translate/translators.h"
+#include "translate/scan_modes.h"
 #include "tests/fuzz/word_encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

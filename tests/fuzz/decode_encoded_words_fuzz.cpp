@@ -11,7 +11,7 @@
 #include "decode/charsets.h"
 #include "decode/scanner.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "translate/translators.h"
+#include "translate/scan_modes.h"
 
 namespace {
 

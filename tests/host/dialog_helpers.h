@@ -6,7 +6,7 @@
 // windows open whenever it takes a marker the robot posts behind a step, that is, once it
 // has handled the step and come back to a message loop. The robot waits for those signals, never
 // for a time, and every wait ends with the host's call at the latest. The settings dialog is the
-// "Larkspindle" dialog holding check box 101, a message box the one holding its text control
+// "Larkspindle" dialog holding check box IDC_ACTIVE, a message box the one holding its text control
 // 0xFFFF.
 #pragma once
 

@@ -169,9 +169,10 @@ TEST_F(SettingsDialog, OpensWithTheBoxesOfTheLoadedOptionsAndGreysByThem) {
     }
 }
 
-TEST_F(SettingsDialog, Box106EnablesAndDisablesBox107WithoutChangingIt) {
+TEST_F(SettingsDialog, CopyToSubjectEnablesAndDisablesCopyPlainWithoutChangingIt) {
     for (bool plain : {true, false}) {
-        SCOPED_TRACE(plain ? "107 checked" : "107 unchecked");
+        SCOPED_TRACE(plain ? "IDC_COPY_PLAIN_TO_SUBJECT checked"
+                           : "IDC_COPY_PLAIN_TO_SUBJECT unchecked");
         Start(std::string("CopyToSubjectWindow=0\r\nCopyPlainToSubjectWindow=") +
               (plain ? "1" : "0") + "\r\n");
         struct Seen {
@@ -191,7 +192,7 @@ TEST_F(SettingsDialog, Box106EnablesAndDisablesBox107WithoutChangingIt) {
         EXPECT_EQ(run.result, Ok);
         const bool enabled[3] = {false, true, false};
         for (int step = 0; step < 3; ++step) {
-            SCOPED_TRACE("after " + std::to_string(step) + " clicks on 106");
+            SCOPED_TRACE("after " + std::to_string(step) + " clicks on IDC_COPY_TO_SUBJECT");
             EXPECT_EQ(seen[step].enabled, enabled[step]);
             EXPECT_EQ(seen[step].checked, plain);
         }
@@ -203,7 +204,7 @@ TEST_F(SettingsDialog, Box106EnablesAndDisablesBox107WithoutChangingIt) {
 
 TEST_F(SettingsDialog, GreyingFollowsEachMasterBothWaysAndKeepsTheValues) {
     // TranslateHeaders and TranslateBody each enable their boxes from grey and grey them
-    // again, alone and with the other one on; then Active, then box 106.
+    // again, alone and with the other one on; then Active, then CopyToSubjectWindow.
     const int clicks[] = {kHeadersBox, kBodyBox,    kHeadersBox, kBodyBox,
                           kBodyBox,    kHeadersBox, kBodyBox,    kHeadersBox,
                           kActiveBox,  kActiveBox,  kSubjectBox, kSubjectBox};
@@ -462,10 +463,10 @@ TEST_F(SettingsDialog, AnUnwritableSettingsFileShowsOneErrorAndKeepsTheNewValues
     EXPECT_NE(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
-// Fails CheckDlgButton for box 103 and records which boxes the dialog tried to set.
+// Fails CheckDlgButton for IDC_IGNORE_CHARSET and records which boxes the dialog tried to set.
 std::vector<int> boxesSet;
 decltype(&CheckDlgButton) realCheckDlgButton = nullptr;
-BOOL WINAPI FailBox103(HWND dialog, int control, UINT state) {
+BOOL WINAPI FailIgnoreCharsetBox(HWND dialog, int control, UINT state) {
     boxesSet.push_back(control);
     return control == IDC_IGNORE_CHARSET ? FALSE : realCheckDlgButton(dialog, control, state);
 }
@@ -474,11 +475,11 @@ TEST_F(SettingsDialog, ABoxThatCannotBeSetEndsTheDialogAtOnce) {
     Start(Lines(States("111111111111")));
     void* check = SystemFunction("user32.dll", "CheckDlgButton");
     realCheckDlgButton = reinterpret_cast<decltype(&CheckDlgButton)>(check);
-    ASSERT_TRUE(
-        RedirectImport(plugin.dll, "user32.dll", check, reinterpret_cast<void*>(&FailBox103)));
+    ASSERT_TRUE(RedirectImport(plugin.dll, "user32.dll", check,
+                               reinterpret_cast<void*>(&FailIgnoreCharsetBox)));
     boxesSet.clear();
     const DialogRun run = RunSettingsDialog(plugin, [](HWND, DialogRun&) { return IDCANCEL; });
-    RedirectImport(plugin.dll, "user32.dll", reinterpret_cast<void*>(&FailBox103), check);
+    RedirectImport(plugin.dll, "user32.dll", reinterpret_cast<void*>(&FailIgnoreCharsetBox), check);
 
     EXPECT_EQ(run.result, Failed);
     EXPECT_FALSE(run.shown);

@@ -13,7 +13,7 @@
 
 #include "decode/cpu_paths.h"
 #include "decode/scanner.h"
-#include "translate/translators.h"
+#include "translate/scan_modes.h"
 
 inline constexpr unsigned char kCanary = 0xA5;
 inline constexpr std::size_t kCanaryMargin = 16;

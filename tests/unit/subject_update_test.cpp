@@ -102,7 +102,9 @@ TEST_F(SubjectUpdateTest, SwitchedOffOrWithoutHeadersNothingHappens) {
 
     SetOption(kCopyToSubjectWindow, 1);
     const MessageFileRecord input{20, kContextIncoming, nullptr, nullptr, "unused"};
-    EXPECT_EQ(UpdateSubjectWindow(&input, ReadHostHeaders(nullptr), nullptr), Ok);
+    EXPECT_EQ(
+        UpdateSubjectWindow(SubjectSwitchesFromOptions(), &input, HostHeaders(nullptr), nullptr),
+        Ok);
     EXPECT_EQ(SubjectWindow().calls, 0);
 }
 
@@ -124,7 +126,9 @@ TEST_F(SubjectUpdateTest, AFailedAllocationIsReported) {
     headers_.rawHeaders = nullptr;
     headers_.subject = "x";
     const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
-    EXPECT_EQ(UpdateSubjectWindow(&input, ReadHostHeaders(nullptr), nullptr), OutOfResources);
+    EXPECT_EQ(
+        UpdateSubjectWindow(SubjectSwitchesFromOptions(), &input, HostHeaders(nullptr), nullptr),
+        OutOfResources);
 }
 
 // The working buffer is the subject's length and its terminator: the decoded subject,

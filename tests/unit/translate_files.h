@@ -88,13 +88,21 @@ protected:
 };
 
 // The subject update as the incoming translator makes it, the host giving `subject` and
-// its raw header block `raw` (either may be null).
+// its raw header block `raw` (either may be null), with the switches of the option table.
 class SubjectUpdateTest : public MessageFileTest {
 protected:
+    static SubjectSwitches SubjectSwitchesFromOptions() {
+        return IncomingSwitchesFromOptions().subject;
+    }
+    // What the incoming translator reads of a message whose raw header block is `raw`.
+    static DecodeContext HostHeaders(const char* raw) {
+        return ReadIncomingMessage(IncomingSwitchesFromOptions().headers, raw, nullptr);
+    }
     ResultCode Update(const char* subject, const char* raw) {
         headers_ = HeaderFields{28, nullptr, nullptr, subject, nullptr, nullptr, raw};
         const MessageFileRecord input{20, kContextIncoming, nullptr, &headers_, "unused"};
-        return UpdateSubjectWindow(&input, ReadHostHeaders(raw), &status_);
+        return UpdateSubjectWindow(SubjectSwitchesFromOptions(), &input, HostHeaders(raw),
+                                   &status_);
     }
     HeaderFields headers_{};
     StatusReport status_{16, 0, nullptr, 0};
