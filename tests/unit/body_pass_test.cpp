@@ -371,6 +371,13 @@ TEST_F(BodyPassTest, TheTextPartsOfAMultipartBody) {
     Check("a body of a few kilobytes", kHeadPlain + ContentType("text/plain; charset=utf-8"),
           longer, Cp1251(longer), Ok);
 
+    // After the close delimiter everything is epilogue, a line like a delimiter too.
+    const std::string epilogue = "--mix\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n" + koi;
+    Check("an epilogue that repeats a delimiter",
+          kHeadPlain + ContentType("multipart/mixed; boundary=mix"),
+          "--mix\r\n\r\n" + koi + "\r\n--mix--\r\n" + epilogue,
+          "--mix\r\n\r\n" + letter + "\r\n--mix--\r\n" + epilogue, Ok);
+
     // A boundary that is not the message's opens nothing; without one a multipart is no text.
     Check("a multipart without its boundary", kHeadPlain + ContentType("multipart/mixed"), koi, koi,
           NotTranslated);

@@ -50,6 +50,9 @@ TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
         {"a comment and blanks around the parts",
          "Content-Type: text/plain (the text) ; charset = cp866 ; format=flowed\r\n",
          MimeKind::Text, &kCp866, BodyLabelKind::Known, ""},
+        {"a comment inside a comment",
+         "Content-Type: text/plain (the (plain) text; charset=utf-8) ; charset=cp866\r\n",
+         MimeKind::Text, &kCp866, BodyLabelKind::Known, ""},
         {"a mailer's label, found while labels are repaired",
          "Content-Type: text/plain; charset=cp1251\r\n", MimeKind::Text, &kWindows1251,
          BodyLabelKind::Known, ""},
@@ -89,6 +92,9 @@ TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
         // Content-Transfer-Encoding: only the identity encodings leave text in the file.
         {"8bit", "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8BIT\r\n",
          MimeKind::Text, &kKoi8r, BodyLabelKind::Known, ""},
+        {"binary",
+         "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: binary\r\n",
+         MimeKind::Text, &kKoi8r, BodyLabelKind::Known, ""},
         {"base64",
          "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: base64\r\n",
          MimeKind::Other, nullptr, BodyLabelKind::None, ""},
@@ -112,6 +118,9 @@ TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
         {"a Content-Transfer-Encoding a byte longer than its room",
          "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8bit" +
              std::string(kMimeEncodingRoom - 4, ' ') + "\r\n",
+         MimeKind::Other, nullptr, BodyLabelKind::None, ""},
+        {"the same without a Content-Type",
+         "Content-Transfer-Encoding: 8bit" + std::string(kMimeEncodingRoom - 4, ' ') + "\r\n",
          MimeKind::Other, nullptr, BodyLabelKind::None, ""},
         {"a Content-Type longer than its room is no text",
          "Content-Type: text/plain; charset=koi8-r; x=\"" + std::string(kMimeTypeRoom, 'x') +

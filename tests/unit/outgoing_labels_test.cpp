@@ -318,11 +318,23 @@ TEST_F(OutgoingLabelsTest, TheLimitsOfThePassOnEachSideOfTheirEdge) {
         }
         return message;
     };
+    // A body whose Russian text ends where the weighed content ends, or starts there.
+    const auto lateText = [&](std::size_t at) {
+        std::string pad;
+        while (pad.size() < at) {
+            pad += std::string(76, 'a') + "\r\n";
+        }
+        pad.resize(at - 2);
+        pad += "\r\n";
+        return "MIME-Version: 1.0\r\n" + ct + "\r\n" + pad + body;
+    };
     const struct {
         const char* why;
         std::string in;
         bool labelled;
     } rows[] = {
+        {"text that ends with the weighed content", lateText(kLookAhead / 2 - body.size()), true},
+        {"text that starts after it", lateText(kLookAhead / 2), false},
         {"a header block as long as may be read ahead", longBlock(kLookAhead / 2), true},
         {"a byte longer", longBlock(kLookAhead / 2 + 1), false},
         {"the deepest multipart opened", nested(8, 8), true},

@@ -169,6 +169,27 @@ TEST(BodyRuleEdges, BinaryLatinAndAbbreviationsOnEachSideOfTheirEdge) {
     }
 }
 
+// The stretch a text's charset is decided on: all of a text that ends within it, else cut
+// after its last line feed, else after its last byte below 0x80; no character is cut.
+TEST(BodyStretch, EndsAtALineEndOrAtTheEndOfTheText) {
+    const struct {
+        const char* text;
+        bool ends;
+        std::size_t bound;
+        std::size_t stretch;
+    } rows[] = {
+        {"abc\ndef", true, 7, 7},      {"abc\ndef", true, 6, 4},    {"abc\ndef", false, 7, 4},
+        {"abc\ndef\n", false, 8, 8},   {"abc\ndef\n", false, 7, 4}, {"ab\xE9\xE9", false, 4, 2},
+        {"\xE9\xE9\xE9", false, 2, 2},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(StretchOf(reinterpret_cast<const unsigned char*>(row.text), std::strlen(row.text),
+                            row.ends, row.bound),
+                  row.stretch)
+            << row.text << " " << row.ends << " " << row.bound;
+    }
+}
+
 // Sets one threshold of the Latin labels' rule so that the text stands on its edge, or
 // one step past it.
 using SetLatinEdge = void (*)(LatinRule& rule, const RawTextStats& stats,
