@@ -163,6 +163,11 @@ TEST_F(BodyPassTest, EachTextInItsCharset) {
          ContentType("text/plain; charset=iso-8859-1"), letter, letter, NotTranslated},
         {"one word of Windows-1251 labelled koi8-r", ContentType("text/plain; charset=koi8-r"),
          Cp1251("Спасибо!\r\n"), Cp1251("Спасибо!\r\n"), NotTranslated},
+        // Bytes that read as text in some reading whose translation would read as text in
+        // yet another: a second translation would change them again.
+        {"a reading that a second translation would not keep",
+         ContentType("text/plain; charset=koi8-r"), "\xDA\xD4 \xD4\xD0\xD0 \xE5\xF7\r\n",
+         "\xDA\xD4 \xD4\xD0\xD0 \xE5\xF7\r\n", NotTranslated},
         {"ASCII", ContentType("text/plain; charset=koi8-r"), "Hello,\r\nsee you.\r\n",
          "Hello,\r\nsee you.\r\n", NotTranslated},
         {"a charset the plug-in does not know", ContentType("text/plain; charset=gb2312"),
