@@ -3,9 +3,11 @@
 // glibc's iconv from the UTF-8 the sender wrote.
 #include <iconv.h>
 
+#include <cstring>
 #include <random>
 
 #include "tests/unit/translate_files.h"
+#include "translate/body_pass.h"
 #include "translate/message_stream.h"
 
 namespace {
@@ -161,6 +163,11 @@ TEST_F(BodyPassTest, EachTextInItsCharset) {
          ContentType("text/plain; charset=iso-8859-1"), letter, letter, NotTranslated},
         {"one word of Windows-1251 labelled koi8-r", ContentType("text/plain; charset=koi8-r"),
          Cp1251("Спасибо!\r\n"), Cp1251("Спасибо!\r\n"), NotTranslated},
+        // Bytes that read as text in some reading whose translation would read as text in
+        // yet another: a second translation would change them again.
+        {"a reading that a second translation would not keep",
+         ContentType("text/plain; charset=koi8-r"), "\xDA\xD4 \xD4\xD0\xD0 \xE5\xF7\r\n",
+         "\xDA\xD4 \xD4\xD0\xD0 \xE5\xF7\r\n", NotTranslated},
         {"ASCII", ContentType("text/plain; charset=koi8-r"), "Hello,\r\nsee you.\r\n",
          "Hello,\r\nsee you.\r\n", NotTranslated},
         {"a charset the plug-in does not know", ContentType("text/plain; charset=gb2312"),
@@ -369,9 +376,76 @@ TEST_F(BodyPassTest, TheTextPartsOfAMultipartBody) {
     Check("a body of a few kilobytes", kHeadPlain + ContentType("text/plain; charset=utf-8"),
           longer, Cp1251(longer), Ok);
 
+    // After the close delimiter everything is epilogue, a line like a delimiter too.
+    const std::string epilogue = "--mix\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n" + koi;
+    Check("an epilogue that repeats a delimiter",
+          kHeadPlain + ContentType("multipart/mixed; boundary=mix"),
+          "--mix\r\n\r\n" + koi + "\r\n--mix--\r\n" + epilogue,
+          "--mix\r\n\r\n" + letter + "\r\n--mix--\r\n" + epilogue, Ok);
+
     // A boundary that is not the message's opens nothing; without one a multipart is no text.
     Check("a multipart without its boundary", kHeadPlain + ContentType("multipart/mixed"), koi, koi,
           NotTranslated);
+}
+
+// `levels` multiparts, each the first part of the one around it, the innermost holding a
+// KOI8-R text: the message's Content-Type, its body, and the body as it must come out.
+struct Nested {
+    std::string type;
+    std::string body;
+    std::string expected;
+};
+
+Nested NestedMultiparts(int levels, const std::string& text, const std::string& translated) {
+    std::string open;
+    std::string close;
+    for (int level = 1; level < levels; ++level) {
+        const std::string b = "b" + std::to_string(level);
+        open += "--" + b + "\r\n" +
+                ContentType("multipart/mixed; boundary=b" + std::to_string(level + 1)) + "\r\n";
+        close = "\r\n--" + b + "--\r\n" + close;
+    }
+    const std::string b = "b" + std::to_string(levels);
+    const std::string part = "--" + b + "\r\n" + ContentType("text/plain; charset=koi8-r") + "\r\n";
+    const std::string end = "\r\n--" + b + "--\r\n" + close;
+    return {ContentType("multipart/mixed; boundary=b1"), open + part + text + end,
+            open + part + translated + end};
+}
+
+// The fixed room of the MIME reader on each side of its edge: the multiparts open at once,
+// and how long a boundary line may be.
+TEST_F(BodyPassTest, TheMimeLimitsOnEachSideOfTheirEdge) {
+    const std::string koi = In("KOI8-R", kLetter);
+    const std::string letter = Cp1251(kLetter);
+    const Nested deepest = NestedMultiparts(kMimeDepth, koi, letter);
+    const Nested deeper = NestedMultiparts(kMimeDepth + 1, koi, koi);
+    // A delimiter line with blanks after it, its line feed the 1024th byte of the line (and
+    // the 1025th); after it an attachment, whose bytes stay only when the line counts.
+    const auto parts = [&](std::size_t blanks, const std::string& first,
+                           const std::string& second) {
+        return "--p\r\n" + ContentType("text/plain; charset=koi8-r") + "\r\n" + first + "\r\n--p" +
+               std::string(blanks, ' ') + "\r\n" + ContentType("application/octet-stream") +
+               "\r\n" + second + "\r\n--p--\r\n";
+    };
+    const std::size_t blanks = 1024 - std::strlen("--p\r\n");
+    const std::string multipart = ContentType("multipart/mixed; boundary=p");
+    const struct {
+        const char* why;
+        std::string type;
+        std::string body;
+        std::string expected;
+    } rows[] = {
+        {"the deepest multipart opened", deepest.type, deepest.body, deepest.expected},
+        {"one deeper is copied as it is", deeper.type, deeper.body, deeper.expected},
+        {"the longest boundary line", multipart, parts(blanks, koi, koi),
+         parts(blanks, letter, koi)},
+        {"a byte longer is text", multipart, parts(blanks + 1, koi, koi),
+         parts(blanks + 1, letter, letter)},
+    };
+    for (const auto& row : rows) {
+        Check(row.why, kHeadPlain + row.type, row.body, row.expected,
+              row.body == row.expected ? NotTranslated : Ok);
+    }
 }
 
 TEST_F(BodyPassTest, TheHostsRawHeaderBlockFirst) {

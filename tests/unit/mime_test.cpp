@@ -17,11 +17,18 @@ MimeHeader Read(const std::string& header, bool labels = true) {
     return ReadMimeHeader(fields, labels);
 }
 
+// `value` with a parameter added that makes it `length` bytes long.
+std::string PaddedParameter(const std::string& value, std::size_t length) {
+    const std::string start = value + "; x=\"";
+    return start + std::string(length - start.size() - 1, 'x') + "\"";
+}
+
 std::string BoundaryOf(const MimeHeader& h) {
     return std::string(h.boundary.text, h.boundary.length);
 }
 
 TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
+    const std::string longest(kBoundaryMost, 'b');
     const struct {
         const char* why;
         std::string header;
@@ -43,6 +50,9 @@ TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
         {"a comment and blanks around the parts",
          "Content-Type: text/plain (the text) ; charset = cp866 ; format=flowed\r\n",
          MimeKind::Text, &kCp866, BodyLabelKind::Known, ""},
+        {"a comment inside a comment",
+         "Content-Type: text/plain (the (plain) text; charset=utf-8) ; charset=cp866\r\n",
+         MimeKind::Text, &kCp866, BodyLabelKind::Known, ""},
         {"a mailer's label, found while labels are repaired",
          "Content-Type: text/plain; charset=cp1251\r\n", MimeKind::Text, &kWindows1251,
          BodyLabelKind::Known, ""},
@@ -62,6 +72,9 @@ TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
          MimeKind::Multipart, nullptr, BodyLabelKind::None, "XyZ"},
         {"multipart without a boundary is no text", "Content-Type: multipart/mixed\r\n",
          MimeKind::Other, nullptr, BodyLabelKind::None, ""},
+        {"a boundary of 70 characters",
+         "Content-Type: multipart/mixed; boundary=" + longest + "\r\n", MimeKind::Multipart,
+         nullptr, BodyLabelKind::None, longest.c_str()},
         {"a boundary longer than 70 characters",
          "Content-Type: multipart/mixed; boundary=" + std::string(71, 'b') + "\r\n",
          MimeKind::Other, nullptr, BodyLabelKind::None, ""},
@@ -79,6 +92,9 @@ TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
         // Content-Transfer-Encoding: only the identity encodings leave text in the file.
         {"8bit", "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8BIT\r\n",
          MimeKind::Text, &kKoi8r, BodyLabelKind::Known, ""},
+        {"binary",
+         "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: binary\r\n",
+         MimeKind::Text, &kKoi8r, BodyLabelKind::Known, ""},
         {"base64",
          "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: base64\r\n",
          MimeKind::Other, nullptr, BodyLabelKind::None, ""},
@@ -86,6 +102,25 @@ TEST(MimeHeader, TheTypeTheCharsetAndTheBoundary) {
          "Content-Transfer-Encoding: quoted-printable\r\n", MimeKind::Other, nullptr,
          BodyLabelKind::None, ""},
         {"an encoding the plug-in does not know", "Content-Transfer-Encoding: x-uuencode\r\n",
+         MimeKind::Other, nullptr, BodyLabelKind::None, ""},
+        // The value (from the blank after the colon) filling its room, and a byte more.
+        {"a Content-Type that fills its room",
+         "Content-Type: " + PaddedParameter("text/plain; charset=koi8-r", kMimeTypeRoom - 1) +
+             "\r\n",
+         MimeKind::Text, &kKoi8r, BodyLabelKind::Known, ""},
+        {"a Content-Type a byte longer than its room",
+         "Content-Type: " + PaddedParameter("text/plain; charset=koi8-r", kMimeTypeRoom) + "\r\n",
+         MimeKind::Other, nullptr, BodyLabelKind::None, ""},
+        {"a Content-Transfer-Encoding that fills its room",
+         "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8bit" +
+             std::string(kMimeEncodingRoom - 5, ' ') + "\r\n",
+         MimeKind::Text, &kKoi8r, BodyLabelKind::Known, ""},
+        {"a Content-Transfer-Encoding a byte longer than its room",
+         "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8bit" +
+             std::string(kMimeEncodingRoom - 4, ' ') + "\r\n",
+         MimeKind::Other, nullptr, BodyLabelKind::None, ""},
+        {"the same without a Content-Type",
+         "Content-Transfer-Encoding: 8bit" + std::string(kMimeEncodingRoom - 4, ' ') + "\r\n",
          MimeKind::Other, nullptr, BodyLabelKind::None, ""},
         {"a Content-Type longer than its room is no text",
          "Content-Type: text/plain; charset=koi8-r; x=\"" + std::string(kMimeTypeRoom, 'x') +

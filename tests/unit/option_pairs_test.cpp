@@ -1,19 +1,24 @@
-// Every switch of the incoming translation beside its neighbours: each message of a small
-// set under each on/off combination of every two of the options below (the others at their
-// defaults), with what each cell must show in the translated file and in the subject box,
-// the host giving the Subject and the raw header block as the mail client does. A switch
-// that acts where it must not, or fails to act, changes a cell. The bytes are Python's
-// codecs' of the texts named in the comments.
+// Every switch beside its neighbours: each message of a small set under each on/off
+// combination of every two of a list of options (the others at their defaults), with what
+// each cell must show. Three tables: the header block's switches, the body's (TranslateBody
+// and the options it shares with the header block) and the outgoing translator's. The
+// incoming cells hold the translated file and the subject box, the host giving the Subject
+// and the raw header block as the mail client does. A switch that acts where it must not,
+// or fails to act, changes a cell. The bytes are Python's codecs' or iconv's of the texts
+// named in the comments.
 #include <bit>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "tests/fuzz/word_encoders.h"
+#include "tests/unit/encoded_text.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 
 namespace {
 
-// The options varied, each on and off (all are on by default).
+// The options varied in the header block's table, each on and off (all are on by default).
 constexpr OptionIndex kVaried[] = {
     kIgnoreCharSet,
     kTranslateHeaders,
@@ -23,14 +28,14 @@ constexpr OptionIndex kVaried[] = {
     kTranslateLatin,
     kCopyPlainToSubjectWindow,
 };
-constexpr unsigned kCombinations = 1U << std::size(kVaried);
 
-// One combination: bit i set while kVaried[i] is on.
+// One combination of a list of options: bit i set while varied[i] is on.
 struct Combination {
+    std::span<const OptionIndex> varied;
     unsigned bits;
     bool operator()(OptionIndex option) const {
-        for (std::size_t i = 0; i < std::size(kVaried); ++i) {
-            if (kVaried[i] == option) {
+        for (std::size_t i = 0; i < varied.size(); ++i) {
+            if (varied[i] == option) {
                 return (bits >> i & 1U) != 0;
             }
         }
@@ -41,11 +46,36 @@ struct Combination {
 
 std::string Describe(const Combination& on) {
     std::string s;
-    for (const OptionIndex option : kVaried) {
+    for (const OptionIndex option : on.varied) {
         s += std::string(s.empty() ? "" : " ") + OptionTable[option].key + "=" +
              (on(option) ? "1" : "0");
     }
     return s;
+}
+
+// Every combination of `varied` with at most two of them off their defaults, each set in
+// the option table (the others at their defaults, TranslateBody as `body` unless varied)
+// before `run` is called with it.
+template <typename Run>
+void ForEachPair(std::span<const OptionIndex> varied, int body, Run run) {
+    unsigned defaults = 0;
+    for (std::size_t i = 0; i < varied.size(); ++i) {
+        defaults |= OptionOn(varied[i]) ? 1U << i : 0U;
+    }
+    for (unsigned bits = 0; bits < 1U << varied.size(); ++bits) {
+        if (std::popcount(bits ^ defaults) > 2) {
+            continue;  // more than two off their defaults
+        }
+        const Combination on{varied, bits};
+        ResetOptionsToDefaults();
+        OptionTable[kTranslateBody].value = body;
+        for (const OptionIndex option : varied) {
+            OptionTable[option].value = on(option) ? 1 : 0;
+        }
+        if (!run(on)) {
+            return;  // enough failed cells shown
+        }
+    }
 }
 
 // What a cell must show.
@@ -156,10 +186,11 @@ const Message kMessages[] = {
          return Cell{Head(raw ? kIvan1251 : kIvanKoi, raw ? kMeeting1251 : kMeetingKoi, kKoi8r),
                      Plain(on, kMeeting1251)};
      }},
-    // These two rest on the second opinion (docs/CHARSET_LABELS.md), on long text that any
-    // of its rules must read so: revisit them when its rules change. It reads Windows-1251
-    // bytes under the label; taken at its word, the label reads them as KOI8-R, as it always
-    // did.
+    // These two rest on the second opinion (docs/CHARSET_LABELS.md): another single-byte
+    // reading clearly ahead of the label's, which text of four words passes under any of its
+    // thresholds (the Latin labels' and abbreviations' rules do not reach a koi8-r label
+    // over text in small letters). It reads Windows-1251 bytes under the label; taken at its
+    // word, the label reads them as KOI8-R, as it always did.
     {"raw Windows-1251 declared koi8-r: the bytes overrule the label while it is repaired",
      Head(kIvan1251, kMeeting1251, kKoi8r), kMeeting1251,
      [](const Combination& on) {
@@ -249,52 +280,214 @@ const Message kMessages[] = {
      }},
 };
 
-class OptionPairsTest : public MessageFileTest {};
+class OptionPairsTest : public MessageFileTest {
+protected:
+    // One message through the incoming translator, the host giving its Subject and raw
+    // header block; whether the file, the result and the subject box are the cell's.
+    bool CheckCell(const std::string& head, const std::string& subject, const std::string& body,
+                   const Cell& cell, const std::string& bodyOut) {
+        Input(head + "\r\n" + body);
+        ResetSubjectWindow();
+        std::string raw = head;
+        std::string field = subject;
+        HeaderFields headers{28, nullptr, nullptr, field.c_str(), nullptr, nullptr, raw.c_str()};
+        const Translation t =
+            Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
+        const ResultCode result = cell.head != head || bodyOut != body ? Ok : NotTranslated;
+        const std::string output = cell.head + "\r\n" + bodyOut;
+        const int calls = cell.box ? 1 : 0;
+        const std::string box = cell.box.value_or("");
+        if (t.result == result && t.output == output && SubjectWindow().calls == calls &&
+            SubjectWindow().text == box) {
+            return true;
+        }
+        EXPECT_EQ(t.result, result);
+        const std::size_t split = t.output.find("\r\n\r\n") + 2;
+        EXPECT_EQ(Hex(t.output.substr(0, split)), Hex(cell.head));
+        EXPECT_EQ(Hex(t.output.substr(split)), Hex("\r\n" + bodyOut));
+        EXPECT_EQ(SubjectWindow().calls, calls);
+        EXPECT_EQ(Hex(SubjectWindow().text), Hex(box));
+        return false;
+    }
+};
 
 }  // namespace
 
 TEST_F(OptionPairsTest, EachMessageUnderEachPairOfSwitches) {
-    unsigned defaults = 0;
-    for (std::size_t i = 0; i < std::size(kVaried); ++i) {
-        defaults |= OptionOn(kVaried[i]) ? 1U << i : 0U;
-    }
     int failedCells = 0;
     for (const Message& m : kMessages) {
-        for (unsigned bits = 0; bits < kCombinations && failedCells < 10; ++bits) {
-            if (std::popcount(bits ^ defaults) > 2) {
-                continue;  // more than two off their defaults
-            }
-            const Combination on{bits};
+        ForEachPair(kVaried, 0, [&](const Combination& on) {
             SCOPED_TRACE(testing::Message() << m.why << "; " << Describe(on));
-            ResetOptionsToDefaults();
-            SetOption(kTranslateBody, 0);
-            for (const OptionIndex option : kVaried) {
-                SetOption(option, on(option) ? 1 : 0);
-            }
             const Cell cell = m.expect(on);
-            Input(m.head + "\r\n" + kBody);
-            ResetSubjectWindow();
-            std::string raw = m.head;
-            std::string subject = m.subject;
-            HeaderFields headers{28,      nullptr, nullptr,    subject.c_str(),
-                                 nullptr, nullptr, raw.c_str()};
-            const Translation t =
-                Translate(kIncomingTranslator, kContextIncoming, input_, Path("out.msg"), &headers);
-            const ResultCode result = cell.head != m.head ? Ok : NotTranslated;
-            const std::string output = cell.head + "\r\n" + kBody;
-            const int calls = cell.box ? 1 : 0;
-            const std::string box = cell.box.value_or("");
-            if (t.result == result && t.output == output && SubjectWindow().calls == calls &&
-                SubjectWindow().text == box) {
-                continue;
+            failedCells += CheckCell(m.head, m.subject, kBody, cell, kBody) ? 0 : 1;
+            return failedCells < 10;  // the first ten are shown
+        });
+    }
+}
+
+namespace {
+
+// The body's switches: TranslateBody is its master (while Active is on), and UTF-8, labels
+// and the Latin charsets count for it whatever TranslateHeaders says.
+constexpr OptionIndex kBodyVaried[] = {
+    kActive,         kTranslateBody,    kTranslateUtf8, kRepairCharsetLabels,
+    kTranslateLatin, kTranslateHeaders,
+};
+
+// A letter of several lines, in each charset the bodies below are sent in (iconv's
+// bytes), and a German one.
+const std::string kLetterUtf8 =
+    "Добрый день, коллеги!\r\n\r\nНапоминаю, что совещание по итогам квартала переносится "
+    "на среду.\r\nС уважением,\r\nМария\r\n";
+const std::string kGermanUtf8 = "Grüße aus München, schöne Tage für euch.\r\n";
+
+struct BodyMessage {
+    const char* why;
+    std::string contentType;  // "" for none
+    std::string body;
+    std::string (*expect)(const Combination& on);  // the body each cell must show
+};
+
+bool Body(const Combination& on) {
+    return on(kActive) && on(kTranslateBody);
+}
+
+// The letter in `charset` when the cell translates it, else as it came (in `came`).
+std::string LetterIf(bool translated, const char* came) {
+    return Encoded(translated ? "CP1251" : came, kLetterUtf8);
+}
+
+const std::string kBase64Part = "0JLRgdGC0YDQtdGH0LAg0LLRi9C/0YPRgdC60L3QuNC60L7Qsg==\r\n";
+std::string Multipart(const std::string& text) {
+    return "--b\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n" + text +
+           "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: "
+           "base64\r\n\r\n" +
+           kBase64Part + "--b--\r\n";
+}
+
+const BodyMessage kBodies[] = {
+    {"the right label: translated while the body is", "text/plain; charset=koi8-r",
+     Encoded("KOI8-R", kLetterUtf8),
+     [](const Combination& on) { return LetterIf(Body(on), "KOI8-R"); }},
+    {"KOI8-R under windows-1251: the bytes overrule the label while it is repaired",
+     "text/plain; charset=windows-1251", Encoded("KOI8-R", kLetterUtf8),
+     [](const Combination& on) {
+         return LetterIf(Body(on) && on(kRepairCharsetLabels), "KOI8-R");
+     }},
+    // Valid UTF-8 comes before a declared charset, as for raw header text, labels
+    // repaired or not.
+    {"UTF-8 under koi8-r: converted while UTF-8 is translated", "text/plain; charset=koi8-r",
+     kLetterUtf8,
+     [](const Combination& on) { return LetterIf(Body(on) && on(kTranslateUtf8), "UTF-8"); }},
+    // The mail client's own label: its bytes read as Windows-1251, which it shows anyway.
+    {"Windows-1251 under the mail client's iso-8859-1: left in every cell",
+     "text/plain; charset=iso-8859-1", Encoded("CP1251", kLetterUtf8),
+     [](const Combination&) { return Encoded("CP1251", kLetterUtf8); }},
+    // Taken at its word the Latin label reads no Latin text; without TranslateLatin it is no
+    // label, and the detector reads the bytes.
+    {"KOI8-R under iso-8859-1: Cyrillic unless the Latin label is taken at its word",
+     "text/plain; charset=iso-8859-1", Encoded("KOI8-R", kLetterUtf8),
+     [](const Combination& on) {
+         return LetterIf(Body(on) && (on(kRepairCharsetLabels) || !on(kTranslateLatin)), "KOI8-R");
+     }},
+    {"Latin-1 German under iso-8859-1: best fit with TranslateLatin, repaired labels or not",
+     "text/plain; charset=iso-8859-1", Encoded("ISO-8859-1", kGermanUtf8),
+     [](const Combination& on) {
+         return Body(on) && on(kTranslateLatin)
+                    ? std::string("Grusse aus Munchen, schone Tage fur euch.\r\n")
+                    : Encoded("ISO-8859-1", kGermanUtf8);
+     }},
+    {"KOI8-R without a label: the detector's", "", Encoded("KOI8-R", kLetterUtf8),
+     [](const Combination& on) { return LetterIf(Body(on), "KOI8-R"); }},
+    {"UTF-8 without a label: converted while UTF-8 is translated", "", kLetterUtf8,
+     [](const Combination& on) { return LetterIf(Body(on) && on(kTranslateUtf8), "UTF-8"); }},
+    {"multipart: the text part by its label, the base64 part byte for byte",
+     "multipart/mixed; boundary=\"b\"", Multipart(Encoded("KOI8-R", kLetterUtf8)),
+     [](const Combination& on) { return Multipart(LetterIf(Body(on), "KOI8-R")); }},
+};
+
+}  // namespace
+
+// The header block above each body: a KOI8-R word in the Subject, translated by
+// TranslateHeaders alone, whatever the body's switches say.
+TEST_F(OptionPairsTest, EachBodyUnderEachPairOfTheBodysSwitches) {
+    const std::string word = "=?koi8-r?B?" + kMeetingKoiB64 + "?=";
+    int failedCells = 0;
+    for (const BodyMessage& m : kBodies) {
+        const std::string type =
+            m.contentType.empty() ? "" : "Content-Type: " + m.contentType + "\r\n";
+        const std::string head = "From: maria@example.ru\r\nSubject: " + word + "\r\n" + type;
+        ForEachPair(kBodyVaried, 1, [&](const Combination& on) {
+            SCOPED_TRACE(testing::Message() << m.why << "; " << Describe(on));
+            const std::string& subject = on(kTranslateHeaders) ? kMeeting1251 : kMeetingKoi;
+            const Cell cell{"From: maria@example.ru\r\nSubject: " + subject + "\r\n" + type,
+                            subject};
+            failedCells += CheckCell(head, word, m.body, cell, m.expect(on)) ? 0 : 1;
+            return failedCells < 10;
+        });
+    }
+}
+
+namespace {
+
+// The outgoing translator's switches: Active over both, the labels and the stamp each
+// their own.
+constexpr OptionIndex kOutgoingVaried[] = {kActive, kLabelOutgoingText, kAppendPluginVersion};
+
+struct OutgoingMessage {
+    const char* why;
+    std::string in;
+    std::string labelled;  // what the labels alone make of it
+};
+
+// A message with CR LF line ends, stamped.
+std::string Stamped(const std::string& message) {
+    const std::size_t end = message.find("\r\n\r\n");
+    return message.substr(0, end + 2) + "X-Larkspindle-Plugin-Info: v2.03.00\r\n" +
+           message.substr(end + 2);
+}
+
+const std::string kPrivet1251 = Encoded("CP1251", "Привет, как дела?");
+const std::string kLetter1251 = Encoded("CP1251", kLetterUtf8);
+const std::string kGerman = Encoded("ISO-8859-1", kGermanUtf8);
+
+const OutgoingMessage kOutgoing[] = {
+    {"the mail client's iso-8859-1 over Windows-1251: relabelled",
+     "Subject: =?iso-8859-1?Q?=CF=F0=E8=E2=E5=F2?=\r\nContent-Type: text/plain; "
+     "charset=iso-8859-1\r\n\r\n" +
+         kLetter1251,
+     "Subject: =?windows-1251?Q?=CF=F0=E8=E2=E5=F2?=\r\nContent-Type: text/plain; "
+     "charset=windows-1251\r\n\r\n" +
+         kLetter1251},
+    {"a raw Windows-1251 subject: an encoded word",
+     "Subject: " + kPrivet1251 + "\r\nContent-Type: text/plain; charset=windows-1251\r\n\r\nok\r\n",
+     "Subject: =?windows-1251?B?" + EncodeB(kPrivet1251) +
+         "?=\r\nContent-Type: text/plain; charset=windows-1251\r\n\r\nok\r\n"},
+    {"Latin-1 German under iso-8859-1: its label is true",
+     "Subject: =?iso-8859-1?Q?Gr=FC=DFe?=\r\nContent-Type: text/plain; "
+     "charset=iso-8859-1\r\n\r\n" +
+         kGerman,
+     ""},
+    {"ASCII alone", "Subject: hello\r\n\r\nhello\r\n", ""},
+};
+
+}  // namespace
+
+TEST_F(OptionPairsTest, EachOutgoingMessageUnderEachPairOfSwitches) {
+    for (const OutgoingMessage& m : kOutgoing) {
+        ForEachPair(kOutgoingVaried, 1, [&](const Combination& on) {
+            SCOPED_TRACE(testing::Message() << m.why << "; " << Describe(on));
+            std::string want = m.in;
+            if (on(kActive)) {
+                want = on(kLabelOutgoingText) && !m.labelled.empty() ? m.labelled : m.in;
+                want = on(kAppendPluginVersion) ? Stamped(want) : want;
             }
-            ++failedCells;  // the first ten are shown
-            EXPECT_EQ(t.result, result);
-            const std::size_t head = t.output.find("\r\n\r\n") + 2;
-            EXPECT_EQ(Hex(t.output.substr(0, head)), Hex(cell.head));
-            EXPECT_EQ(t.output.substr(head), "\r\n" + kBody);
-            EXPECT_EQ(SubjectWindow().calls, calls);
-            EXPECT_EQ(Hex(SubjectWindow().text), Hex(box));
-        }
+            Input(m.in);
+            const Translation t =
+                Translate(kOutgoingTranslator, kContextOutgoing, input_, Path("out.msg"));
+            EXPECT_EQ(t.result, Ok);
+            EXPECT_EQ(Hex(t.output), Hex(want));
+            return !HasFailure();
+        });
     }
 }

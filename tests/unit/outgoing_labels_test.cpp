@@ -287,6 +287,75 @@ TEST_F(OutgoingLabelsTest, EachPartOfAMultipartBodyIsReadOnItsOwn) {
     EXPECT_EQ(out, want);
 }
 
+// The room the pass reads in, on each side of its edges: how long a header block may be
+// to be read ahead, how deep multiparts are opened, how long a boundary may be. Past
+// each, the message is copied with the stamp alone.
+TEST_F(OutgoingLabelsTest, TheLimitsOfThePassOnEachSideOfTheirEdge) {
+    const std::string ct = "Content-Type: text/plain; charset=iso-8859-1\r\n";
+    const std::string body = Cp1251(kBody);
+    // A header block of `length` bytes up to its empty line.
+    const auto longBlock = [&](std::size_t length) {
+        const std::string rest = "Subject: " + Cp1251("Привет") + "\r\n" + ct;
+        const std::string pad = "X-Long: ";
+        return pad + std::string(length - pad.size() - 2 - rest.size(), 'x') + "\r\n" + rest +
+               "\r\n" + body;
+    };
+    // `levels` multiparts, each the first part of the one around it, the innermost holding
+    // the Russian text under the client's label; its boundary `boundary` letters long.
+    const auto nested = [&](int levels, std::size_t boundary) {
+        const auto name = [boundary](int level) {
+            return std::string(boundary - 1, 'b') + static_cast<char>('0' + level);
+        };
+        std::string message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" +
+                              name(1) + "\"\r\n\r\n";
+        for (int level = 1; level < levels; ++level) {
+            message += "--" + name(level) + "\r\nContent-Type: multipart/mixed; boundary=\"" +
+                       name(level + 1) + "\"\r\n\r\n";
+        }
+        message += "--" + name(levels) + "\r\n" + ct + "\r\n" + body;
+        for (int level = levels; level >= 1; --level) {
+            message += "\r\n--" + name(level) + "--\r\n";
+        }
+        return message;
+    };
+    // A body whose Russian text ends where the weighed content ends, or starts there.
+    const auto lateText = [&](std::size_t at) {
+        std::string pad;
+        while (pad.size() < at) {
+            pad += std::string(76, 'a') + "\r\n";
+        }
+        pad.resize(at - 2);
+        pad += "\r\n";
+        return "MIME-Version: 1.0\r\n" + ct + "\r\n" + pad + body;
+    };
+    const struct {
+        const char* why;
+        std::string in;
+        bool labelled;
+    } rows[] = {
+        {"text that ends with the weighed content", lateText(kLookAhead / 2 - body.size()), true},
+        {"text that starts after it", lateText(kLookAhead / 2), false},
+        {"a header block as long as may be read ahead", longBlock(kLookAhead / 2), true},
+        {"a byte longer", longBlock(kLookAhead / 2 + 1), false},
+        {"the deepest multipart opened", nested(8, 8), true},
+        {"one deeper", nested(9, 8), false},
+        {"the longest boundary", nested(2, 200), true},
+        {"a letter longer", nested(2, 201), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string want = Stamped(row.in);
+        if (row.labelled) {
+            want.replace(want.rfind("iso-8859-1"), 10, "windows-1251");
+            if (want.find("Subject: ") != std::string::npos) {
+                const std::size_t at = want.find("Subject: ") + 9;
+                want.replace(at, 6, BWord("windows-1251", Cp1251("Привет")));
+            }
+        }
+        EXPECT_TRUE(Run(row.in) == want) << "labelled: " << row.labelled;
+    }
+}
+
 TEST_F(OutgoingLabelsTest, ASignedBodyIsLeftAsItIs) {
     // Its first part's header lines are signed with it: only the message's own header
     // block is labelled.
