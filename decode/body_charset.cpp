@@ -102,12 +102,7 @@ const Charset* NamedUnder(const BodyLabel& label, const DecoderSwitches& on) {
     if (label.kind != BodyLabelKind::Known) {
         return nullptr;
     }
-    const CharsetKind kind = label.charset->kind;
-    if ((kind == CharsetKind::Utf8 && !on.utf8) ||
-        (kind == CharsetKind::Latin && !WritesBestFit(on))) {
-        return nullptr;
-    }
-    return label.charset;
+    return DeclaredCounts(*label.charset, on) ? label.charset : nullptr;
 }
 
 // UTF-8 is the text: valid UTF-8 that counts; under a utf-8 label, broken UTF-8 too when

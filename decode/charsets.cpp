@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "decode/ascii.h"
+#include "decode/byte_runs.h"
 #include "decode/cyrillic_tables.h"
 #include "decode/fit_table.h"
 #include "decode/utf8.h"
@@ -543,4 +544,34 @@ TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, s
         *length = translated;
     }
     return TranslateOutcome::Translated;
+}
+
+std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length,
+                             bool* changed) {
+    // The ASCII text before the first 8-bit byte reads the same in every charset.
+    const char* const first = byte_runs::FindHighByte(text, text + length);
+    const auto skipped = static_cast<std::size_t>(first - text);
+    if (skipped == length) {
+        return length;
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(text) + skipped;
+    const std::size_t rest = length - skipped;
+    if (charset.kind == CharsetKind::Utf8) {
+        *changed = true;
+        return skipped + Utf8ToCp1251(bytes, rest, charset.bestFit);
+    }
+    if (charset.kind == CharsetKind::Latin) {
+        // A byte of 0x80 and above changes unless the fit is that same byte (« »).
+        for (std::size_t i = 0; i < rest && !*changed; ++i) {
+            const ByteFit& f = charset.upperHalf[bytes[i] & 0x7F];
+            *changed = bytes[i] >= 0x80 && (f.length != 1 || f.bytes[0] != bytes[i]);
+        }
+        return skipped + LatinToCp1251(bytes, rest, charset.upperHalf);
+    }
+    const unsigned char* table = charset.table;
+    for (std::size_t i = 0; i < rest; ++i) {
+        *changed |= table[bytes[i]] != bytes[i];
+        bytes[i] = table[bytes[i]];
+    }
+    return length;
 }

@@ -132,3 +132,8 @@ TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, s
 // Writes `count` bytes of a Latin charset in place, best fit, and returns their new length;
 // the buffer has room for TranslatedSizeFor.
 std::size_t LatinToCp1251(unsigned char* buffer, std::size_t count, const ByteFit* upperHalf);
+
+// Translates raw 8-bit text in place through `charset` (UTF-8 is converted, a Latin
+// charset written best fit; the text has room for TranslatedSizeFor); returns the new
+// length and sets *changed when a byte changed.
+std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length, bool* changed);

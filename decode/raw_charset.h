@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/latin_text.h"
 
 // The single-byte readings weighed, in the order of RawTextStats' arrays: each maps a
 // byte to Windows-1251 through its charset's table (Windows-1251 maps it to itself).
@@ -64,10 +65,6 @@ struct RawTextStats {
 
     bool operator==(const RawTextStats&) const = default;
 };
-
-// Past this many bytes of 0x80 and above the answer is long settled: later ones are
-// only checked as UTF-8 (and the scores cannot overflow).
-inline constexpr std::uint32_t kWeighedHighBytes = 1U << 16;
 
 // Adds one run of header text (a whole header block, or one line at a time; ASCII
 // included: it is the separator between words). Runs never share a character: a run
@@ -208,8 +205,6 @@ bool Utf8LabelHolds(const RawTextStats& stats, const LabelRule& rule = kLabelRul
 // Cyrillic reading (us-ascii, unlisted) keep their label.
 const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
                              const LabelRule& rule = kLabelRule);
-
-struct LatinTextStats;
 
 // The same under a label of a Latin script (the label's row, `own`), whose reading of the
 // text the Latin letter model scored (`latin`, over the same text as `stats`): valid UTF-8

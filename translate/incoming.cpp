@@ -330,16 +330,11 @@ DecoderSwitches BodySwitchesFromOptions() {
 // host's raw header block, or else, when `file` (the pass's open input) is given, the
 // file's own header lines.
 DecodeContext ReadIncoming(const char* rawHeaders, MessageInput* file) {
-    const DecoderSwitches switches = SwitchesFromOptions();
-    HeaderStats stats = HeaderStatsFor(switches);
-    if (Gathers(stats)) {
-        if (rawHeaders != nullptr) {
-            AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
-        } else if (file != nullptr) {
-            WeighHeaderLines(*file, stats);
-        }
-    }
-    return ReadMessage(switches, rawHeaders, stats);
+    FileHeaderLines lines{};
+    const HeaderBlock block = rawHeaders == nullptr && file != nullptr
+                                  ? FileHeaderBlock(*file, lines)
+                                  : HostHeaderBlock(rawHeaders);
+    return ReadMessage(SwitchesFromOptions(), block);
 }
 
 }  // namespace

@@ -196,8 +196,9 @@ TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
     };
     for (const char* text : headers) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(DeclaredCharset(text, false).status, DeclaredStatus::UnknownValue);
-        const DeclaredLookup on = DeclaredCharset(text, true);
+        EXPECT_EQ(DeclaredCharset(text, DeclaringSwitches(false)).status,
+                  DeclaredStatus::UnknownValue);
+        const DeclaredLookup on = DeclaredCharset(text, DeclaringSwitches(true));
         EXPECT_EQ(on.status, DeclaredStatus::Found);
         EXPECT_EQ(on.charset, &kUtf8);
     }
@@ -206,9 +207,10 @@ TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
          {"Content-Type: text/plain; charset=utf8", "Content-Type: text/plain; charset=utf-8 ;",
           "Content-Type: text/html; charset=utf-8"}) {
         SCOPED_TRACE(text);
-        EXPECT_NE(DeclaredCharset(text, true).status, DeclaredStatus::Found);
+        EXPECT_NE(DeclaredCharset(text, DeclaringSwitches(true)).status, DeclaredStatus::Found);
     }
-    const DeclaredLookup koi = DeclaredCharset("Content-Type: text/plain; charset=koi8-r", true);
+    const DeclaredLookup koi =
+        DeclaredCharset("Content-Type: text/plain; charset=koi8-r", DeclaringSwitches(true));
     EXPECT_EQ(koi.charset, &kKoi8r);
 }
 
