@@ -124,7 +124,8 @@ BodyLabel BodyLabelOf(const char* name, std::size_t length, bool labels) {
     }
     // "UNKNOWN", and us-ascii, whose text holds no 8-bit byte: a label that says nothing
     // of 8-bit text.
-    if (row->kind == CharsetKind::Declared || (row->kind == CharsetKind::Table && !row->cyrillic)) {
+    if (row->kind == CharsetKind::UnknownMarker ||
+        (row->kind == CharsetKind::Table && !row->cyrillic)) {
         return {BodyLabelKind::None, nullptr};
     }
     if (row->kind == CharsetKind::Unlisted) {
@@ -239,7 +240,7 @@ bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t 
                 break;
             }
             case CharsetKind::Table:
-            case CharsetKind::Declared:
+            case CharsetKind::UnknownMarker:
                 if (charset.table[b] != b) {
                     return true;
                 }

@@ -274,7 +274,7 @@ constexpr Charset kKoi8uBestFit{CharsetKind::Table, kKoi8uFit.to, true, {}};
 constexpr Charset kCp866BestFit{CharsetKind::Table, kDosFit.to, true, {}};
 constexpr Charset kIso88595BestFit{CharsetKind::Table, kIsoFit.to, true, {}};
 constexpr Charset kMacCyrillicBestFit{CharsetKind::Table, kMacFit.to, true, {}};
-constexpr Charset kUnknownBestFit{CharsetKind::Declared, kKoiFit.to, true, {}};
+constexpr Charset kUnknownBestFit{CharsetKind::UnknownMarker, kKoiFit.to, true, {}};
 
 constexpr Charset kWindows1251{CharsetKind::Windows1251, nullptr, true, kWindows1251Names,
                                kWindows1251Labels};
@@ -297,8 +297,8 @@ constexpr Charset kMacCyrillic{CharsetKind::Table,  kMac.to, true,  {},
 constexpr Charset kUtf8BestFit{CharsetKind::Utf8, nullptr, true, {}, {}, nullptr, true};
 // "UNKNOWN" without a declared charset reads as KOI8-R.
 constexpr Charset kUnknown{
-    CharsetKind::Declared, kKoi.to,         true, kUnknownNames, {}, nullptr, false,
-    Script::Cyrillic,      &kUnknownBestFit};
+    CharsetKind::UnknownMarker, kKoi.to,         true, kUnknownNames, {}, nullptr, false,
+    Script::Cyrillic,           &kUnknownBestFit};
 constexpr Charset kUnlisted{CharsetKind::Unlisted, nullptr, false, {}};
 
 namespace {
@@ -529,7 +529,7 @@ TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, s
             return charset.kind == CharsetKind::Unlisted ? TranslateOutcome::NoTable
                                                          : TranslateOutcome::AlreadyWindows1251;
         case CharsetKind::Table:
-        case CharsetKind::Declared: {
+        case CharsetKind::UnknownMarker: {
             const unsigned char* table = charset.table;
             for (std::size_t i = 0; i < count; ++i) {
                 buffer[i] = table[buffer[i]];

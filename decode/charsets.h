@@ -8,13 +8,13 @@
 #include <span>
 
 enum class CharsetKind : std::uint8_t {
-    Windows1251,  // the plug-in's own charset: left as it is
-    Table,        // translated through its table
-    Latin,        // a single-byte charset of another script (Latin ones first), written
-                  // best fit, while TranslateLatin is on
-    Utf8,         // converted from UTF-8 (decode/utf8.h), while TranslateUtf8 is on
-    Declared,     // "UNKNOWN": read in the message's declared charset, else through its table
-    Unlisted,     // a name the registry lacks, accepted while IgnoreCharSet is on: untranslated
+    Windows1251,    // the plug-in's own charset: left as it is
+    Table,          // translated through its table
+    Latin,          // a single-byte charset of another script (Latin ones first), written
+                    // best fit, while TranslateLatin is on
+    Utf8,           // converted from UTF-8 (decode/utf8.h), while TranslateUtf8 is on
+    UnknownMarker,  // "UNKNOWN": read in the message's declared charset, else through its table
+    Unlisted,       // a name the registry lacks, accepted while IgnoreCharSet is on: untranslated
 };
 
 // What a byte of 0x80 and above of a Latin charset is written as in Windows-1251: one to
@@ -58,7 +58,11 @@ extern const Charset kIso88595;
 extern const Charset kUtf8;
 extern const Charset kMacCyrillic;  // known by its labels only
 extern const Charset kUtf8BestFit;  // UTF-8 as read while TranslateLatin is on: no names
-extern const Charset kUnknown;      // "UNKNOWN", the declared-charset marker
+// The row of the label "UNKNOWN" (CharsetKind::UnknownMarker): a name the registry has,
+// whose words are read in the message's declared charset.
+extern const Charset kUnknown;
+// No row: the stand-in for a name the registry lacks, decoded untranslated while
+// IgnoreCharSet is on (CharsetKind::Unlisted).
 extern const Charset kUnlisted;
 // The Western and Central European charsets (iso-8859-1 is read as windows-1252, as the
 // WHATWG Encoding Standard reads it: its 0x80-0x9F are the C1 controls no mail means).

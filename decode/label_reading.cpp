@@ -48,7 +48,7 @@ const Charset* WeighedLabelReading(const Charset* label, LabelUse use, LabelText
                                    const DecoderSwitches& on) {
     if (use == LabelUse::Word) {
         const Charset* word = UnweighedWordReading(label, on);
-        if (word == nullptr || word == &kUnlisted || word->kind == CharsetKind::Declared ||
+        if (word == nullptr || word == &kUnlisted || word->kind == CharsetKind::UnknownMarker ||
             text.stats == nullptr) {
             return word;
         }

@@ -104,7 +104,7 @@ inline const Charset* UnweighedWordReading(const Charset* label, const DecoderSw
     if (!known) {
         return on.ignoreCharset ? &kUnlisted : nullptr;
     }
-    if (label->kind == CharsetKind::Unlisted || label->kind == CharsetKind::Declared) {
+    if (label->kind == CharsetKind::Unlisted || label->kind == CharsetKind::UnknownMarker) {
         return label;
     }
     return ReadingOf(RepairsLabels(on) ? RepairedOwn(label) : label, on);

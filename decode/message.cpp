@@ -51,7 +51,7 @@ void ReadLabels(const HeaderStats& stats, const DecoderSwitches& on, MessageChar
     for (std::uint8_t i = 0; i < stats.labelCount; ++i) {
         const LabelEvidence& evidence = stats.labels[i];
         const Charset* label = evidence.label;
-        if (label->kind == CharsetKind::Declared) {
+        if (label->kind == CharsetKind::UnknownMarker) {
             continue;
         }
         // Most utf-8 labels hold by their UTF-8 reading: the others' are weighed if not.

@@ -110,8 +110,21 @@ struct RawDetectRule {
 };
 
 inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
-// The same while charset labels are repaired.
-inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96, 3, 3, 96};
+
+// A rule with its demands on short text and on abbreviations added.
+constexpr RawDetectRule WithShortText(RawDetectRule rule, std::uint32_t shortWords,
+                                      std::int32_t shortLead, std::uint32_t capsWords,
+                                      std::uint32_t capsLetters, std::int32_t capsLead) {
+    rule.shortWords = shortWords;
+    rule.shortLead = shortLead;
+    rule.capsWords = capsWords;
+    rule.capsLetters = capsLetters;
+    rule.capsLead = capsLead;
+    return rule;
+}
+
+// The same while charset labels are repaired, with the demands on short text.
+inline constexpr RawDetectRule kRepairedRawRule = WithShortText(kRawDetectRule, 2, 96, 3, 3, 96);
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
@@ -178,8 +191,24 @@ struct LabelRule {
     std::int32_t noTextEvidence;
 };
 
-inline constexpr LabelRule kLabelRule = {
-    {2, 48, -54, 192}, 96, 0, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 3, 3, 320, 64};
+// The raw detector's clear winner, a little less strict a pair: a label's other reading
+// is weighed against the label's own as well.
+constexpr RawDetectRule WithPerPair(RawDetectRule rule, std::int32_t perPair) {
+    rule.perPair = perPair;
+    return rule;
+}
+
+inline constexpr LabelRule kLabelRule = {WithPerPair(kRawDetectRule, -54),
+                                         96,
+                                         0,
+                                         {-58, -64, 1, -32},
+                                         {1, -50, 0, 64, 48},
+                                         2,
+                                         0,
+                                         3,
+                                         3,
+                                         320,
+                                         64};
 
 // Abbreviations in reading `r`: at most `words` words, capitals only, at most `letters`
 // letters a word (a word of n letters has n - 1 letters after letters).

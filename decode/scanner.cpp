@@ -23,7 +23,7 @@ struct WordHead {
 const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
     const DecoderSwitches& on = context.switches;
     const Charset* charset = FindLabel(name, length, on);
-    if (charset != nullptr && charset->kind == CharsetKind::Declared) {
+    if (charset != nullptr && charset->kind == CharsetKind::UnknownMarker) {
         return context.message.unknownWords;
     }
     if (const Charset* settled = WeighedReading(context.message, charset)) {
@@ -256,7 +256,9 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
 
 ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, Fold* fold) {
-    const bool bestFit = WritesBestFit(context.switches);
+    // Every UTF-8 run is read as the label lookup reads UTF-8 under these switches (the
+    // words' readings of utf-8, and a declared utf-8 over «UNKNOWN» words, are that one).
+    const bool bestFit = ReadingOf(&kUtf8, context.switches)->bestFit;
     Scan s{context,
            mode,
            source,

@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Charset* own : KnownCharsets()) {
         const Charset* reading = SecondOpinion(stats, *own, true);
         FUZZ_CHECK(reading == SecondOpinion(stats, *own, true));
-        FUZZ_CHECK(reading == own ||
-                   (own->cyrillic && reading->cyrillic && reading->kind != CharsetKind::Declared));
+        FUZZ_CHECK(reading == own || (own->cyrillic && reading->cyrillic &&
+                                      reading->kind != CharsetKind::UnknownMarker));
         FUZZ_CHECK(reading != &kUtf8 || reading == own || utf8);
         FUZZ_CHECK(SecondOpinion(stats, *own, false) != &kUtf8 || own == &kUtf8);
     }

@@ -170,7 +170,7 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         {"ibm866", &kCp866, Table, DosTable, true},
         {"cp866", &kCp866, Table, DosTable, true},
         {"iso-8859-5", &kIso88595, Table, IsoTable, true},
-        {"UNKNOWN", &kUnknown, Declared, KoiTable, true},
+        {"UNKNOWN", &kUnknown, UnknownMarker, KoiTable, true},
         // DOS mail programs' label for CP866: read so, but no Cyrillic charset.
         {"us-ascii", nullptr, Table, DosTable, false},
         {"+7", nullptr, Table, DosTable, false},
