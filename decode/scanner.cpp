@@ -167,7 +167,7 @@ bool DecodeWord(Scan& s) {
         e.out = TranslateWholeWord(s, *head.charset, start, e.out);
     }
     if (utf8 || s.utf8.start != nullptr) {
-        e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8);
+        e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8, head.charset->bestFit);
     }
     s.wordText = head.text;
     s.p = e.in;
@@ -256,9 +256,6 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
 
 ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, Fold* fold) {
-    // Every UTF-8 run is read as the label lookup reads UTF-8 under these switches (the
-    // words' readings of utf-8, and a declared utf-8 over «UNKNOWN» words, are that one).
-    const bool bestFit = ReadingOf(&kUtf8, context.switches)->bestFit;
     Scan s{context,
            mode,
            source,
@@ -269,14 +266,16 @@ ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, con
            false,
            source,
            nullptr,
-           {nullptr, nullptr, bestFit},
+           {nullptr, nullptr, false},
            nullptr,
            context.message.rawText,
            false};
     if (fold != nullptr && fold->carriedRun + fold->heldText > 0) {
         char* const runEnd = destination + fold->carriedRun;
         if (fold->carriedRun > 0) {
-            s.utf8 = {destination, runEnd, bestFit};
+            // The run the last line left open goes on as UTF-8 is read under the switches:
+            // every word's reading of UTF-8 is that one (the label lookup's).
+            s.utf8 = {destination, runEnd, ReadingOf(&kUtf8, context.switches)->bestFit};
         }
         s.o = runEnd + fold->heldText;
         // Only blanks may stand between the held text and the word that folds.

@@ -63,7 +63,13 @@ constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped, bool best
 
 // Where a header line may meet the next one across a fold: two adjacent encoded words
 // are one text even when a line end and the next line's indentation stand between them
-// (RFC 2047, 6.2).
+// (RFC 2047, 6.2). What the scanner leaves open at a line's end makes one round trip
+// through the caller: noted here (out), kept by the caller with the line's blanks and line
+// end, and handed back ahead of the next piece (in). The caller reads and writes a piece
+// at a time (at most 1023 characters), and a line's end is only settled by the next one.
+// The open tail of a UTF-8 run (Utf8OpenTail: a cut sequence, a Cyrillic letter a mark
+// could change) reads the same best fit or not, so a caller that writes it out without a
+// fold converts it as plain UTF-8.
 inline constexpr std::size_t kNoFold = static_cast<std::size_t>(-1);
 struct Fold {
     // In: the destination starts with `carriedRun` bytes of a UTF-8 run that the last

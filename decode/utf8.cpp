@@ -308,7 +308,7 @@ char* CloseUtf8Run(Utf8Run* run, const char* outputEnd) {
     return converted + after;
 }
 
-char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8) {
+char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8, bool bestFit) {
     if (run->start != nullptr && !(utf8 && wordStart == run->end)) {
         char* const end = CloseUtf8Run(run, wordEnd);
         wordStart += end - wordEnd;
@@ -317,6 +317,7 @@ char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8) {
     if (utf8) {
         if (run->start == nullptr) {
             run->start = wordStart;
+            run->bestFit = bestFit;
         }
         run->end = wordEnd;
     }
