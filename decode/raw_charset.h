@@ -84,7 +84,15 @@ void AddSingleByteText(RawTextStats& stats, std::uint32_t* weighed, const unsign
 // sequence was seen.
 bool IsUtf8Text(const RawTextStats& stats);
 
-enum class RawCharset : std::uint8_t { Unchanged, Koi8r, Koi8u, Cp866, Iso88595 };
+// The raw detector's answer: a reading raw text is taken for (its RawReading, one up: the
+// registry's row is that reading's), or Unchanged.
+enum class RawCharset : std::uint8_t {
+    Unchanged,
+    Koi8r = kReadKoi8r + 1,
+    Koi8u = kReadKoi8u + 1,
+    Cp866 = kReadCp866 + 1,
+    Iso88595 = kReadIso88595 + 1,
+};
 
 // When a reading counts as clearly the most plausible (chosen by measurement:
 // docs/RAW_HEADERS.md).
@@ -241,8 +249,3 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
 // Cyrillic reading by rule.latin; else the label holds.
 const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& latin,
                              const Charset& own, bool utf8, const LabelRule& rule = kLabelRule);
-
-// Raw text without a (Cyrillic) label while labels are repaired: UTF-8 when it counts,
-// else the detector's clear reading by kRepairedRawRule; null: left as it is.
-const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8,
-                                  const LabelRule& rule = kLabelRule);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "decode/charsets.h"
+#include "decode/label_reading.h"
 #include "decode/scanner.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/header_runs.h"
