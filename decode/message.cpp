@@ -45,15 +45,12 @@ DeclaredLookup CharsetValue(const char* field, const char* end, const DecoderSwi
     return {DeclaredStatus::Found, charset};
 }
 
-// The reading of each label weighed, "UNKNOWN" apart, where it is not what the label
-// reads without evidence.
+// The reading of each label weighed, where it is not what the label reads without
+// evidence ("UNKNOWN" words are read in the declared charset: the lookup keeps their label).
 void ReadLabels(const HeaderStats& stats, const DecoderSwitches& on, MessageCharsets& message) {
     for (std::uint8_t i = 0; i < stats.labelCount; ++i) {
         const LabelEvidence& evidence = stats.labels[i];
         const Charset* label = evidence.label;
-        if (label->kind == CharsetKind::UnknownMarker) {
-            continue;
-        }
         // Most utf-8 labels hold by their UTF-8 reading: the others' are weighed if not.
         const RawTextStats whole =
             Utf8LabelHolds(evidence.stats) ? evidence.stats : WholeEvidence(stats, i);
