@@ -118,7 +118,7 @@ bool Utf8IsText(const BodyStats& b, bool labelled, const BodyRule& rule) {
 }  // namespace
 
 BodyLabel BodyLabelOf(const char* name, std::size_t length, bool labels) {
-    const Charset* row = labels ? FindCharsetByLabel(name, length) : FindCharset(name, length);
+    const Charset* row = FindLabel(name, length, labels);
     if (row == nullptr) {
         return {SaysNothing(name, length) ? BodyLabelKind::None : BodyLabelKind::Unlisted, nullptr};
     }

@@ -18,12 +18,17 @@
 // The registry row a label names under the switches: its own names, and while labels are
 // repaired the further labels mailers write (FindCharsetByLabel); null: none. Whether the
 // row counts under the switches is the reading's to say.
-inline const Charset* FindLabel(const char* name, std::size_t length, const DecoderSwitches& on) {
+// `byLabels`: the further labels count (labels repaired, or a body text's labels read so).
+inline const Charset* FindLabel(const char* name, std::size_t length, bool byLabels) {
     const Charset* charset = FindCharset(name, length);
-    if (charset == nullptr && RepairsLabels(on)) {
+    if (charset == nullptr && byLabels) {
         charset = FindCharsetByLabel(name, length);
     }
     return charset;
+}
+
+inline const Charset* FindLabel(const char* name, std::size_t length, const DecoderSwitches& on) {
+    return FindLabel(name, length, RepairsLabels(on));
 }
 
 // Whether a charset declared by a Content-Type (the header block's or a body text's)
