@@ -17,18 +17,17 @@
 
 // The registry row a label names under the switches: its own names, and while labels are
 // repaired the further labels mailers write (FindCharsetByLabel); null: none. Whether the
-// row counts under the switches is the reading's to say.
-// `byLabels`: the further labels count (labels repaired, or a body text's labels read so).
-inline const Charset* FindLabel(const char* name, std::size_t length, bool byLabels) {
+// row counts under the switches is the reading's to say. The switches are read only for a
+// name that is none of the registry's own (the scanner asks for every word).
+inline const Charset* FindLabel(const char* name, std::size_t length, const DecoderSwitches& on) {
     const Charset* charset = FindCharset(name, length);
-    if (charset == nullptr && byLabels) {
-        charset = FindCharsetByLabel(name, length);
-    }
-    return charset;
+    return charset != nullptr || !RepairsLabels(on) ? charset : FindCharsetByLabel(name, length);
 }
 
-inline const Charset* FindLabel(const char* name, std::size_t length, const DecoderSwitches& on) {
-    return FindLabel(name, length, RepairsLabels(on));
+// The same for a body text's label, whose further labels count when `byLabels` says so.
+inline const Charset* FindLabel(const char* name, std::size_t length, bool byLabels) {
+    const Charset* charset = FindCharset(name, length);
+    return charset != nullptr || !byLabels ? charset : FindCharsetByLabel(name, length);
 }
 
 // Whether a charset declared by a Content-Type (the header block's or a body text's)
