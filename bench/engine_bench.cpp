@@ -65,7 +65,7 @@ void FindWords(const bench::Lines& lines, std::vector<Word>* q, std::vector<Word
 // As the header pass calls the scanner: the line's length known, translate-now and
 // HTML on; UTF-8 known as given.
 void HeaderPassLines(benchmark::State& state, const bench::Lines& lines, bool utf8) {
-    const DecodeContext context = ReadMessage({true, true, utf8}, nullptr, {});
+    const DecodeContext context = ReadMessage({true, true, utf8}, kNoHeaderBlock);
     std::vector<char> out(3 * lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {
@@ -81,7 +81,7 @@ void HeaderPassLines(benchmark::State& state, const bench::Lines& lines, bool ut
 
 // As the subject update calls it: translated afterwards, no HTML escaping.
 void SubjectLines(benchmark::State& state, const bench::Lines& lines) {
-    const DecodeContext context = ReadMessage({true, true, false}, nullptr, {});
+    const DecodeContext context = ReadMessage({true, true, false}, kNoHeaderBlock);
     std::vector<char> out(lines.longest + 1);
     const char* text = lines.text.c_str();
     for (auto _ : state) {

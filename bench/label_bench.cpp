@@ -24,6 +24,7 @@
 #include "bench/label_phrases.h"
 #include "decode/charsets.h"
 #include "decode/header_stats.h"
+#include "decode/label_reading.h"
 #include "decode/latin_text.h"
 #include "decode/message.h"
 #include "decode/raw_charset.h"
@@ -155,9 +156,7 @@ std::string Decoded(const std::string& block, const std::string& subject, bool r
                              .raw = true,
                              .repairLabels = repair,
                              .latin = true};
-    HeaderStats stats = HeaderStatsFor(on);
-    AddHeaderText(stats, block.data(), block.size());
-    const DecodeContext context = ReadMessage(on, block.c_str(), stats);
+    const DecodeContext context = ReadMessage(on, HostHeaderBlock(block.c_str()));
     const std::string line = "Subject: " + subject + "\n";
     std::string out(DecodedSizeFor(line.size(), false), '\0');
     const ScanResult r = DecodeEncodedWords(context, {WordTranslation::DecodedBytes, nullptr},

@@ -18,7 +18,7 @@ namespace {
 // The header pass's call: each line with its line feed and its length, translate-now
 // and HTML on. Out: the total output length, which the pass needs to write the line.
 std::size_t HeaderPass(const bench::Lines& lines, char* out, bool utf8) {
-    const DecodeContext context = ReadMessage({true, true, utf8}, nullptr, {});
+    const DecodeContext context = ReadMessage({true, true, utf8}, kNoHeaderBlock);
     std::size_t total = 0;
     const char* text = lines.text.c_str();
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
@@ -31,7 +31,7 @@ std::size_t HeaderPass(const bench::Lines& lines, char* out, bool utf8) {
 
 // The subject update's call: translated afterwards, no HTML escaping.
 std::size_t SubjectMode(const bench::Lines& lines, char* out) {
-    const DecodeContext context = ReadMessage({true, true, false}, nullptr, {});
+    const DecodeContext context = ReadMessage({true, true, false}, kNoHeaderBlock);
     std::size_t total = 0;
     const char* text = lines.text.c_str();
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     // Every output line and its result, as the corpus hash test takes them.
     std::uint64_t hash = bench::kFnvStart;
     const std::size_t before = AllocationCount();
-    const DecodeContext context = ReadMessage({true, true, false}, nullptr, {});
+    const DecodeContext context = ReadMessage({true, true, false}, kNoHeaderBlock);
     for (std::size_t i = 0; i < lines.start.size(); ++i) {
         const ScanResult r = DecodeEncodedWords(
             context, kHeaderLineMode, lines.text.c_str() + lines.start[i], lines.length[i], buf);

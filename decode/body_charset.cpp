@@ -102,12 +102,7 @@ const Charset* NamedUnder(const BodyLabel& label, const DecoderSwitches& on) {
     if (label.kind != BodyLabelKind::Known) {
         return nullptr;
     }
-    const CharsetKind kind = label.charset->kind;
-    if ((kind == CharsetKind::Utf8 && !on.utf8) ||
-        (kind == CharsetKind::Latin && !WritesBestFit(on))) {
-        return nullptr;
-    }
-    return label.charset;
+    return DeclaredCounts(*label.charset, on) ? label.charset : nullptr;
 }
 
 // UTF-8 is the text: valid UTF-8 that counts; under a utf-8 label, broken UTF-8 too when
@@ -123,13 +118,14 @@ bool Utf8IsText(const BodyStats& b, bool labelled, const BodyRule& rule) {
 }  // namespace
 
 BodyLabel BodyLabelOf(const char* name, std::size_t length, bool labels) {
-    const Charset* row = labels ? FindCharsetByLabel(name, length) : FindCharset(name, length);
+    const Charset* row = FindLabel(name, length, labels);
     if (row == nullptr) {
         return {SaysNothing(name, length) ? BodyLabelKind::None : BodyLabelKind::Unlisted, nullptr};
     }
     // "UNKNOWN", and us-ascii, whose text holds no 8-bit byte: a label that says nothing
     // of 8-bit text.
-    if (row->kind == CharsetKind::Declared || (row->kind == CharsetKind::Table && !row->cyrillic)) {
+    if (row->kind == CharsetKind::UnknownMarker ||
+        (row->kind == CharsetKind::Table && !row->cyrillic)) {
         return {BodyLabelKind::None, nullptr};
     }
     if (row->kind == CharsetKind::Unlisted) {
@@ -244,7 +240,7 @@ bool WouldChange(const Charset& charset, const unsigned char* text, std::size_t 
                 break;
             }
             case CharsetKind::Table:
-            case CharsetKind::Declared:
+            case CharsetKind::UnknownMarker:
                 if (charset.table[b] != b) {
                     return true;
                 }

@@ -392,7 +392,7 @@ std::size_t Utf8Avx2(const unsigned char* text, std::size_t length, unsigned cha
 
 std::size_t TranslateBodyText(const Charset& charset, const unsigned char* text, std::size_t length,
                               unsigned char* out) {
-    if (charset.kind == CharsetKind::Table || charset.kind == CharsetKind::Declared) {
+    if (charset.kind == CharsetKind::Table || charset.kind == CharsetKind::UnknownMarker) {
 #if LSP_X86
         if (cpu_paths::Uses(cpu_paths::kAvx2)) {
             TableAvx2(charset.table, text, length, out);

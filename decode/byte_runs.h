@@ -264,12 +264,12 @@ inline constexpr std::ptrdiff_t kShortRun = 16;
 // scalar code: its first kShortRun bytes in word steps, the rest of a longer one (most of
 // a Received: line) by CopyUntil.
 inline const char* CopyRunUntilInWords(char* d, const char* s, const char* end, unsigned char c) {
-    const char* const near = end - s > kShortRun ? s + kShortRun : end;
-    const char* const stop = CopyUntilInWords(d, s, near, c);
-    if (stop != near || near == end) {
+    const char* const shortEnd = end - s > kShortRun ? s + kShortRun : end;
+    const char* const stop = CopyUntilInWords(d, s, shortEnd, c);
+    if (stop != shortEnd || shortEnd == end) {
         return stop;
     }
-    return CopyUntil(d + (near - s), near, end, c);
+    return CopyUntil(d + (shortEnd - s), shortEnd, end, c);
 }
 
 // CopyUntil for the plain text between encoded words. Unlike CopyUntil it may write the

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "decode/ascii.h"
+#include "decode/byte_runs.h"
 #include "decode/cyrillic_tables.h"
 #include "decode/fit_table.h"
 #include "decode/utf8.h"
@@ -273,7 +274,7 @@ constexpr Charset kKoi8uBestFit{CharsetKind::Table, kKoi8uFit.to, true, {}};
 constexpr Charset kCp866BestFit{CharsetKind::Table, kDosFit.to, true, {}};
 constexpr Charset kIso88595BestFit{CharsetKind::Table, kIsoFit.to, true, {}};
 constexpr Charset kMacCyrillicBestFit{CharsetKind::Table, kMacFit.to, true, {}};
-constexpr Charset kUnknownBestFit{CharsetKind::Declared, kKoiFit.to, true, {}};
+constexpr Charset kUnknownBestFit{CharsetKind::UnknownMarker, kKoiFit.to, true, {}};
 
 constexpr Charset kWindows1251{CharsetKind::Windows1251, nullptr, true, kWindows1251Names,
                                kWindows1251Labels};
@@ -296,8 +297,8 @@ constexpr Charset kMacCyrillic{CharsetKind::Table,  kMac.to, true,  {},
 constexpr Charset kUtf8BestFit{CharsetKind::Utf8, nullptr, true, {}, {}, nullptr, true};
 // "UNKNOWN" without a declared charset reads as KOI8-R.
 constexpr Charset kUnknown{
-    CharsetKind::Declared, kKoi.to,         true, kUnknownNames, {}, nullptr, false,
-    Script::Cyrillic,      &kUnknownBestFit};
+    CharsetKind::UnknownMarker, kKoi.to,         true, kUnknownNames, {}, nullptr, false,
+    Script::Cyrillic,           &kUnknownBestFit};
 constexpr Charset kUnlisted{CharsetKind::Unlisted, nullptr, false, {}};
 
 namespace {
@@ -528,7 +529,7 @@ TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, s
             return charset.kind == CharsetKind::Unlisted ? TranslateOutcome::NoTable
                                                          : TranslateOutcome::AlreadyWindows1251;
         case CharsetKind::Table:
-        case CharsetKind::Declared: {
+        case CharsetKind::UnknownMarker: {
             const unsigned char* table = charset.table;
             for (std::size_t i = 0; i < count; ++i) {
                 buffer[i] = table[buffer[i]];
@@ -543,4 +544,34 @@ TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, s
         *length = translated;
     }
     return TranslateOutcome::Translated;
+}
+
+std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length,
+                             bool* changed) {
+    // The ASCII text before the first 8-bit byte reads the same in every charset.
+    const char* const first = byte_runs::FindHighByte(text, text + length);
+    const auto skipped = static_cast<std::size_t>(first - text);
+    if (skipped == length) {
+        return length;
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(text) + skipped;
+    const std::size_t rest = length - skipped;
+    if (charset.kind == CharsetKind::Utf8) {
+        *changed = true;
+        return skipped + Utf8ToCp1251(bytes, rest, charset.bestFit);
+    }
+    if (charset.kind == CharsetKind::Latin) {
+        // A byte of 0x80 and above changes unless the fit is that same byte (« »).
+        for (std::size_t i = 0; i < rest && !*changed; ++i) {
+            const ByteFit& f = charset.upperHalf[bytes[i] & 0x7F];
+            *changed = bytes[i] >= 0x80 && (f.length != 1 || f.bytes[0] != bytes[i]);
+        }
+        return skipped + LatinToCp1251(bytes, rest, charset.upperHalf);
+    }
+    const unsigned char* table = charset.table;
+    for (std::size_t i = 0; i < rest; ++i) {
+        *changed |= table[bytes[i]] != bytes[i];
+        bytes[i] = table[bytes[i]];
+    }
+    return length;
 }

@@ -8,13 +8,13 @@
 #include <span>
 
 enum class CharsetKind : std::uint8_t {
-    Windows1251,  // the plug-in's own charset: left as it is
-    Table,        // translated through its table
-    Latin,        // a single-byte charset of another script (Latin ones first), written
-                  // best fit, while TranslateLatin is on
-    Utf8,         // converted from UTF-8 (decode/utf8.h), while TranslateUtf8 is on
-    Declared,     // "UNKNOWN": read in the message's declared charset, else through its table
-    Unlisted,     // a name the registry lacks, accepted while IgnoreCharSet is on: untranslated
+    Windows1251,    // the plug-in's own charset: left as it is
+    Table,          // translated through its table
+    Latin,          // a single-byte charset of another script (Latin ones first), written
+                    // best fit, while TranslateLatin is on
+    Utf8,           // converted from UTF-8 (decode/utf8.h), while TranslateUtf8 is on
+    UnknownMarker,  // "UNKNOWN": read in the message's declared charset, else through its table
+    Unlisted,       // a name the registry lacks, accepted while IgnoreCharSet is on: untranslated
 };
 
 // What a byte of 0x80 and above of a Latin charset is written as in Windows-1251: one to
@@ -58,7 +58,11 @@ extern const Charset kIso88595;
 extern const Charset kUtf8;
 extern const Charset kMacCyrillic;  // known by its labels only
 extern const Charset kUtf8BestFit;  // UTF-8 as read while TranslateLatin is on: no names
-extern const Charset kUnknown;      // "UNKNOWN", the declared-charset marker
+// The row of the label "UNKNOWN" (CharsetKind::UnknownMarker): a name the registry has,
+// whose words are read in the message's declared charset.
+extern const Charset kUnknown;
+// No row: the stand-in for a name the registry lacks, decoded untranslated while
+// IgnoreCharSet is on (CharsetKind::Unlisted).
 extern const Charset kUnlisted;
 // The Western and Central European charsets (iso-8859-1 is read as windows-1252, as the
 // WHATWG Encoding Standard reads it: its 0x80-0x9F are the C1 controls no mail means).
@@ -132,3 +136,8 @@ TranslateOutcome TranslateBytes(unsigned char* buffer, const Charset& charset, s
 // Writes `count` bytes of a Latin charset in place, best fit, and returns their new length;
 // the buffer has room for TranslatedSizeFor.
 std::size_t LatinToCp1251(unsigned char* buffer, std::size_t count, const ByteFit* upperHalf);
+
+// Translates raw 8-bit text in place through `charset` (UTF-8 is converted, a Latin
+// charset written best fit; the text has room for TranslatedSizeFor); returns the new
+// length and sets *changed when a byte changed.
+std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length, bool* changed);

@@ -157,3 +157,43 @@ inline HeaderLines HeaderLinesIn(const char* text, std::size_t length) {
     }
     return {static_cast<std::size_t>(line - text), false};
 }
+
+// A run of a header block's text: whole lines, or the rest of a line longer than the
+// reader's block.
+struct HeaderRun {
+    const char* text;
+    std::size_t length;  // 0: the block is over
+};
+
+// A message's header block as the message reading takes it: one value for both of its
+// sources. The host's raw block (NUL-terminated) is one run and declares the message's
+// charset; a message file's own header lines (with no host block) come a run at a time
+// from `next` (one run when they fit the file's input block, as nearly all do), and
+// declare none: the declared charset is the host's block's alone, as it always was.
+struct HeaderBlock {
+    const char* host;                 // the host's raw block, or null
+    HeaderRun (*next)(void* source);  // null: no file lines either
+    void* source;
+};
+
+inline HeaderBlock HostHeaderBlock(const char* rawHeaders) {
+    return {rawHeaders, nullptr, nullptr};
+}
+
+// No header block at all: nothing declared, nothing weighed.
+inline constexpr HeaderBlock kNoHeaderBlock{nullptr, nullptr, nullptr};
+
+// Hands each run of the block to `add`, in order; the file's lines to their end.
+template <typename Add>
+void ForEachHeaderRun(const HeaderBlock& block, Add add) {
+    if (block.host != nullptr) {
+        add(block.host, std::strlen(block.host));
+        return;
+    }
+    if (block.next == nullptr) {
+        return;
+    }
+    for (HeaderRun run = block.next(block.source); run.length > 0; run = block.next(block.source)) {
+        add(run.text, run.length);
+    }
+}

@@ -5,7 +5,8 @@
 
 #include "decode/ascii.h"
 #include "decode/byte_runs.h"
-#include "decode/scanner.h"
+#include "decode/encoded_word.h"
+#include "decode/label_reading.h"
 
 namespace {
 
@@ -21,7 +22,14 @@ struct PendingRun {
     unsigned char bytes[kRunSize];
 };
 
-LabelEvidence* EvidenceFor(HeaderStats& stats, const Charset* label) {
+// One gathering: the statistics, and the switches that say what goes into them.
+struct Gathering {
+    HeaderStats& stats;
+    const DecoderSwitches& on;
+};
+
+LabelEvidence* EvidenceFor(const Gathering& g, const Charset* label) {
+    HeaderStats& stats = g.stats;
     LabelEvidence* const end = stats.labels + stats.labelCount;
     LabelEvidence* found = std::find_if(
         stats.labels, end, [label](const LabelEvidence& e) { return e.label == label; });
@@ -31,9 +39,7 @@ LabelEvidence* EvidenceFor(HeaderStats& stats, const Charset* label) {
     if (stats.labelCount == kMaxLabels) {
         return nullptr;
     }
-    const LatinReading* latin =
-        stats.latin ? LatinReadingOf(label == &kUnknown ? kWindows1252 : *label) : nullptr;
-    *found = {label, {}, {}, latin != nullptr};
+    *found = {label, {}, {}, WordsLatinReading(label, g.on) != nullptr};
     ++stats.labelCount;
     return found;
 }
@@ -72,15 +78,14 @@ bool Keep(HeaderStats& stats, LabelEvidence& evidence, const PendingRun& run) {
     return true;
 }
 
-void Flush(HeaderStats& stats, PendingRun& run) {
+void Flush(const Gathering& g, PendingRun& run) {
     if (run.label != nullptr && run.length > 0) {
-        LabelEvidence* evidence = EvidenceFor(stats, run.label);
-        if (evidence != nullptr && !Keep(stats, *evidence, run)) {
+        LabelEvidence* evidence = EvidenceFor(g, run.label);
+        if (evidence != nullptr && !Keep(g.stats, *evidence, run)) {
             AddRawText(evidence->stats, run.bytes, run.length);
             if (evidence->weighsLatin) {
-                AddLatinText(evidence->latin,
-                             *LatinReadingOf(run.label == &kUnknown ? kWindows1252 : *run.label),
-                             run.bytes, run.length);
+                AddLatinText(evidence->latin, *WordsLatinReading(run.label, g.on), run.bytes,
+                             run.length);
             }
         }
     }
@@ -88,10 +93,10 @@ void Flush(HeaderStats& stats, PendingRun& run) {
     run.length = 0;
 }
 
-void Append(HeaderStats& stats, PendingRun& run, const Charset* label, const char* bytes,
+void Append(const Gathering& g, PendingRun& run, const Charset* label, const char* bytes,
             std::size_t length) {
     if (run.label != label || !run.joinable || run.length + length > kRunSize) {
-        Flush(stats, run);
+        Flush(g, run);
         run.label = label;
     }
     std::memcpy(run.bytes + run.length, bytes, length);
@@ -99,14 +104,9 @@ void Append(HeaderStats& stats, PendingRun& run, const Charset* label, const cha
 }
 
 // The label a word names, when the words of its label are weighed.
-const Charset* WeighedLabel(const HeaderStats& stats, const EncodedWordHead& head) {
-    const Charset* row = FindCharsetByLabel(head.name, head.nameLength);
-    if (row == nullptr || (row->kind == CharsetKind::Utf8 && !stats.utf8)) {
-        return nullptr;
-    }
-    const bool latin =
-        stats.latin && row->kind == CharsetKind::Latin && row->script == Script::Latin;
-    return row->cyrillic || latin ? row : nullptr;
+const Charset* WeighedLabel(const DecoderSwitches& on, const EncodedWordHead& head) {
+    const Charset* row = FindLabel(head.name, head.nameLength, on);
+    return WeighsLabel(row, on) ? row : nullptr;
 }
 
 bool OnlyBlanksAndLineEnds(const char* p, const char* end) {
@@ -114,7 +114,7 @@ bool OnlyBlanksAndLineEnds(const char* p, const char* end) {
 }
 
 // The words of one piece, NUL-terminated at piece[length].
-void WeighWords(HeaderStats& stats, PendingRun& run, const char* piece, std::size_t length) {
+void WeighWords(const Gathering& g, PendingRun& run, const char* piece, std::size_t length) {
     char decoded[kPieceSize];
     const char* p = piece;
     const char* const end = piece + length;
@@ -128,9 +128,9 @@ void WeighWords(HeaderStats& stats, PendingRun& run, const char* piece, std::siz
         EncodedWordHead head{};
         WordEnd e{};
         const Charset* label = nullptr;
-        if (ReadEncodedWordHead(at, end, &head) && (label = WeighedLabel(stats, head)) != nullptr &&
-            DecodeWordText(head, decoded, &e)) {
-            Append(stats, run, label, decoded, static_cast<std::size_t>(e.out - decoded));
+        if (ReadEncodedWordHead(at, end, &head) && (label = WeighedLabel(g.on, head)) != nullptr &&
+            DecodeWordText(nullptr, head.decode, head.text, nullptr, decoded, nullptr, &e)) {
+            Append(g, run, label, decoded, static_cast<std::size_t>(e.out - decoded));
             run.joinable = true;
             p = std::max(e.in, at + 2);
         } else {
@@ -141,7 +141,8 @@ void WeighWords(HeaderStats& stats, PendingRun& run, const char* piece, std::siz
     }
 }
 
-void WeighLabels(HeaderStats& stats, const char* text, std::size_t length) {
+void WeighLabels(const Gathering& g, const char* text, std::size_t length) {
+    HeaderStats& stats = g.stats;
     PendingRun run{};
     char piece[kPieceSize];
     const char* line = text;
@@ -163,24 +164,31 @@ void WeighLabels(HeaderStats& stats, const char* text, std::size_t length) {
             const auto n = std::min(static_cast<std::size_t>(lineEnd - p), kPieceSize - 1);
             std::memcpy(piece, p, n);
             piece[n] = '\0';
-            WeighWords(stats, run, piece, n);
+            WeighWords(g, run, piece, n);
             p += n;
         }
         stats.wordBytes += static_cast<std::size_t>(lineEnd - line);
         line = lineEnd;
     }
-    Flush(stats, run);
+    Flush(g, run);
 }
 
 }  // namespace
 
-void AddHeaderText(HeaderStats& stats, const char* text, std::size_t length) {
-    if (stats.weighRaw) {
-        AddRawText(stats.raw, reinterpret_cast<const unsigned char*>(text), length);
+HeaderStats GatherHeaderStats(const DecoderSwitches& on, const HeaderBlock& block) {
+    HeaderStats stats;  // not cleared: see keptRuns
+    const bool labels = RepairsLabels(on);
+    if (!ReadsRawText(on) && !labels) {
+        return stats;  // nothing asked: the block is not read at all
     }
-    if (stats.weighLabels) {
-        WeighLabels(stats, text, length);
-    }
+    const Gathering g{stats, on};
+    ForEachHeaderRun(block, [&g, labels](const char* text, std::size_t length) {
+        AddRawText(g.stats.raw, reinterpret_cast<const unsigned char*>(text), length);
+        if (labels) {
+            WeighLabels(g, text, length);
+        }
+    });
+    return stats;
 }
 
 const LabelEvidence* FindEvidence(const HeaderStats& stats, const Charset* label) {

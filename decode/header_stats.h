@@ -1,15 +1,18 @@
 // What a message's header block says of its charsets, gathered ahead of the pass: the
 // statistics of its raw 8-bit text, and of the decoded text of the words of each label
 // (one message is one writer's mailer: its words of one label are weighed together).
-// ReadMessage turns them into the message's answers; nothing here is asked later.
+// ReadMessage (message.h) gathers them and turns them into the message's answers; nothing
+// here is asked later.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/header_block.h"
 #include "decode/latin_text.h"
 #include "decode/raw_charset.h"
+#include "decode/switches.h"
 
 // The words of one label: the registry row the label names ("UNKNOWN" too), and the
 // statistics of their decoded text, adjacent words (RFC 2047, 6.2) as one text.
@@ -36,12 +39,7 @@ inline constexpr std::size_t kWordEvidenceBytes = std::size_t{256} * 1024;
 inline constexpr std::size_t kKeptRunBytes = 8192;
 
 struct HeaderStats {
-    // What is gathered (set from the switches by HeaderStatsFor, message.h).
-    bool weighRaw = false;     // the raw text
-    bool weighLabels = false;  // the words of each Cyrillic label
-    bool utf8 = false;         // words labelled utf-8 too
-    bool latin = false;        // words labelled in a charset of a Latin script too
-    RawTextStats raw{};        // all text of the block, the words' ASCII included
+    RawTextStats raw{};  // all text of the block, the words' ASCII included
     LabelEvidence labels[kMaxLabels]{};
     std::uint8_t labelCount = 0;
     std::size_t wordBytes = 0;  // of the block looked at for words so far
@@ -55,14 +53,11 @@ struct HeaderStats {
     unsigned char keptRuns[kKeptRunBytes];
 };
 
-inline bool Gathers(const HeaderStats& stats) {
-    return stats.weighRaw || stats.weighLabels;
-}
-
-// Adds one run of whole header lines (a whole header block, or a part of it that ends at
-// a line end): its raw text, and the words in it of the labels weighed. A word folded
-// across two runs counts as two.
-void AddHeaderText(HeaderStats& stats, const char* text, std::size_t length);
+// What the switches ask of a header block, gathered over every run of it: its raw text
+// while raw text is read or labels are repaired, and while labels are repaired the words
+// of each label the second opinion weighs (WeighsLabel). A word folded across two runs
+// counts as two.
+HeaderStats GatherHeaderStats(const DecoderSwitches& on, const HeaderBlock& block);
 
 // The evidence of `label`, or null when none of its words was weighed. A utf-8 label's
 // may lack its single-byte readings: WholeEvidence has them.

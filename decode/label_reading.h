@@ -1,16 +1,84 @@
-// Which reading a charset label gets under which switches: the one decision every label
-// passes through, the charset of an encoded word, the declared charset over raw header
-// text and a plain subject, and what «UNKNOWN» words are read in. The pre-read gathers
-// the evidence (decode/header_stats.h), ReadMessage asks this once per message for each
-// label it weighed, and the scanner asks it for the others; none decides on its own.
+// What a charset label means under the switches: the one lookup every label passes
+// through, from its name to the registry row (FindLabel), whether its words are weighed
+// (WeighsLabel), and the reading it gets: the charset of an encoded word, the declared
+// charset over raw header text and a plain subject, and what «UNKNOWN» words are read in.
+// Best fit is a property of the reading returned (ReadingOf), never a flag beside it. The
+// pre-read (decode/header_stats.h), ReadMessage, the scanner and the body ask this; none
+// decides on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "decode/charsets.h"
 #include "decode/latin_text.h"
-#include "decode/message.h"
 #include "decode/raw_charset.h"
+#include "decode/switches.h"
+
+// The registry row a label names under the switches: its own names, and while labels are
+// repaired the further labels mailers write (FindCharsetByLabel); null: none. Whether the
+// row counts under the switches is the reading's to say. The switches are read only for a
+// name that is none of the registry's own (the scanner asks for every word).
+inline const Charset* FindLabel(const char* name, std::size_t length, const DecoderSwitches& on) {
+    const Charset* charset = FindCharset(name, length);
+    return charset != nullptr || !RepairsLabels(on) ? charset : FindCharsetByLabel(name, length);
+}
+
+// The same for a body text's label, whose further labels count when `byLabels` says so.
+inline const Charset* FindLabel(const char* name, std::size_t length, bool byLabels) {
+    const Charset* charset = FindCharset(name, length);
+    return charset != nullptr || !byLabels ? charset : FindCharsetByLabel(name, length);
+}
+
+// Whether a charset declared by a Content-Type (the header block's or a body text's)
+// counts under the switches: utf-8 while UTF-8 is known, a Latin charset while
+// TranslateLatin is on, every other row as it is. Unlike a word's label (UnweighedWordReading),
+// utf-8 asks no TranslateHeaders: the body's switches have their own master.
+inline bool DeclaredCounts(const Charset& row, const DecoderSwitches& on) {
+    return (row.kind != CharsetKind::Utf8 || on.utf8) &&
+           (row.kind != CharsetKind::Latin || WritesBestFit(on));
+}
+
+// How text in a charset of the registry is read under the switches: while TranslateLatin
+// is on, UTF-8 best fit and the Cyrillic tables with their signs best fit; every other
+// charset as it is. Every reading this file returns comes through here, so a reading's
+// `bestFit` says how it is written.
+// Inline: the scanner asks for every word.
+inline const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
+    if (charset == nullptr || !WritesBestFit(on)) {
+        return charset;
+    }
+    if (charset->kind == CharsetKind::Utf8) {
+        return &kUtf8BestFit;
+    }
+    return charset->bestFitReading != nullptr ? charset->bestFitReading : charset;
+}
+
+// A label's own reading while labels are repaired: KOI8-R (and "UNKNOWN", read as KOI8-R)
+// with KOI8-U's table (its eight letters sit where KOI8-R has box drawing, which no header
+// text holds).
+inline const Charset* RepairedOwn(const Charset* label) {
+    return label == &kKoi8r || label == &kUnknown ? &kKoi8u : label;
+}
+
+// Whether the words of `label` (a registry row or null) are weighed for the second
+// opinion: while labels are repaired, every row with a Cyrillic reading ("UNKNOWN"
+// included; utf-8 while UTF-8 is known) and, while TranslateLatin is on, the Latin
+// charsets of a Latin script. A label beyond them keeps its word.
+inline bool WeighsLabel(const Charset* label, const DecoderSwitches& on) {
+    if (!RepairsLabels(on) || label == nullptr || (label->kind == CharsetKind::Utf8 && !on.utf8)) {
+        return false;
+    }
+    return label->cyrillic || (WritesBestFit(on) && label->kind == CharsetKind::Latin &&
+                               label->script == Script::Latin);
+}
+
+// The Latin charset the words of a weighed label are read in by the Latin letter model,
+// while TranslateLatin is on: the label's own ("UNKNOWN": windows-1252's, the Latin
+// charset mailers declare); null: none.
+inline const LatinReading* WordsLatinReading(const Charset* label, const DecoderSwitches& on) {
+    return WritesBestFit(on) ? LatinReadingOf(label == &kUnknown ? kWindows1252 : *label) : nullptr;
+}
 
 // What the label stands over.
 enum class LabelUse : std::uint8_t {
@@ -40,7 +108,7 @@ inline const Charset* UnweighedWordReading(const Charset* label, const DecoderSw
     if (!known) {
         return on.ignoreCharset ? &kUnlisted : nullptr;
     }
-    if (label->kind == CharsetKind::Unlisted || label->kind == CharsetKind::Declared) {
+    if (label->kind == CharsetKind::Unlisted || label->kind == CharsetKind::UnknownMarker) {
         return label;
     }
     return ReadingOf(RepairsLabels(on) ? RepairedOwn(label) : label, on);

@@ -6,7 +6,6 @@
 #include "decode/best_fit.h"
 #include "decode/byte_runs.h"
 #include "decode/latin_model.h"
-#include "decode/raw_charset.h"
 
 namespace {
 

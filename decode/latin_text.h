@@ -8,6 +8,10 @@
 
 #include "decode/charsets.h"
 
+// Past this many bytes of 0x80 and above the answer is long settled: later ones are
+// only checked as UTF-8 by the Cyrillic readings (RawTextStats) (and the scores cannot overflow).
+inline constexpr std::uint32_t kWeighedHighBytes = 1U << 16;
+
 // A Latin charset's upper half as the model reads it: each byte's class and, for a
 // letter, its weight among the 8-bit letters.
 struct LatinReading {

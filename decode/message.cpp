@@ -17,8 +17,7 @@ constexpr char kHtml[] = "html";
 
 // The charset parameter's value in [field, end): after "charset", any spaces and
 // equals signs, then a token between double quotes and semicolons.
-DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool labels,
-                            bool latin) {
+DeclaredLookup CharsetValue(const char* field, const char* end, const DecoderSwitches& on) {
     const char* p =
         FindIgnoringAsciiCase(field, end, kCharsetParameter, sizeof kCharsetParameter - 1);
     if (p == nullptr) {
@@ -39,24 +38,19 @@ DeclaredLookup CharsetValue(const char* field, const char* end, bool utf8, bool 
     if (length == 0) {
         return {DeclaredStatus::NoValue, nullptr};
     }
-    const Charset* charset =
-        labels ? FindCharsetByLabel(token, length) : FindCharset(token, length);
-    if (charset == nullptr || (charset->kind == CharsetKind::Utf8 && !utf8) ||
-        (charset->kind == CharsetKind::Latin && !latin)) {
+    const Charset* charset = FindLabel(token, length, on);
+    if (charset == nullptr || !DeclaredCounts(*charset, on)) {
         return {DeclaredStatus::UnknownValue, nullptr};
     }
     return {DeclaredStatus::Found, charset};
 }
 
-// The reading of each label weighed, "UNKNOWN" apart, where it is not what the label
-// reads without evidence.
+// The reading of each label weighed, where it is not what the label reads without
+// evidence ("UNKNOWN" words are read in the declared charset: the lookup keeps their label).
 void ReadLabels(const HeaderStats& stats, const DecoderSwitches& on, MessageCharsets& message) {
     for (std::uint8_t i = 0; i < stats.labelCount; ++i) {
         const LabelEvidence& evidence = stats.labels[i];
         const Charset* label = evidence.label;
-        if (label->kind == CharsetKind::Declared) {
-            continue;
-        }
         // Most utf-8 labels hold by their UTF-8 reading: the others' are weighed if not.
         const RawTextStats whole =
             Utf8LabelHolds(evidence.stats) ? evidence.stats : WholeEvidence(stats, i);
@@ -70,7 +64,7 @@ void ReadLabels(const HeaderStats& stats, const DecoderSwitches& on, MessageChar
 
 }  // namespace
 
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels, bool latin) {
+DeclaredLookup DeclaredCharset(const char* rawHeaders, const DecoderSwitches& on) {
     if (rawHeaders == nullptr) {
         return {DeclaredStatus::NoHeaderText, nullptr};
     }
@@ -86,24 +80,14 @@ DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels, b
     if (FindIgnoringAsciiCase(field.at, LineEnd(field.at), kHtml, sizeof kHtml - 1) != nullptr) {
         return {DeclaredStatus::HtmlType, nullptr};
     }
-    return CharsetValue(field.at, FieldEnd(field.at), utf8, labels, latin);
+    return CharsetValue(field.at, FieldEnd(field.at), on);
 }
 
-HeaderStats HeaderStatsFor(const DecoderSwitches& switches) {
-    HeaderStats stats;  // not cleared: see keptRuns
-    const bool repair = RepairsLabels(switches);
-    stats.weighRaw = TranslatesRawText(switches) || repair;
-    stats.weighLabels = repair;
-    stats.utf8 = switches.utf8;
-    stats.latin = repair && WritesBestFit(switches);
-    return stats;
-}
-
-DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
-                          const HeaderStats& stats) {
+DecodeContext DecideMessage(DecoderSwitches switches, const char* rawHeaders,
+                            const HeaderStats& stats) {
     MessageCharsets message{};
     const bool repair = RepairsLabels(switches);
-    message.declared = DeclaredCharset(rawHeaders, switches.utf8, repair, WritesBestFit(switches));
+    message.declared = DeclaredCharset(rawHeaders, switches);
     const bool found = message.declared.status == DeclaredStatus::Found;
     const Charset* declared = found ? message.declared.charset : nullptr;
     // The raw text read in a declared Latin charset, weighed only when it is asked for:
@@ -115,7 +99,7 @@ DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
         AddLatinText(latin, *latinReading, reinterpret_cast<const unsigned char*>(rawHeaders),
                      std::strlen(rawHeaders));
     }
-    const LabelText raw{repair || TranslatesRawText(switches) ? &stats.raw : nullptr,
+    const LabelText raw{repair || ReadsRawText(switches) ? &stats.raw : nullptr,
                         latinReading != nullptr ? &latin : nullptr};
     // "UNKNOWN" words' own reading in a Latin charset is weighed as windows-1252's.
     const LabelEvidence* unknown = repair ? FindEvidence(stats, &kUnknown) : nullptr;
@@ -128,7 +112,7 @@ DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
     if (repair) {
         ReadLabels(stats, switches, message);
     }
-    if (TranslatesRawText(switches)) {
+    if (ReadsRawText(switches)) {
         message.rawText = LabelReading(declared, LabelUse::RawText, raw, switches);
     } else {
         message.plainSubject = LabelReading(declared, LabelUse::PlainSubject, raw, switches);
@@ -136,32 +120,6 @@ DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
     return {switches, message};
 }
 
-std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length,
-                             bool* changed) {
-    // The ASCII text before the first 8-bit byte reads the same in every charset.
-    const char* const first = byte_runs::FindHighByte(text, text + length);
-    const auto skipped = static_cast<std::size_t>(first - text);
-    if (skipped == length) {
-        return length;
-    }
-    auto* bytes = reinterpret_cast<unsigned char*>(text) + skipped;
-    const std::size_t rest = length - skipped;
-    if (charset.kind == CharsetKind::Utf8) {
-        *changed = true;
-        return skipped + Utf8ToCp1251(bytes, rest, charset.bestFit);
-    }
-    if (charset.kind == CharsetKind::Latin) {
-        // A byte of 0x80 and above changes unless the fit is that same byte (« »).
-        for (std::size_t i = 0; i < rest && !*changed; ++i) {
-            const ByteFit& f = charset.upperHalf[bytes[i] & 0x7F];
-            *changed = bytes[i] >= 0x80 && (f.length != 1 || f.bytes[0] != bytes[i]);
-        }
-        return skipped + LatinToCp1251(bytes, rest, charset.upperHalf);
-    }
-    const unsigned char* table = charset.table;
-    for (std::size_t i = 0; i < rest; ++i) {
-        *changed |= table[bytes[i]] != bytes[i];
-        bytes[i] = table[bytes[i]];
-    }
-    return length;
+DecodeContext ReadMessage(DecoderSwitches switches, const HeaderBlock& block) {
+    return DecideMessage(switches, block.host, GatherHeaderStats(switches, block));
 }

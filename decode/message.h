@@ -7,47 +7,9 @@
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/header_block.h"
 #include "decode/header_stats.h"
-#include "decode/raw_charset.h"
-
-struct DecoderSwitches {
-    bool ignoreCharset;  // words in charsets the registry lacks are decoded, untranslated
-    bool translate;      // decoded text is translated to Windows-1251
-    bool utf8;           // UTF-8 is known: words labelled utf-8, a declared utf-8
-    bool raw = false;    // with `translate`: raw 8-bit text outside words is translated too
-    // With `translate`: charset labels are hints that the bytes may overrule, and every
-    // label a mailer writes for a known charset finds it.
-    bool repairLabels = false;
-    // With `translate`: the Latin charsets are known, and what Windows-1251 lacks is
-    // written as close as it comes (UTF-8 too).
-    bool latin = false;
-};
-
-constexpr bool TranslatesRawText(const DecoderSwitches& on) {
-    return on.raw && on.translate;
-}
-
-constexpr bool RepairsLabels(const DecoderSwitches& on) {
-    return on.repairLabels && on.translate;
-}
-
-constexpr bool WritesBestFit(const DecoderSwitches& on) {
-    return on.latin && on.translate;
-}
-
-// How text in a charset of the registry is read under the switches: while TranslateLatin
-// is on, UTF-8 best fit and the Cyrillic tables with their signs best fit; every other
-// charset as it is.
-// Inline: the scanner asks for every word.
-inline const Charset* ReadingOf(const Charset* charset, const DecoderSwitches& on) {
-    if (charset == nullptr || !WritesBestFit(on)) {
-        return charset;
-    }
-    if (charset->kind == CharsetKind::Utf8) {
-        return &kUtf8BestFit;
-    }
-    return charset->bestFitReading != nullptr ? charset->bestFitReading : charset;
-}
+#include "decode/switches.h"
 
 enum class DeclaredStatus : std::uint8_t {
     Found,               // a charset of the registry (UTF-8 and Latin ones only while known)
@@ -66,14 +28,12 @@ struct DeclaredLookup {
 };
 
 // The charset named by the Content-Type header of `rawHeaders` (may be null), on any
-// line of the field, ignoring ASCII case; "utf-8" counts only when `utf8` is set, a Latin
-// charset only when `latin` is; with `labels`, by the registry's labels too
-// (FindCharsetByLabel).
-DeclaredLookup DeclaredCharset(const char* rawHeaders, bool utf8, bool labels = false,
-                               bool latin = false);
+// line of the field, ignoring ASCII case, found and counted as the label lookup says
+// (FindLabel, DeclaredCounts).
+DeclaredLookup DeclaredCharset(const char* rawHeaders, const DecoderSwitches& on);
 
 // A label whose words the message's bytes read in another charset.
-struct LabelReading {
+struct OverruledLabel {
     const Charset* label;
     const Charset* reading;
 };
@@ -90,16 +50,9 @@ struct MessageCharsets {
     // Raw 8-bit header text outside words is read in this charset; null: left as it is.
     const Charset* rawText;
     // With labels repaired: the labels the second opinion overruled, and their readings.
-    LabelReading overruled[kMaxLabels];
+    OverruledLabel overruled[kMaxLabels];
     std::uint8_t overruledCount;
 };
-
-// A label's own reading while labels are repaired: KOI8-R (and "UNKNOWN", read as KOI8-R)
-// with KOI8-U's table (its eight letters sit where KOI8-R has box drawing, which no header
-// text holds).
-inline const Charset* RepairedOwn(const Charset* label) {
-    return label == &kKoi8r || label == &kUnknown ? &kKoi8u : label;
-}
 
 // The reading ReadMessage settled for the words of `label` from their evidence, or null
 // where it settled none (then LabelReading, decode/label_reading.h, says it without).
@@ -117,23 +70,19 @@ struct DecodeContext {
     MessageCharsets message;
 };
 
-// What the pre-read gathers for these switches: raw text while it is translated or
-// labels are repaired, the words of each label while labels are repaired.
-HeaderStats HeaderStatsFor(const DecoderSwitches& switches);
+// Reads what a message is from its header block (header_block.h), in one call: gathers
+// what the switches ask of it (GatherHeaderStats) and decides from that alone
+// (DecideMessage).
+DecodeContext ReadMessage(DecoderSwitches switches, const HeaderBlock& block);
 
-// Reads what a message is from the host's raw header block (may be null: then nothing is
-// declared) and from `stats`, what the pre-read gathered of the header block, the
-// host's or the message file's own. Raw text is UTF-8 when it is valid UTF-8 holding a
-// multi-byte sequence and UTF-8 is known; else in the declared charset when that is a
-// Cyrillic or a Latin one (windows-1251: left as it is); else in the reading the detector
-// finds clearly ahead, if any. With labels repaired every label, the declared Cyrillic
-// charset's too, gets the second opinion of its text (SecondOpinion), and valid UTF-8
-// counts only when it reads as plausible text, or no single-byte reading does
-// (Utf8Counts). UTF-8 is read best fit while TranslateLatin is on (ReadingOf).
-DecodeContext ReadMessage(DecoderSwitches switches, const char* rawHeaders,
-                          const HeaderStats& stats);
-
-// Translates raw 8-bit text in place through `charset` (UTF-8 is converted, a Latin
-// charset written best fit; the text has room for TranslatedSizeFor); returns the new
-// length and sets *changed when a byte changed.
-std::size_t TranslateRawText(const Charset& charset, char* text, std::size_t length, bool* changed);
+// The decision of ReadMessage, from what was gathered of the block, `stats`, and the host's
+// raw block (may be null: then nothing is declared). Raw text is UTF-8 when it is valid
+// UTF-8 holding a multi-byte sequence and UTF-8 is known; else in the declared charset
+// when that is a Cyrillic or a Latin one (windows-1251: left as it is); else in the reading
+// the detector finds clearly ahead, if any. With labels repaired every label, the declared
+// Cyrillic charset's too, gets the second opinion of its text (SecondOpinion), and valid
+// UTF-8 counts only when it reads as plausible text, or no single-byte reading does
+// (Utf8Counts). Each reading is the one the label lookup gives (label_reading.h).
+// Apart from ReadMessage, only for tests of the decision on statistics they make.
+DecodeContext DecideMessage(DecoderSwitches switches, const char* hostBlock,
+                            const HeaderStats& stats);

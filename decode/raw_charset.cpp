@@ -441,66 +441,6 @@ bool IsUtf8Text(const RawTextStats& stats) {
     return stats.utf8Multibyte && !stats.utf8Broken;
 }
 
-RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule) {
-    const std::int32_t* score = stats.score;
-    // KOI8-R and KOI8-U differ only in KOI8-U's eight Ukrainian letters: one contender,
-    // KOI8-U when those letters make it the more plausible.
-    const int koi = score[kReadKoi8u] > score[kReadKoi8r] ? kReadKoi8u : kReadKoi8r;
-    // Windows-1251 first: it wins a tie.
-    const int contenders[] = {kReadCp1251, koi, kReadCp866, kReadIso88595};
-    const int best = *std::max_element(std::begin(contenders), std::end(contenders),
-                                       [score](int a, int b) { return score[a] < score[b]; });
-    if (best == kReadCp1251 || stats.letterPairs[best] < rule.minLetterPairs ||
-        stats.alphabets[best] == (kEastBit | kSouthBit)) {
-        return RawCharset::Unchanged;
-    }
-    const bool close = std::any_of(std::begin(contenders), std::end(contenders), [&](int r) {
-        return r != best && static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
-    });
-    if (close) {
-        return RawCharset::Unchanged;
-    }
-    if (score[best] < static_cast<std::int64_t>(rule.perPair) * stats.pairs + rule.evidence) {
-        return RawCharset::Unchanged;
-    }
-    if (rule.shortLead > 0 && stats.words <= rule.shortWords &&
-        static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.shortLead) {
-        return RawCharset::Unchanged;
-    }
-    // Abbreviations stay, on short text whatever the other reading scores.
-    if (Abbreviations(stats, kReadCp1251, rule.capsWords, rule.capsLetters) &&
-        (stats.words <= rule.shortWords ||
-         static_cast<std::int64_t>(score[best]) - score[kReadCp1251] < rule.capsLead)) {
-        return RawCharset::Unchanged;
-    }
-    switch (best) {
-        case kReadKoi8r:
-            return RawCharset::Koi8r;
-        case kReadKoi8u:
-            return RawCharset::Koi8u;
-        case kReadCp866:
-            return RawCharset::Cp866;
-        default:
-            return RawCharset::Iso88595;
-    }
-}
-
-const Charset* CharsetOf(RawCharset charset) {
-    switch (charset) {
-        case RawCharset::Koi8r:
-            return &kKoi8r;
-        case RawCharset::Koi8u:
-            return &kKoi8u;
-        case RawCharset::Cp866:
-            return &kCp866;
-        case RawCharset::Iso88595:
-            return &kIso88595;
-        case RawCharset::Unchanged:
-            break;
-    }
-    return nullptr;
-}
-
 namespace {
 
 // The registry's row of each single-byte reading.
@@ -620,22 +560,14 @@ bool NoText(const RawTextStats& stats, int r, std::int32_t perPair) {
            Mixed(stats, r);
 }
 
-// Of the single-byte readings but `own`, the one that is clearly the most plausible by
-// `rule`, or -1. KOI8-R and KOI8-U compete as one, and so do Windows-1251 and Mac
-// Cyrillic, whose small letters are the same: the latter of each only where it reads
-// better. A label of one of a pair is not overruled by the other here, and Mac Cyrillic
-// competes only over a label's reading that is no text.
-int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
+// Of `contenders` (readings; -1: none), the one clearly the most plausible by `rule`, or
+// -1: the first of the highest score, with enough letters after letters, above the rule's
+// line, of one alphabet and `minLead` ahead of every other contender; on short text
+// (shortWords) `shortLead` ahead of Windows-1251 too, and never over abbreviations in
+// Windows-1251 (capsWords) on short text nor less than `capsLead` ahead of them. The one
+// clear-winner rule of the raw detector and of the second opinion alike.
+int ClearWinner(const RawTextStats& stats, const int (&contenders)[4], const RawDetectRule& rule) {
     const std::int32_t* score = stats.score;
-    const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
-    const bool mac = !windows && (own < 0 || NoText(stats, own, rule.perPair));
-    const int contenders[] = {
-        mac ? Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead)
-            : (windows ? -1 : kReadCp1251),
-        Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own), 0),
-        own == kReadCp866 ? -1 : kReadCp866,
-        own == kReadIso88595 ? -1 : kReadIso88595,
-    };
     const int best = std::accumulate(
         std::begin(contenders), std::end(contenders), -1,
         [score](int b, int r) { return r >= 0 && (b < 0 || score[r] > score[b]) ? r : b; });
@@ -647,7 +579,37 @@ int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& ru
         return r >= 0 && r != best &&
                static_cast<std::int64_t>(score[best]) - score[r] < rule.minLead;
     });
-    return close ? -1 : best;
+    if (close) {
+        return -1;
+    }
+    const std::int64_t over1251 = static_cast<std::int64_t>(score[best]) - score[kReadCp1251];
+    if (rule.shortLead > 0 && stats.words <= rule.shortWords && over1251 < rule.shortLead) {
+        return -1;
+    }
+    // Abbreviations stay, on short text whatever the other reading scores.
+    if (Abbreviations(stats, kReadCp1251, rule.capsWords, rule.capsLetters) &&
+        (stats.words <= rule.shortWords || over1251 < rule.capsLead)) {
+        return -1;
+    }
+    return best;
+}
+
+// Of the single-byte readings but `own`, the one that is clearly the most plausible by
+// `rule`, or -1. KOI8-R and KOI8-U compete as one, and so do Windows-1251 and Mac
+// Cyrillic, whose small letters are the same: the latter of each only where it reads
+// better. A label of one of a pair is not overruled by the other here, and Mac Cyrillic
+// competes only over a label's reading that is no text.
+int ClearlyBestOther(const RawTextStats& stats, int own, const RawDetectRule& rule) {
+    const bool windows = own == kReadCp1251 || own == kReadMacCyrillic;
+    const bool mac = !windows && (own < 0 || NoText(stats, own, rule.perPair));
+    const int contenders[] = {
+        mac ? Twin(stats, kReadCp1251, kReadMacCyrillic, windows, rule.minLead)
+            : (windows ? -1 : kReadCp1251),
+        Twin(stats, kReadKoi8r, kReadKoi8u, IsKoi8(own), 0),
+        own == kReadCp866 ? -1 : kReadCp866,
+        own == kReadIso88595 ? -1 : kReadIso88595,
+    };
+    return ClearWinner(stats, contenders, rule);
 }
 
 // On short text, a label's reading with a case no word has against another's without.
@@ -656,6 +618,21 @@ bool BrokenCase(const RawTextStats& stats, int own, const LabelRule& rule) {
 }
 
 }  // namespace
+
+RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule) {
+    // KOI8-R and KOI8-U differ only in KOI8-U's eight Ukrainian letters: one contender,
+    // KOI8-U when those letters make it the more plausible. Windows-1251 first: it wins a
+    // tie, and as the winner leaves the text as it is.
+    const int contenders[] = {kReadCp1251, Twin(stats, kReadKoi8r, kReadKoi8u, false, 0),
+                              kReadCp866, kReadIso88595};
+    const int best = ClearWinner(stats, contenders, rule);
+    return best < 0 || best == kReadCp1251 ? RawCharset::Unchanged
+                                           : static_cast<RawCharset>(best + 1);
+}
+
+const Charset* CharsetOf(RawCharset charset) {
+    return charset == RawCharset::Unchanged ? nullptr : RowOf(static_cast<int>(charset) - 1);
+}
 
 bool Utf8LabelHolds(const RawTextStats& stats, const LabelRule& rule) {
     return stats.highBytes == 0 || Utf8Plausible(stats, rule.utf8, true);
@@ -768,11 +745,4 @@ const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& la
         return &own;
     }
     return RowOf(best);
-}
-
-const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8, const LabelRule& rule) {
-    if (utf8 && Utf8Counts(stats, rule)) {
-        return &kUtf8;
-    }
-    return CharsetOf(DetectRawCharset(stats, kRepairedRawRule));
 }

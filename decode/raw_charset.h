@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/latin_text.h"
 
 // The single-byte readings weighed, in the order of RawTextStats' arrays: each maps a
 // byte to Windows-1251 through its charset's table (Windows-1251 maps it to itself).
@@ -65,10 +66,6 @@ struct RawTextStats {
     bool operator==(const RawTextStats&) const = default;
 };
 
-// Past this many bytes of 0x80 and above the answer is long settled: later ones are
-// only checked as UTF-8 (and the scores cannot overflow).
-inline constexpr std::uint32_t kWeighedHighBytes = 1U << 16;
-
 // Adds one run of header text (a whole header block, or one line at a time; ASCII
 // included: it is the separator between words). Runs never share a character: a run
 // boundary is a word boundary, and a UTF-8 sequence cut by it is broken.
@@ -87,7 +84,15 @@ void AddSingleByteText(RawTextStats& stats, std::uint32_t* weighed, const unsign
 // sequence was seen.
 bool IsUtf8Text(const RawTextStats& stats);
 
-enum class RawCharset : std::uint8_t { Unchanged, Koi8r, Koi8u, Cp866, Iso88595 };
+// The raw detector's answer: a reading raw text is taken for (its RawReading, one up: the
+// registry's row is that reading's), or Unchanged.
+enum class RawCharset : std::uint8_t {
+    Unchanged,
+    Koi8r = kReadKoi8r + 1,
+    Koi8u = kReadKoi8u + 1,
+    Cp866 = kReadCp866 + 1,
+    Iso88595 = kReadIso88595 + 1,
+};
 
 // When a reading counts as clearly the most plausible (chosen by measurement:
 // docs/RAW_HEADERS.md).
@@ -113,8 +118,21 @@ struct RawDetectRule {
 };
 
 inline constexpr RawDetectRule kRawDetectRule = {2, 48, -58, 192};
-// The same while charset labels are repaired.
-inline constexpr RawDetectRule kRepairedRawRule = {2, 48, -58, 192, 2, 96, 3, 3, 96};
+
+// A rule with its demands on short text and on abbreviations added.
+constexpr RawDetectRule WithShortText(RawDetectRule rule, std::uint32_t shortWords,
+                                      std::int32_t shortLead, std::uint32_t capsWords,
+                                      std::uint32_t capsLetters, std::int32_t capsLead) {
+    rule.shortWords = shortWords;
+    rule.shortLead = shortLead;
+    rule.capsWords = capsWords;
+    rule.capsLetters = capsLetters;
+    rule.capsLead = capsLead;
+    return rule;
+}
+
+// The same while charset labels are repaired, with the demands on short text.
+inline constexpr RawDetectRule kRepairedRawRule = WithShortText(kRawDetectRule, 2, 96, 3, 3, 96);
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
@@ -181,8 +199,24 @@ struct LabelRule {
     std::int32_t noTextEvidence;
 };
 
-inline constexpr LabelRule kLabelRule = {
-    {2, 48, -54, 192}, 96, 0, {-58, -64, 1, -32}, {1, -50, 0, 64, 48}, 2, 0, 3, 3, 320, 64};
+// The raw detector's clear winner, a little less strict a pair: a label's other reading
+// is weighed against the label's own as well.
+constexpr RawDetectRule WithPerPair(RawDetectRule rule, std::int32_t perPair) {
+    rule.perPair = perPair;
+    return rule;
+}
+
+inline constexpr LabelRule kLabelRule = {WithPerPair(kRawDetectRule, -54),
+                                         96,
+                                         0,
+                                         {-58, -64, 1, -32},
+                                         {1, -50, 0, 64, 48},
+                                         2,
+                                         0,
+                                         3,
+                                         3,
+                                         320,
+                                         64};
 
 // Abbreviations in reading `r`: at most `words` words, capitals only, at most `letters`
 // letters a word (a word of n letters has n - 1 letters after letters).
@@ -209,16 +243,9 @@ bool Utf8LabelHolds(const RawTextStats& stats, const LabelRule& rule = kLabelRul
 const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
                              const LabelRule& rule = kLabelRule);
 
-struct LatinTextStats;
-
 // The same under a label of a Latin script (the label's row, `own`), whose reading of the
 // text the Latin letter model scored (`latin`, over the same text as `stats`): valid UTF-8
 // that reads as Cyrillic and scores at least as much a pair as that reading, or a
 // Cyrillic reading by rule.latin; else the label holds.
 const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& latin,
                              const Charset& own, bool utf8, const LabelRule& rule = kLabelRule);
-
-// Raw text without a (Cyrillic) label while labels are repaired: UTF-8 when it counts,
-// else the detector's clear reading by kRepairedRawRule; null: left as it is.
-const Charset* RepairedRawCharset(const RawTextStats& stats, bool utf8,
-                                  const LabelRule& rule = kLabelRule);

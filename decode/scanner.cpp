@@ -1,52 +1,16 @@
 #include "decode/scanner.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "decode/ascii.h"
 #include "decode/byte_runs.h"
 #include "decode/charsets.h"
 #include "decode/label_reading.h"
 #include "decode/utf8.h"
-#include "decode/word_decoders.h"
+#include "decode/encoded_word.h"
 
 namespace {
-
-// A charset or encoding name ends at its '?'; an ASCII control character (the
-// terminating NUL included) ends the word before it.
-inline bool EndsName(char c) {
-    return c == '?' || IsAsciiControl(c);
-}
-
-// As NameLength, a character at a time: for the rare encoding name longer than its
-// letter.
-long ShortNameLength(const char* p) {
-    const char* q = p;
-    while (!EndsName(*q)) {
-        ++q;
-    }
-    return *q == '?' ? q - p : -1;
-}
-
-// Characters before the next '?', or -1 when a control character or the end of
-// the text (at `end`) comes first.
-inline long NameLength(const char* p, const char* end) {
-    const char* const q = byte_runs::FindNameStop(p, end);
-    return *q == '?' ? q - p : -1;
-}
-
-[[gnu::always_inline]] inline WordDecoder MatchEncoding(const char* name, long length) {
-    if (length != 1) {
-        return nullptr;
-    }
-    const char letter = AsciiLower(name[0]);
-    const auto* e =
-        std::find_if(std::begin(EncodingTable), std::end(EncodingTable),
-                     [letter](const EncodingEntry& x) { return AsciiLower(x.letter) == letter; });
-    return e != std::end(EncodingTable) ? e->decode : nullptr;
-}
 
 struct WordHead {
     WordDecoder decode;
@@ -54,35 +18,12 @@ struct WordHead {
     const char* text;  // the first character of the encoded text
 };
 
-// "=?charset?encoding?" at `word`; false when it is no word's head.
-// Inlined into both its callers: the scanner's word step is the hot path.
-[[gnu::always_inline]] inline bool ReadHead(const char* word, const char* end,
-                                            EncodedWordHead* head) {
-    const char* name = word + 2;
-    const long k = NameLength(name, end);
-    if (k < 0) {
-        return false;
-    }
-    const char* encoding = name + k + 1;
-    // Nearly always one letter and its '?': that needs no scan.
-    const bool letter = !EndsName(encoding[0]) && encoding[1] == '?';
-    const long l = letter ? 1 : ShortNameLength(encoding);
-    if (l < 0) {
-        return false;
-    }
-    *head = {name, static_cast<std::size_t>(k), MatchEncoding(encoding, l), encoding + l + 1};
-    return head->decode != nullptr;
-}
-
 // The charset a word's name stands for, or null when the word is not to be decoded: what
 // the message's reading settled for its label, else what LabelReading says of it.
 const Charset* CharsetOfName(const DecodeContext& context, const char* name, std::size_t length) {
     const DecoderSwitches& on = context.switches;
-    const Charset* charset = FindCharset(name, length);
-    if (charset == nullptr && RepairsLabels(on)) {
-        charset = FindCharsetByLabel(name, length);
-    }
-    if (charset != nullptr && charset->kind == CharsetKind::Declared) {
+    const Charset* charset = FindLabel(name, length, on);
+    if (charset != nullptr && charset->kind == CharsetKind::UnknownMarker) {
         return context.message.unknownWords;
     }
     if (const Charset* settled = WeighedReading(context.message, charset)) {
@@ -94,7 +35,7 @@ const Charset* CharsetOfName(const DecodeContext& context, const char* name, std
 // Reads "=?charset?encoding?" at `word`; false when the word cannot be decoded.
 bool ReadWordHead(const DecodeContext& context, const char* word, const char* end, WordHead* head) {
     EncodedWordHead read{};
-    if (!ReadHead(word, end, &read)) {
+    if (!ReadEncodedWordHead(word, end, &read)) {
         return false;
     }
     head->charset = CharsetOfName(context, read.name, read.nameLength);
@@ -187,32 +128,6 @@ bool Closed(const char* text, const char* next) {
     return next - text >= 2 && next[-2] == '?' && next[-1] == '=';
 }
 
-// Decodes the encoded text at `text` into `out`; a Q word's literal '<' is copied as it
-// stands between the runs the decoder makes, and each run that holds a decoded '<' goes
-// through the writer's escape. False when the word cannot be decoded.
-[[gnu::always_inline]] inline bool DecodeText(DecodedEscape escape, WordDecoder decode,
-                                              const char* text, const char* textEnd, char* out,
-                                              const unsigned char* table, WordEnd* e) {
-    for (;;) {
-        e->textEnd = textEnd;
-        // A direct call for B, the commonest: no indirect jump to mispredict.
-        const bool decoded =
-            decode == DecodeB ? DecodeB(text, out, table, e) : decode(text, out, table, e);
-        if (!decoded) {
-            return false;
-        }
-        if (e->decodedLessThan && escape != nullptr) {
-            e->out = escape(out, e->out);
-        }
-        if (!e->atLiteralLessThan) {
-            return true;
-        }
-        *e->out = '<';
-        out = e->out + 1;
-        text = e->in + 1;
-    }
-}
-
 // Decodes the word at s.p; false, with nothing written, when it cannot be decoded.
 bool DecodeWord(Scan& s) {
     WordHead head{};
@@ -229,7 +144,7 @@ bool DecodeWord(Scan& s) {
     const bool byDecoder = s.mode.translation == WordTranslation::DecodedBytes;
     const unsigned char* const table = translate && byDecoder ? head.charset->table : nullptr;
     WordEnd e{};
-    if (!DecodeText(s.mode.escape, head.decode, head.text, s.end, start, table, &e)) {
+    if (!DecodeWordText(s.mode.escape, head.decode, head.text, s.end, start, table, &e)) {
         // The blanks stay before a word copied through; the decoder may have
         // written over them.
         std::memcpy(start, s.wordEnd, blanks);
@@ -252,7 +167,7 @@ bool DecodeWord(Scan& s) {
         e.out = TranslateWholeWord(s, *head.charset, start, e.out);
     }
     if (utf8 || s.utf8.start != nullptr) {
-        e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8);
+        e.out = NoteDecodedWord(&s.utf8, start, e.out, utf8, head.charset->bestFit);
     }
     s.wordText = head.text;
     s.p = e.in;
@@ -315,15 +230,6 @@ void NoteFoldEdge(Scan& s, const char* destination, Fold* fold) {
 
 }  // namespace
 
-bool ReadEncodedWordHead(const char* word, const char* end, EncodedWordHead* head) {
-    return ReadHead(word, end, head);
-}
-
-bool DecodeWordText(const EncodedWordHead& head, char* out, WordEnd* end) {
-    // The caller's text end, if it gave one, lets B decode a vector at a time.
-    return DecodeText(nullptr, head.decode, head.text, end->textEnd, out, nullptr, end);
-}
-
 void CopyUndecodable(const char* source, char* destination, const char** nextSource,
                      char** nextDestination) {
     const char* s = source;
@@ -350,7 +256,6 @@ void CopyUndecodable(const char* source, char* destination, const char** nextSou
 
 ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, Fold* fold) {
-    const bool bestFit = WritesBestFit(context.switches);
     Scan s{context,
            mode,
            source,
@@ -361,14 +266,16 @@ ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, con
            false,
            source,
            nullptr,
-           {nullptr, nullptr, bestFit},
+           {nullptr, nullptr, false},
            nullptr,
            context.message.rawText,
            false};
     if (fold != nullptr && fold->carriedRun + fold->heldText > 0) {
         char* const runEnd = destination + fold->carriedRun;
         if (fold->carriedRun > 0) {
-            s.utf8 = {destination, runEnd, bestFit};
+            // The run the last line left open goes on as UTF-8 is read under the switches:
+            // every word's reading of UTF-8 is that one (the label lookup's).
+            s.utf8 = {destination, runEnd, ReadingOf(&kUtf8, context.switches)->bestFit};
         }
         s.o = runEnd + fold->heldText;
         // Only blanks may stand between the held text and the word that folds.

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "decode/charsets.h"
+#include "decode/encoded_word.h"
 #include "decode/message.h"
 #include "decode/utf8.h"
-#include "decode/word_decoders.h"
 
 enum class DecodeResult : int {
     AllDecoded = 0,         // at least one word decoded, nothing failed
@@ -36,11 +36,6 @@ enum class WordTranslation : std::uint8_t {
     WholeWord,
 };
 
-// The writer's escape of the bytes a decoder made: called with each run of them that
-// holds a '<', it rewrites the run in place (the destination has room for the scanner's
-// own bound, DecodedSizeFor with escaping) and returns the run's new end.
-using DecodedEscape = char* (*)(char* start, char* end);
-
 struct DecodeMode {
     WordTranslation translation;
     DecodedEscape escape;  // null: decoded bytes are written as they are
@@ -68,7 +63,13 @@ constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped, bool best
 
 // Where a header line may meet the next one across a fold: two adjacent encoded words
 // are one text even when a line end and the next line's indentation stand between them
-// (RFC 2047, 6.2).
+// (RFC 2047, 6.2). What the scanner leaves open at a line's end makes one round trip
+// through the caller: noted here (out), kept by the caller with the line's blanks and line
+// end, and handed back ahead of the next piece (in). The caller reads and writes a piece
+// at a time (at most 1023 characters), and a line's end is only settled by the next one.
+// The open tail of a UTF-8 run (Utf8OpenTail: a cut sequence, a Cyrillic letter a mark
+// could change) reads the same best fit or not, so a caller that writes it out without a
+// fold converts it as plain UTF-8.
 inline constexpr std::size_t kNoFold = static_cast<std::size_t>(-1);
 struct Fold {
     // In: the destination starts with `carriedRun` bytes of a UTF-8 run that the last
@@ -100,23 +101,6 @@ struct Fold {
 // may continue the last one and meet the next (see Fold).
 ScanResult DecodeEncodedWords(const DecodeContext& context, DecodeMode mode, const char* source,
                               std::size_t length, char* destination, Fold* fold = nullptr);
-
-// The head of an encoded word, "=?charset?encoding?", read as the scanner reads it.
-struct EncodedWordHead {
-    const char* name;  // the charset's name, as written
-    std::size_t nameLength;
-    WordDecoder decode;  // the encoding's decoder
-    const char* text;    // the first character of the encoded text
-};
-
-// Reads the head at `word` (its "=?"; the text NUL-terminated, `end` at the NUL); false
-// when it is none: no name ended by '?', or no known encoding.
-bool ReadEncodedWordHead(const char* word, const char* end, EncodedWordHead* head);
-
-// Decodes a word's text untranslated into `out` (room for one byte a character), a Q
-// word's literal '<' with it; false when it cannot be decoded. For readers of a header
-// block ahead of the pass.
-bool DecodeWordText(const EncodedWordHead& head, char* out, WordEnd* end);
 
 // Copies an undecodable word through from its opening "=?": up to the end of the
 // text (a NUL is stored, the destination position stays on it), a CR (copied) or

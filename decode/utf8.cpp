@@ -131,7 +131,7 @@ struct Piece {
     std::uint16_t entry;
 };
 
-inline Piece ReadPiece(const unsigned char* p, const unsigned char* end) {
+inline Piece ReadUtf8Piece(const unsigned char* p, const unsigned char* end) {
     const Utf8Lead expected = Utf8LeadOf(p[0]);
     unsigned char low = expected.low;
     unsigned char high = expected.high;
@@ -196,7 +196,7 @@ template <bool kBestFit>
             in += 2;
             continue;
         }
-        const Piece piece = ReadPiece(in, end);
+        const Piece piece = ReadUtf8Piece(in, end);
         if (!kBestFit || piece.entry < kText) {
             const Written w = WrittenAs(piece.entry, kBestFit);
             *out++ = w.byte;
@@ -232,7 +232,7 @@ std::size_t MeasurePieces(const unsigned char* in, const unsigned char* end, boo
     std::size_t written = 0;
     *ahead = 0;
     while (in + read < end) {
-        const Piece piece = ReadPiece(in + read, end);
+        const Piece piece = ReadUtf8Piece(in + read, end);
         const Written w = WrittenAs(piece.entry, bestFit);
         read += piece.length;
         written += w.text == nullptr ? 1 : w.text->length;
@@ -308,7 +308,7 @@ char* CloseUtf8Run(Utf8Run* run, const char* outputEnd) {
     return converted + after;
 }
 
-char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8) {
+char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8, bool bestFit) {
     if (run->start != nullptr && !(utf8 && wordStart == run->end)) {
         char* const end = CloseUtf8Run(run, wordEnd);
         wordStart += end - wordEnd;
@@ -317,6 +317,7 @@ char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8) {
     if (utf8) {
         if (run->start == nullptr) {
             run->start = wordStart;
+            run->bestFit = bestFit;
         }
         run->end = wordEnd;
     }

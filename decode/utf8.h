@@ -77,5 +77,6 @@ char* CloseUtf8Run(Utf8Run* run, const char* outputEnd);
 
 // Notes a word decoded into wordStart..wordEnd: a UTF-8 word that starts where the open
 // run ends joins it; anything else first closes the open run (which moves the word), then
-// a UTF-8 word opens a new run. Returns the word's end.
-char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8);
+// a UTF-8 word opens a new run, written best fit as its reading says (`bestFit`). Returns
+// the word's end.
+char* NoteDecodedWord(Utf8Run* run, char* wordStart, char* wordEnd, bool utf8, bool bestFit);

@@ -37,15 +37,11 @@ ResultCode RunPasses(MessageFiles& files, const char* outputPath, const Incoming
 
 DecodeContext ReadIncomingMessage(const DecoderSwitches& switches, const char* rawHeaders,
                                   MessageInput* file) {
-    HeaderStats stats = HeaderStatsFor(switches);
-    if (Gathers(stats)) {
-        if (rawHeaders != nullptr) {
-            AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
-        } else if (file != nullptr) {
-            WeighHeaderLines(*file, stats);
-        }
-    }
-    return ReadMessage(switches, rawHeaders, stats);
+    FileHeaderLines lines{};
+    const HeaderBlock block = rawHeaders == nullptr && file != nullptr
+                                  ? FileHeaderBlock(*file, lines)
+                                  : HostHeaderBlock(rawHeaders);
+    return ReadMessage(switches, block);
 }
 
 ResultCode TranslateIncoming(const IncomingSwitches& on, const MessageFileRecord* input,

@@ -130,40 +130,82 @@ LinePiece ReadPiece(MessageInput& in) {
     return piece;
 }
 
-void WeighHeaderLines(MessageInput& in, HeaderStats& stats) {
-    const auto* block = reinterpret_cast<const char*>(in.block);
-    std::size_t weighed = 0;  // bytes of the block already added
-    bool dropped = false;     // bytes the pass needs were read past
-    for (;;) {
-        const HeaderLines lines = HeaderLinesIn(block + weighed, in.end - weighed);
-        AddHeaderText(stats, block + weighed, lines.length);
-        weighed += lines.length;
-        if (lines.ended) {
-            break;
-        }
-        if (in.end == kStreamBlockSize) {
-            // A line as long as the block counts in pieces the block's size.
-            if (weighed == 0) {
-                AddHeaderText(stats, block, in.end);
-                weighed = in.end;
-            }
-            in.pos = weighed;
-            weighed = 0;
-            dropped = true;
-        }
-        if (!Refill(in)) {
-            // The end of the file (or a read error, which the pass reports): what is left
-            // of the last line counts.
-            AddHeaderText(stats, block + weighed, in.end - weighed);
-            break;
-        }
-    }
-    if (dropped && !in.error) {
+namespace {
+
+// Puts the input back as the pass expects it: at the file's start when the block was read
+// past the bytes the pass needs.
+void RewindIfDropped(FileHeaderLines& lines) {
+    MessageInput& in = *lines.in;
+    if (lines.dropped && !in.error) {
         in.error = MessageFileCalls.rewind(in.file) != 0;
         in.pos = 0;
         in.end = 0;
         in.exhausted = false;
     }
+}
+
+// One step of the reading; a run of no bytes when the step hands none over.
+HeaderRun StepHeaderLines(FileHeaderLines& lines) {
+    MessageInput& in = *lines.in;
+    const auto* block = reinterpret_cast<const char*>(in.block);
+    switch (lines.step) {
+        case FileHeaderStep::Lines: {
+            const HeaderLines whole = HeaderLinesIn(block + lines.weighed, in.end - lines.weighed);
+            const HeaderRun run{block + lines.weighed, whole.length};
+            lines.weighed += whole.length;
+            lines.step = whole.ended ? FileHeaderStep::Done : FileHeaderStep::BlockFull;
+            return run;
+        }
+        case FileHeaderStep::BlockFull: {
+            lines.step = FileHeaderStep::ReadOn;
+            HeaderRun run{block, 0};
+            if (in.end == kStreamBlockSize) {
+                // A line as long as the block counts in pieces the block's size.
+                if (lines.weighed == 0) {
+                    run.length = in.end;
+                    lines.weighed = in.end;
+                }
+                in.pos = lines.weighed;
+                lines.weighed = 0;
+                lines.dropped = true;
+            }
+            return run;
+        }
+        case FileHeaderStep::ReadOn:
+            if (Refill(in)) {
+                lines.step = FileHeaderStep::Lines;
+                return {block, 0};
+            }
+            // The end of the file (or a read error, which the pass reports): what is left
+            // of the last line counts.
+            lines.step = FileHeaderStep::Done;
+            return {block + lines.weighed, in.end - lines.weighed};
+        case FileHeaderStep::Done:
+            break;
+    }
+    return {block, 0};
+}
+
+HeaderRun NextHeaderRun(void* source) {
+    auto& lines = *static_cast<FileHeaderLines*>(source);
+    while (lines.step != FileHeaderStep::Done) {
+        const HeaderRun run = StepHeaderLines(lines);
+        if (run.length > 0) {
+            return run;
+        }
+    }
+    if (!lines.finished) {
+        lines.finished = true;
+        RewindIfDropped(lines);
+    }
+    return {nullptr, 0};
+}
+
+}  // namespace
+
+HeaderBlock FileHeaderBlock(MessageInput& in, FileHeaderLines& lines) {
+    lines = {&in, 0, false, false, FileHeaderStep::Lines};
+    return {nullptr, NextHeaderRun, &lines};
 }
 
 void ReleasePiece(MessageInput& in) {

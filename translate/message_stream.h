@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "decode/header_stats.h"
+#include "decode/header_block.h"
 
 inline constexpr std::size_t kLineBufferSize = 1024;  // a piece holds at most 1023 characters
 // Large enough that the system calls of the body copy cost little next to the copying
@@ -106,11 +106,24 @@ void Consume(MessageInput& in, std::size_t count);
 // run straight from the input block to the file, as CopyRest does (WriteThrough).
 void CopyAhead(MessageInput& in, MessageOutput& out, std::size_t count);
 
-// Adds the header lines of a freshly opened input, up to the empty line, to `stats`,
-// ahead of the pass and through the same file: a header block that fits the block
-// (nearly every one) is read from the file once; a longer one is read on to its end,
-// and the file is then read again from its start.
-void WeighHeaderLines(MessageInput& in, HeaderStats& stats);
+enum class FileHeaderStep : unsigned char { Lines, BlockFull, ReadOn, Done };
+
+// Where the reading of a file's header lines stands (FileHeaderBlock).
+struct FileHeaderLines {
+    MessageInput* in;
+    std::size_t weighed;  // bytes of the block already handed over
+    bool dropped;         // bytes the pass needs were read past
+    bool finished;        // the input is back where the pass starts
+    FileHeaderStep step;
+};
+
+// The header lines of a freshly opened input, up to the empty line, as the message
+// reading takes a header block (decode/header_block.h): read ahead of the pass and
+// through the same file, in runs of whole lines. A header block that fits the input block
+// (nearly every one) is read from the file once; a longer one is read on to its end, and
+// the file is then read again from its start. `lines` holds the reading's place and
+// outlives the block's use.
+HeaderBlock FileHeaderBlock(MessageInput& in, FileHeaderLines& lines);
 
 bool OpenOutput(MessageOutput& out, const char* path);
 // Writes header text, every line feed as CR LF.

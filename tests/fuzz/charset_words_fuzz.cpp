@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* out = static_cast<char*>(std::malloc(bound));
     const DecodeContext context = ReadMessage(
         {.ignoreCharset = true, .translate = true, .utf8 = true, .raw = false, .latin = true},
-        nullptr, HeaderStats{});
+        kNoHeaderBlock);
     for (const cpu_paths::Path path : PathsToRun()) {
         cpu_paths::Use(path);
         const ScanResult r = DecodeEncodedWords(context, kHeaderLineMode, src, source.size(), out);

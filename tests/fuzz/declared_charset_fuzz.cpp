@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* raw = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(raw, text.c_str(), text.size() + 1);
 
-    const DeclaredLookup r = DeclaredCharset(raw, utf8, labels);
+    const DeclaredLookup r = DeclaredCharset(
+        raw, {.ignoreCharset = false, .translate = true, .utf8 = utf8, .repairLabels = labels});
     FUZZ_CHECK(r.status != DeclaredStatus::NoHeaderText);  // only a null text gives it
     FUZZ_CHECK(text == raw);                               // the caller's text is never changed
     const std::string lower = Lower(text);
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              .utf8 = utf8,
                              .raw = false,
                              .repairLabels = labels};
-    const MessageCharsets message = ReadMessage(on, raw, HeaderStats{}).message;
+    // The decision alone: nothing weighed to overrule the declared charset.
+    const MessageCharsets message = DecideMessage(on, raw, HeaderStats{}).message;
     std::memset(raw, 0, text.size());
     FUZZ_CHECK(message.declared.status == r.status && message.declared.charset == r.charset);
     // While labels are repaired, KOI8-R (and "UNKNOWN", read as KOI8-R) with KOI8-U's table.

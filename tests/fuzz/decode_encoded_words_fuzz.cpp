@@ -9,9 +9,11 @@
 #include <string>
 
 #include "decode/charsets.h"
+#include "decode/label_reading.h"
 #include "decode/scanner.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "translate/scan_modes.h"
+#include "tests/support/header_runs.h"
 
 namespace {
 
@@ -20,10 +22,14 @@ DecodeContext ContextWith(DecoderSwitches switches, const char* raw, unsigned ch
                           const std::string& headers) {
     switches.raw = choice != 0;
     switches.translate = switches.translate || choice != 0;
-    HeaderStats stats = HeaderStatsFor(switches);
-    stats.weighRaw = true;
-    AddHeaderText(stats, headers.data(), headers.size());
-    DecodeContext context = ReadMessage(switches, raw, stats);
+    // With no host block the same lines come as a message file's own: weighed, declaring
+    // nothing.
+    HeaderRuns lines{{headers}};
+    if (headers.empty()) {
+        lines.runs.clear();
+    }
+    DecodeContext context =
+        ReadMessage(switches, raw != nullptr ? HostHeaderBlock(raw) : FileLinesBlock(lines));
     if (choice >= 2) {
         static const Charset* const kReadings[] = {&kKoi8r, &kKoi8u, &kCp866, &kIso88595};
         context.message.rawText = choice >= 6 ? ReadingOf(&kUtf8, switches) : kReadings[choice - 2];

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "decode/label_reading.h"
 #include "decode/raw_charset.h"
 #include "decode/utf8.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -77,16 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Charset* own : KnownCharsets()) {
         const Charset* reading = SecondOpinion(stats, *own, true);
         FUZZ_CHECK(reading == SecondOpinion(stats, *own, true));
-        FUZZ_CHECK(reading == own ||
-                   (own->cyrillic && reading->cyrillic && reading->kind != CharsetKind::Declared));
+        FUZZ_CHECK(reading == own || (own->cyrillic && reading->cyrillic &&
+                                      reading->kind != CharsetKind::UnknownMarker));
         FUZZ_CHECK(reading != &kUtf8 || reading == own || utf8);
         FUZZ_CHECK(SecondOpinion(stats, *own, false) != &kUtf8 || own == &kUtf8);
     }
     FUZZ_CHECK(SecondOpinion(stats, kUnlisted, true) == &kUnlisted);
-    const Charset* repaired = RepairedRawCharset(stats, true);
+    // Raw text with no declared charset, while labels are repaired.
+    DecoderSwitches repairing{
+        .ignoreCharset = false, .translate = true, .utf8 = true, .repairLabels = true};
+    const Charset* repaired =
+        LabelReading(nullptr, LabelUse::RawText, {&stats, nullptr}, repairing);
     FUZZ_CHECK(repaired == nullptr || repaired == &kKoi8r || repaired == &kKoi8u ||
                repaired == &kCp866 || repaired == &kIso88595 || (repaired == &kUtf8 && utf8));
-    FUZZ_CHECK(RepairedRawCharset(stats, false) != &kUtf8);
+    repairing.utf8 = false;
+    FUZZ_CHECK(LabelReading(nullptr, LabelUse::RawText, {&stats, nullptr}, repairing) != &kUtf8);
     if (utf8) {
         std::string converted = text;
         const std::size_t n =

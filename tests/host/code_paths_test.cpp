@@ -73,7 +73,7 @@ std::string Decoded(const DecodeContext& context, const std::string& line) {
 
 TEST(CodePaths, EveryPathDecodesAsTheScalarCode) {
     const std::vector<std::string> lines = MixedLines();
-    const DecodeContext context = ReadMessage({true, true, true, true}, nullptr, HeaderStats{});
+    const DecodeContext context = ReadMessage({true, true, true, true}, kNoHeaderBlock);
     cpu_paths::Use(cpu_paths::kScalar);
     std::vector<std::string> expected;
     for (const std::string& line : lines) {

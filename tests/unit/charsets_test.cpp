@@ -10,6 +10,7 @@
 
 #include "decode/charsets.h"
 #include "decode/message.h"
+#include "tests/unit/scan_helpers.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST(CharsetRegistry, EveryNameSelectsItsRow) {
         {"ibm866", &kCp866, Table, DosTable, true},
         {"cp866", &kCp866, Table, DosTable, true},
         {"iso-8859-5", &kIso88595, Table, IsoTable, true},
-        {"UNKNOWN", &kUnknown, Declared, KoiTable, true},
+        {"UNKNOWN", &kUnknown, UnknownMarker, KoiTable, true},
         // DOS mail programs' label for CP866: read so, but no Cyrillic charset.
         {"us-ascii", nullptr, Table, DosTable, false},
         {"+7", nullptr, Table, DosTable, false},
@@ -379,7 +380,7 @@ TEST(DeclaredCharset, ReadsTheCharsetOfTheContentTypeLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headers != nullptr ? c.headers : "(null)");
-        const DeclaredLookup found = DeclaredCharset(c.headers, false);
+        const DeclaredLookup found = DeclaredCharset(c.headers, DeclaringSwitches(false));
         EXPECT_EQ(found.status, c.status);
         EXPECT_EQ(found.charset, c.charset);
     }
@@ -387,8 +388,9 @@ TEST(DeclaredCharset, ReadsTheCharsetOfTheContentTypeLine) {
 
 TEST(DeclaredCharset, Utf8CountsOnlyWhileKnown) {
     const char headers[] = "Content-Type: text/plain; charset=UTF-8";
-    EXPECT_EQ(DeclaredCharset(headers, false).status, DeclaredStatus::UnknownValue);
-    const DeclaredLookup found = DeclaredCharset(headers, true);
+    EXPECT_EQ(DeclaredCharset(headers, DeclaringSwitches(false)).status,
+              DeclaredStatus::UnknownValue);
+    const DeclaredLookup found = DeclaredCharset(headers, DeclaringSwitches(true));
     EXPECT_EQ(found.status, DeclaredStatus::Found);
     EXPECT_EQ(found.charset, &kUtf8);
 }
@@ -397,7 +399,7 @@ TEST(DeclaredCharset, LeavesTheHeaderTextAlone) {
     const char original[] = "Content-Type: Text/Plain; Charset=KOI8-R\r\n";
     char headers[sizeof original];
     std::memcpy(headers, original, sizeof original);
-    EXPECT_EQ(DeclaredCharset(headers, false).charset, &kKoi8r);
+    EXPECT_EQ(DeclaredCharset(headers, DeclaringSwitches(false)).charset, &kKoi8r);
     EXPECT_STREQ(headers, original);
 }
 
@@ -428,7 +430,7 @@ TEST(ReadMessage, SettlesWhatEachKindOfTextIsReadIn) {
         SCOPED_TRACE(r.why);
         const DecoderSwitches on{
             .ignoreCharset = true, .translate = true, .utf8 = true, .raw = r.raw};
-        const MessageCharsets m = ReadMessage(on, r.headers, HeaderStats{}).message;
+        const MessageCharsets m = ReadMessage(on, HostHeaderBlock(r.headers)).message;
         EXPECT_EQ(m.unknownWords, r.unknownWords);
         EXPECT_EQ(m.plainSubject, r.plainSubject);
         EXPECT_EQ(m.rawText, r.rawText);

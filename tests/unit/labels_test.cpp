@@ -8,6 +8,7 @@
 #include "decode/charsets.h"
 #include "decode/message.h"
 #include "tests/fuzz/word_encoders.h"
+#include "tests/support/header_runs.h"
 #include "tests/unit/scan_helpers.h"
 #include "tests/unit/translate_files.h"
 
@@ -67,13 +68,20 @@ TEST(RepairedLabels, LabelsCountWhileIgnoreCharSetIsOffAndNotWithoutTranslation)
 
 TEST(RepairedLabels, TheDeclaredCharsetByItsLabels) {
     const char headers[] = "Content-Type: text/plain; charset=\"cp-866\"\r\n";
-    EXPECT_EQ(DeclaredCharset(headers, true, true).status, DeclaredStatus::UnknownValue);
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8\r\n", true, true).charset,
-              &kKoi8r);
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8\r\n", true, false).status,
+    EXPECT_EQ(DeclaredCharset(headers, DeclaringSwitches(true, true)).status,
               DeclaredStatus::UnknownValue);
-    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=utf8", false, true).status,
-              DeclaredStatus::UnknownValue)
+    EXPECT_EQ(
+        DeclaredCharset("Content-Type: text/plain; charset=koi8\r\n", DeclaringSwitches(true, true))
+            .charset,
+        &kKoi8r);
+    EXPECT_EQ(DeclaredCharset("Content-Type: text/plain; charset=koi8\r\n",
+                              DeclaringSwitches(true, false))
+                  .status,
+              DeclaredStatus::UnknownValue);
+    EXPECT_EQ(
+        DeclaredCharset("Content-Type: text/plain; charset=utf8", DeclaringSwitches(false, true))
+            .status,
+        DeclaredStatus::UnknownValue)
         << "UTF-8 unknown while TranslateUtf8 is off";
     // "UNKNOWN" words read in a declared x-mac-cyrillic.
     const char mac[] = "Content-Type: text/plain; charset=x-mac-cyrillic\r\n";
@@ -325,13 +333,12 @@ TEST_F(RepairedLabelsTranslation, TheMessageIsReadOnceFromTheHostsBlockOrTheFile
 }
 
 TEST(HeaderStats, WeighsTheDecodedTextOfEachCyrillicLabelsWords) {
-    HeaderStats stats = HeaderStatsFor(kRepairing);
     // «Привет» in UTF-8 cut inside its «и» (D0 B8) by two words, then on a folded line;
     // a Latin-1 word and a us-ascii one, whose labels get no second opinion.
     const std::string block =
         "Subject: =?utf-8?B?0J/RgNC=?= =?utf-8?B?uNCy?=\r\n =?UTF-8?Q?=D0=B5=D1=82?=\r\n"
         "From: =?iso-8859-1?Q?caf=E9?= =?us-ascii?Q?=90?=\r\n";
-    AddHeaderText(stats, block.data(), block.size());
+    const HeaderStats stats = GatherHeaderStats(kRepairing, HostHeaderBlock(block.c_str()));
     const RawTextStats* utf8 = EvidenceOf(stats, &kUtf8);
     ASSERT_NE(utf8, nullptr);
     EXPECT_TRUE(IsUtf8Text(*utf8)) << "the adjacent words read as one text";
@@ -342,9 +349,8 @@ TEST(HeaderStats, WeighsTheDecodedTextOfEachCyrillicLabelsWords) {
     // its own, and a cut character in it breaks the UTF-8.
     for (const std::string next : {"X: =?utf-8?B?uNCy?=", "=?utf-8?B?uNCy?="}) {
         SCOPED_TRACE(next);
-        HeaderStats apart = HeaderStatsFor(kRepairing);
         const std::string lines = "Subject: =?utf-8?B?0J/RgNC=?=\r\n" + next + "\r\n";
-        AddHeaderText(apart, lines.data(), lines.size());
+        const HeaderStats apart = GatherHeaderStats(kRepairing, HostHeaderBlock(lines.c_str()));
         EXPECT_FALSE(IsUtf8Text(*EvidenceOf(apart, &kUtf8)));
     }
 }
@@ -363,14 +369,13 @@ TEST(HeaderStats, AUtf8LabelsWordsAreReadInEveryReadingWhenAsked) {
     word += "?=";
     for (const std::size_t words : {std::size_t{3}, kKeptRunBytes / koi.size() + 1}) {
         SCOPED_TRACE(words);
-        HeaderStats stats = HeaderStatsFor(kRepairing);
         RawTextStats text{};
         std::string block;
         for (std::size_t i = 0; i < words; ++i) {
             block += "X-Note: " + word + "\r\n";
             AddRawText(text, reinterpret_cast<const unsigned char*>(koi.data()), koi.size());
         }
-        AddHeaderText(stats, block.data(), block.size());
+        const HeaderStats stats = GatherHeaderStats(kRepairing, HostHeaderBlock(block.c_str()));
         ASSERT_EQ(stats.labelCount, 1U);
         EXPECT_EQ(stats.keptFull, words > 3);
         EXPECT_TRUE(WholeEvidence(stats, 0) == text);
@@ -379,19 +384,24 @@ TEST(HeaderStats, AUtf8LabelsWordsAreReadInEveryReadingWhenAsked) {
 }
 
 TEST(HeaderStats, LooksForWordsInTheFirstPartOfTheBlockOnly) {
-    HeaderStats stats = HeaderStatsFor(kRepairing);
     std::string padding;
     while (padding.size() < kWordEvidenceBytes) {
         padding += "Received: from a.example by b.example; Mon, 1 Jan 2024 10:00:00\r\n";
     }
     const std::string word = "Subject: " + Word("koi8-r", kMeeting1251B64) + "\r\n";
-    AddHeaderText(stats, padding.data(), padding.size());
-    AddHeaderText(stats, word.data(), word.size());
-    EXPECT_EQ(EvidenceOf(stats, &kKoi8r), nullptr);
-    // Off, nothing is gathered at all.
-    HeaderStats off = HeaderStatsFor(kAsBefore);
-    AddHeaderText(off, word.data(), word.size());
-    EXPECT_EQ(off.labelCount, 0U);
+    // In one run or in two, as a message file's long header block comes.
+    HeaderRuns apart{{padding, word}};
+    HeaderRuns whole{{padding + word}};
+    for (HeaderRuns* runs : {&apart, &whole}) {
+        SCOPED_TRACE(runs->runs.size());
+        const HeaderStats stats = GatherHeaderStats(kRepairing, FileLinesBlock(*runs));
+        EXPECT_EQ(EvidenceOf(stats, &kKoi8r), nullptr);
+        EXPECT_GE(stats.wordBytes, kWordEvidenceBytes) << "the padding was looked at";
+    }
+    // The word alone is weighed; off, nothing is gathered at all.
+    HeaderRuns alone{{word}};
+    EXPECT_NE(EvidenceOf(GatherHeaderStats(kRepairing, FileLinesBlock(alone)), &kKoi8r), nullptr);
+    EXPECT_EQ(GatherHeaderStats(kAsBefore, FileLinesBlock(alone)).labelCount, 0U);
 }
 
 namespace {
@@ -481,7 +491,6 @@ TEST(HeaderStats, TheKeptRunsOnEachSideOfTheirRoom) {
     const std::size_t runs = kKeptRunBytes / 64;
     for (const std::size_t extra : {0, 1}) {
         SCOPED_TRACE(testing::Message() << kKeptRunBytes + extra << " bytes of kept runs");
-        HeaderStats stats = HeaderStatsFor(kRepairing);
         RawTextStats whole{};
         std::string block;
         for (std::size_t i = 0; i < runs; ++i) {
@@ -489,7 +498,7 @@ TEST(HeaderStats, TheKeptRunsOnEachSideOfTheirRoom) {
             block += "X-Note: =?utf-8?Q?" + EncodeQ(bytes) + "?=\r\n";
             AddRawText(whole, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         }
-        AddHeaderText(stats, block.data(), block.size());
+        const HeaderStats stats = GatherHeaderStats(kRepairing, HostHeaderBlock(block.c_str()));
         ASSERT_EQ(stats.labelCount, 1U);
         EXPECT_EQ(stats.keptFull, extra > 0);
         if (extra == 0) {

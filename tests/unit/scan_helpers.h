@@ -39,14 +39,16 @@ constexpr DecodeMode ModeOf(bool byDecoder, bool escaped) {
             escaped ? EscapeDecodedLessThan : nullptr};
 }
 
+// The switches under which a Content-Type's charset is looked up as the old flags said:
+// utf-8 known or not, the registry's labels counting or not.
+constexpr DecoderSwitches DeclaringSwitches(bool utf8, bool labels = false) {
+    return {.ignoreCharset = false, .translate = true, .utf8 = utf8, .repairLabels = labels};
+}
+
 // The context one translation makes: the switches, and what the host's raw header block
 // (may be null) says, weighed as the switches ask.
 inline DecodeContext ContextFor(DecoderSwitches switches, const char* rawHeaders = nullptr) {
-    HeaderStats stats = HeaderStatsFor(switches);
-    if (rawHeaders != nullptr) {
-        AddHeaderText(stats, rawHeaders, std::strlen(rawHeaders));
-    }
-    return ReadMessage(switches, rawHeaders, stats);
+    return ReadMessage(switches, HostHeaderBlock(rawHeaders));
 }
 
 // Bytes as hex pairs, for messages that show every byte.

@@ -178,6 +178,34 @@ TEST(Utf8ToCp1251, ReplacesEachMaximalSubpartOfAMalformedSequence) {
     }
 }
 
+// The header pass writes a UTF-8 run's open tail (what a word on the next line could still
+// change) as plain UTF-8 when no word folds onto it: every tail Utf8OpenTail leaves must
+// read the same best fit or not.
+TEST(Utf8OpenTail, ReadsTheSameBestFitOrNot) {
+    const std::string cuts[] = {"", "\xD0", "\xE2", "\xE2\x80", "\xF0", "\xF0\x9F", "\xF0\x9F\x98"};
+    std::size_t withLetter = 0;
+    for (unsigned code = 0x80; code < 0x800; ++code) {
+        // Every two-byte character (Cyrillic, Latin letters Windows-1251 lacks, signs)
+        // before each cut sequence.
+        const std::string letter{static_cast<char>(0xC0 | (code >> 6)),
+                                 static_cast<char>(0x80 | (code & 0x3F))};
+        for (const std::string& cut : cuts) {
+            const std::string text = "ab" + letter + cut;
+            const std::size_t open = Utf8OpenTail(text.data(), text.size());
+            ASSERT_LE(open, kUtf8OpenMost);
+            withLetter += open > cut.size() ? 1 : 0;
+            std::string plain = text.substr(text.size() - open) + std::string(16, '\0');
+            std::string fit = plain;
+            const std::size_t n =
+                Utf8ToCp1251(reinterpret_cast<unsigned char*>(plain.data()), open, false);
+            const std::size_t m =
+                Utf8ToCp1251(reinterpret_cast<unsigned char*>(fit.data()), open, true);
+            ASSERT_EQ(Hex(plain.substr(0, n)), Hex(fit.substr(0, m))) << Hex(text);
+        }
+    }
+    EXPECT_GT(withLetter, 0U) << "some tails hold a letter";
+}
+
 TEST(Utf8Name, FoundExactlyIgnoringAsciiCase) {
     EXPECT_EQ(FindCharset("utf-8", 5), &kUtf8);
     EXPECT_EQ(FindCharset("UTF-8", 5), &kUtf8);
@@ -196,8 +224,9 @@ TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
     };
     for (const char* text : headers) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(DeclaredCharset(text, false).status, DeclaredStatus::UnknownValue);
-        const DeclaredLookup on = DeclaredCharset(text, true);
+        EXPECT_EQ(DeclaredCharset(text, DeclaringSwitches(false)).status,
+                  DeclaredStatus::UnknownValue);
+        const DeclaredLookup on = DeclaredCharset(text, DeclaringSwitches(true));
         EXPECT_EQ(on.status, DeclaredStatus::Found);
         EXPECT_EQ(on.charset, &kUtf8);
     }
@@ -206,9 +235,10 @@ TEST(Utf8Declared, KnownOnlyWhileUtf8IsOn) {
          {"Content-Type: text/plain; charset=utf8", "Content-Type: text/plain; charset=utf-8 ;",
           "Content-Type: text/html; charset=utf-8"}) {
         SCOPED_TRACE(text);
-        EXPECT_NE(DeclaredCharset(text, true).status, DeclaredStatus::Found);
+        EXPECT_NE(DeclaredCharset(text, DeclaringSwitches(true)).status, DeclaredStatus::Found);
     }
-    const DeclaredLookup koi = DeclaredCharset("Content-Type: text/plain; charset=koi8-r", true);
+    const DeclaredLookup koi =
+        DeclaredCharset("Content-Type: text/plain; charset=koi8-r", DeclaringSwitches(true));
     EXPECT_EQ(koi.charset, &kKoi8r);
 }
 
