@@ -9,7 +9,7 @@
 
 #include "decode/charsets.h"
 #include "decode/scanner.h"
-#include "tests/unit/scan_helpers.h"
+#include "tests/support/scan_helpers.h"
 
 namespace {
 

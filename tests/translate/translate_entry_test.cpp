@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 #include "translate/translators.h"
 
 namespace {

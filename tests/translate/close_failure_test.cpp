@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 #include "translate/message_stream.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 #include "translate/message_stream.h"
 
 namespace {

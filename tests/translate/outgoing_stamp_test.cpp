@@ -1,5 +1,5 @@
 // Translator 2: the version stamp before the empty line that ends the headers.
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 
 namespace {
 

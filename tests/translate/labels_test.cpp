@@ -7,9 +7,9 @@
 
 #include "decode/charsets.h"
 #include "decode/message.h"
-#include "tests/fuzz/word_encoders.h"
-#include "tests/unit/scan_helpers.h"
-#include "tests/unit/translate_files.h"
+#include "tests/support/word_encoders.h"
+#include "tests/support/scan_helpers.h"
+#include "tests/support/translate_files.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "decode/message.h"
 #include "decode/scanner.h"
 #include "decode/utf8.h"
-#include "tests/fuzz/word_encoders.h"
-#include "tests/unit/scan_helpers.h"
-#include "tests/unit/translate_files.h"
+#include "tests/support/word_encoders.h"
+#include "tests/support/scan_helpers.h"
+#include "tests/support/translate_files.h"
 #include "translate/message_stream.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // mailer reads of such output is checked by tests/recipient (Python's email, GMime);
 // here the exact bytes of each rule, and the edges of the pass.
 
-#include "tests/fuzz/word_encoders.h"
-#include "tests/unit/encoded_text.h"
-#include "tests/unit/translate_files.h"
+#include "tests/support/word_encoders.h"
+#include "tests/support/encoded_text.h"
+#include "tests/support/translate_files.h"
 #include "translate/message_stream.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// What the benchmark programs share: reading files, the corpus lines as the header
-// pass hands them to the scanner, the encoded words in them, and the records of an
+// What the benchmark programs and the corpus test share: reading files, the corpus lines as
+// the header pass hands them to the scanner, the encoded words in them, and the records of an
 // incoming or outgoing translation of a message file.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Faults the fuzz targets found, each with the input that showed it (reduced), so that
 // they stay fixed. The fuzz target that found a row is named in its reason.
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 
 namespace {
 

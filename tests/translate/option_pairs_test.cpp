@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/scan_helpers.h"
-#include "tests/unit/translate_files.h"
+#include "tests/support/scan_helpers.h"
+#include "tests/support/translate_files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "decode/text_script.h"
 #include "decode/transfer_decoding.h"
 #include "decode/word_decoders.h"
-#include "tests/unit/encoded_text.h"
+#include "tests/support/encoded_text.h"
 
 namespace {
 

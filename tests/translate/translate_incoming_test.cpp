@@ -1,5 +1,5 @@
 // Translator 1 on whole message files: message in, expected bytes, result.
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 
 namespace {
 

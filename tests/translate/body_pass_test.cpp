@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 #include "translate/message_stream.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "decode/label_reading.h"
 #include "decode/latin_text.h"
 #include "decode/raw_charset.h"
-#include "tests/unit/scan_helpers.h"
+#include "tests/support/scan_helpers.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "decode/cpu_paths.h"
 #include "decode/scanner.h"
 #include "tests/support/code_paths.h"
-#include "tests/unit/scan_helpers.h"
-#include "tests/unit/translate_files.h"
+#include "tests/support/scan_helpers.h"
+#include "tests/support/translate_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // subject box gets it.
 #include <cstring>
 
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 #include "translate/translators.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // cp1251, latin-1) of the texts named in the comments.
 #include <string>
 
-#include "tests/unit/translate_files.h"
+#include "tests/support/translate_files.h"
 #include "translate/message_stream.h"
 
 namespace {
