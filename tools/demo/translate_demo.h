@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/host/harness.h"
+#include "tests/support/harness.h"
 
 // Runs translator 1 on every *.msg and *.eml file of the folder (translator 2 on those
 // whose name holds "outgoing") with an initialised plug-in. `verbose` adds each call's

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/host/harness.h"
-#include "tests/host/ui_helpers.h"
+#include "tests/support/harness.h"
+#include "tests/support/ui_helpers.h"
 
 inline constexpr char kPluginCaption[] = "Larkspindle";
 

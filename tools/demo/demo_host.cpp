@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/host/harness.h"
-#include "tests/host/translate_demo.h"
+#include "tests/support/harness.h"
+#include "tools/demo/translate_demo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/host/translate_demo.h"
+#include "tools/demo/translate_demo.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tests/host/translate_host.h"
+#include "tests/support/translate_host.h"
 
 namespace {
 

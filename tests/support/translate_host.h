@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/host/harness.h"
+#include "tests/support/harness.h"
 
 // FNV-1a over the file's bytes.
 inline std::uint64_t HashFileBytes(const std::string& path) {

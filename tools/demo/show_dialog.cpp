@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tests/host/dialog_helpers.h"
+#include "tests/support/dialog_helpers.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
