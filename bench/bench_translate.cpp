@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "host/exports.h"
 
 #if defined(LSP_COUNT_ALLOCATIONS)

@@ -21,7 +21,7 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "bench/label_phrases.h"
 #include "decode/body_charset.h"
 #include "decode/body_text.h"

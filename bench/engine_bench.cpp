@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/code_paths.h"
 #include "decode/charsets.h"
 #include "decode/word_decoders.h"

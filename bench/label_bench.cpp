@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "bench/label_phrases.h"
 #include "decode/charsets.h"
 #include "decode/header_stats.h"
@@ -30,7 +30,7 @@
 #include "decode/raw_charset.h"
 #include "decode/scanner.h"
 #include "decode/utf8.h"
-#include "tests/fuzz/word_encoders.h"
+#include "tests/support/word_encoders.h"
 
 namespace {
 

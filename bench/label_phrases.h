@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 
 namespace label_phrases {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "host/exports.h"
 
 #if !defined(_WIN32)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "decode/text_script.h"
 
 namespace {

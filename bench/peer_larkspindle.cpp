@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/alloc_count.h"
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/code_paths.h"
 #include "common.h"
 #include "decode/scanner.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "tests/support/bench_support.h"
 #include "decode/raw_charset.h"
 
 namespace {

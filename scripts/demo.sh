@@ -48,6 +48,6 @@ build/win32/wine-run.sh build/win32/bin/demo_host.exe --sent "Z:${sent//\//\\}" 
 if [ -n "$(ls -A "$sent")" ]; then
     echo "What a recipient's mailer shows of the mail sent (Python's email package):"
     echo
-    python3 tests/host/recipient_view.py "$sent"
+    python3 tools/demo/recipient_view.py "$sent"
 fi
 echo "Your own messages: bash scripts/demo.sh DIR (*.msg or *.eml files); every call: --verbose"

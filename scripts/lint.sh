@@ -64,6 +64,28 @@ for dir in decode settings translate host ui; do
     done < <(grep -o '^#include "[a-z_]*/' "$dir"/*.h "$dir"/*.cpp 2>/dev/null |
         sed 's|:#include "\(.*\)/$|:\1|')
 done
+# The tests see what their folder's program links: tests/decode the engine alone,
+# tests/settings the option table, tests/translate no dialog; the benchmarks no test
+# folder but the shared helpers (a folder of tests/ is named with its parent).
+allowed_in_tests() {
+    case $1 in
+        tests/decode) echo "decode tests/support" ;;
+        tests/settings) echo "settings resources tests/support" ;;
+        tests/translate) echo "decode settings host resources translate tests/support" ;;
+    esac
+}
+for dir in tests/decode tests/settings tests/translate bench; do
+    while IFS=: read -r file folder; do
+        if [ "$dir" = bench ]; then
+            case $folder in tests/support) continue ;; tests/*) ;; *) continue ;; esac
+        else
+            case " $(allowed_in_tests "$dir") " in *" $folder "*) continue ;; esac
+        fi
+        echo "lint: $file includes $folder/, which $dir/ may not" >&2
+        broken=1
+    done < <(grep -o '^#include "[a-z_]*/[a-z_]*/\?' "$dir"/*.h "$dir"/*.cpp 2>/dev/null |
+        sed -e 's|:#include "\(tests/[a-z_]*\)/$|:\1|' -e 's|:#include "\([a-z_]*\)/.*|:\1|')
+done
 [ $broken -eq 0 ]
 echo "include rules: kept"
 

@@ -16,10 +16,12 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
 
-# One valgrind run over every native unit test: any memory error or leak fails it.
+# Every native unit test program under valgrind: any memory error or leak fails it.
 leaks=definite,indirect,possible
-valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=$leaks \
-    --errors-for-leak-kinds=$leaks build/native/tests/unit/unit_tests --gtest_brief=1
+for folder in decode settings translate; do
+    valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=$leaks \
+        --errors-for-leak-kinds=$leaks "build/native/tests/$folder/${folder}_tests" --gtest_brief=1
+done
 
 bash scripts/lint.sh
 # Every fuzz target for 30 s, built for 64 and for 32 bits like the DLL: both at once on

@@ -2,7 +2,7 @@
 // does, and prints each result code on a line of its own. Used by run_differential.py.
 #include <cstdio>
 
-#include "tests/host/harness.h"
+#include "tests/support/harness.h"
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc % 2 != 0) {

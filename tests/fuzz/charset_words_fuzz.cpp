@@ -15,7 +15,7 @@
 #include "tests/support/code_paths.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "translate/scan_modes.h"
-#include "tests/fuzz/word_encoders.h"
+#include "tests/support/word_encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t kCharsets = sizeof kOracleCharsets / sizeof kOracleCharsets[0];

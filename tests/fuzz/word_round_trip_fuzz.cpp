@@ -10,7 +10,7 @@
 #include "decode/word_decoders.h"
 #include "tests/support/code_paths.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/fuzz/word_encoders.h"
+#include "tests/support/word_encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t mode = TakeByte(data, size);

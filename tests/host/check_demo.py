@@ -16,7 +16,7 @@ with --verbose, and checks the shape of what a reader gets.
   and the body's first lines as samples/expected.json says a reader should see them
   (written from the texts the senders wrote), and every message translated or stamped;
 - for the mail being sent (demo_host --sent), what a recipient's mailer shows of it
-  (recipient_view.py) without the plug-in and with it, as expected.json says.
+  (tools/demo/recipient_view.py) without the plug-in and with it, as expected.json says.
 """
 import json
 import os
@@ -164,7 +164,7 @@ def main(argv):
     try:
         run(wine_run, demo_host, "--sent", "Z:" + sent.replace("/", "\\"), folder)
         view = subprocess.run([sys.executable, os.path.join(os.path.dirname(
-            os.path.abspath(__file__)), "recipient_view.py"), sent],
+            os.path.abspath(__file__)), "..", "..", "tools", "demo", "recipient_view.py"), sent],
             stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
     finally:
         shutil.rmtree(sent)

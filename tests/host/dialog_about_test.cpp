@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "resources/version.h"
-#include "tests/host/dialog_helpers.h"
+#include "tests/support/dialog_helpers.h"
 
 namespace {
 

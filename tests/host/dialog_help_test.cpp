@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/dialog_helpers.h"
+#include "tests/support/dialog_helpers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/dialog_helpers.h"
+#include "tests/support/dialog_helpers.h"
 #include "tests/host/plugin_fixture.h"
-#include "tests/host/translate_host.h"
+#include "tests/support/translate_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/host/dialog_helpers.h"
+#include "tests/support/dialog_helpers.h"
 #include "tests/host/plugin_fixture.h"
 
 namespace {

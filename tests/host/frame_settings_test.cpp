@@ -9,8 +9,8 @@
 #include <string>
 
 #include "settings/options.h"
-#include "tests/host/harness.h"
-#include "tests/host/ui_helpers.h"
+#include "tests/support/harness.h"
+#include "tests/support/ui_helpers.h"
 
 namespace {
 

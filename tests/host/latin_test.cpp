@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/host/translate_host.h"
+#include "tests/support/translate_host.h"
 
 namespace {
 

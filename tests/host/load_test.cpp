@@ -9,7 +9,7 @@ TEST(Load, TheDllLoadsByItsName) {
     FreeLibrary(dll);
 }
 
-#include "tests/host/harness.h"
+#include "tests/support/harness.h"
 
 TEST(Load, EveryExportResolvesByItsPlainName) {
     Plugin p = LoadPlugin();

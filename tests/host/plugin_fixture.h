@@ -8,7 +8,7 @@
 #include <cctype>
 #include <string>
 
-#include "tests/host/harness.h"
+#include "tests/support/harness.h"
 
 // Translator 1 in its incoming context: answers 10 exactly when Active is on.
 inline ResultCode AskIncoming(const Plugin& p) {

@@ -1,8 +1,8 @@
 // The per-message switch of the outgoing translator: a question box the user answers.
 #include <gtest/gtest.h>
 
-#include "tests/host/translate_host.h"
-#include "tests/host/ui_helpers.h"
+#include "tests/support/translate_host.h"
+#include "tests/support/ui_helpers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "tests/host/translate_host.h"
-#include "tests/host/ui_helpers.h"
+#include "tests/support/translate_host.h"
+#include "tests/support/ui_helpers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Both translators on message files, through the DLL as the mail client calls it.
 #include <gtest/gtest.h>
 
-#include "tests/host/translate_host.h"
+#include "tests/support/translate_host.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "tests/host/translate_host.h"
+#include "tests/support/translate_host.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #if defined(_WIN32)
-#include "tests/host/harness.h"
+#include "tests/support/harness.h"
 #else
 #include "host/exports.h"
 #include "settings/options.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/host/harness.h"
+#include "tests/support/harness.h"
 
 namespace {
 
