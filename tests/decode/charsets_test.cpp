@@ -10,7 +10,7 @@
 
 #include "decode/charsets.h"
 #include "decode/message.h"
-#include "tests/support/declaring_switches.h"
+#include "tests/support/test_switches.h"
 
 namespace {
 

@@ -13,15 +13,10 @@
 #include "decode/latin_text.h"
 #include "decode/raw_charset.h"
 #include "tests/support/encoded_text.h"
+#include "tests/support/test_switches.h"
 
 namespace {
 
-constexpr DecoderSwitches kDefaults{.ignoreCharset = true,
-                                    .translate = true,
-                                    .utf8 = true,
-                                    .raw = true,
-                                    .repairLabels = true,
-                                    .latin = true};
 // The labels taken at their word.
 constexpr DecoderSwitches kAtTheirWord{
     .ignoreCharset = true, .translate = true, .utf8 = true, .raw = true};

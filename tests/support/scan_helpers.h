@@ -13,7 +13,7 @@
 
 #include "decode/cpu_paths.h"
 #include "decode/scanner.h"
-#include "tests/support/declaring_switches.h"
+#include "tests/support/test_switches.h"
 #include "translate/scan_modes.h"
 
 inline constexpr unsigned char kCanary = 0xA5;

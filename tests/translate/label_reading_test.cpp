@@ -13,17 +13,11 @@
 #include "decode/latin_text.h"
 #include "decode/raw_charset.h"
 #include "tests/support/scan_helpers.h"
+#include "tests/support/test_switches.h"
 
 namespace {
 
-// The plug-in's defaults, and the same with switches off.
-constexpr DecoderSwitches kDefaults{.ignoreCharset = true,
-                                    .translate = true,
-                                    .utf8 = true,
-                                    .raw = true,
-                                    .repairLabels = true,
-                                    .latin = true};
-
+// The plug-in's defaults (kDefaults) with switches off.
 constexpr DecoderSwitches Without(bool DecoderSwitches::*off,
                                   bool DecoderSwitches::*also = nullptr) {
     DecoderSwitches on = kDefaults;
