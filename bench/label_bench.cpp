@@ -845,12 +845,12 @@ void Sweep(const Data& data) {
         long tried = 0;
         long right = 0;
         ForRawPhrases(data, 2, [&](const Phrase& p, int source, const RawTextStats& stats) {
-            const RawCharset answer = DetectRawCharset(stats, rule);
+            const RawReading answer = DetectRawCharset(stats, rule);
             if (source == kIn1251) {
-                changed += answer != RawCharset::Unchanged ? 1 : 0;
+                changed += answer != kNoReading ? 1 : 0;
             } else {
                 ++tried;
-                const Charset* row = CharsetOf(answer);
+                const Charset* row = RowOf(answer);
                 right += row != nullptr && Read(p.bytes[source], *row) == p.cp1251 ? 1 : 0;
             }
         });
@@ -875,15 +875,15 @@ void Sweep(const Data& data) {
         long lost = 0;
         ForRawPhrases(data, 3, [&](const Phrase& p, int source, const RawTextStats& stats) {
             const bool caps = data.sets[p.set].find("caps") != std::string::npos;
-            const RawCharset answer = DetectRawCharset(stats, rule);
+            const RawReading answer = DetectRawCharset(stats, rule);
             if (source == kIn1251) {
-                changed += caps && answer != RawCharset::Unchanged ? 1 : 0;
+                changed += caps && answer != kNoReading ? 1 : 0;
             } else if (!caps && p.words == 3) {
                 ++tried;
-                const Charset* row = CharsetOf(answer);
+                const Charset* row = RowOf(answer);
                 const bool isRight = row != nullptr && Read(p.bytes[source], *row) == p.cp1251;
                 right += isRight ? 1 : 0;
-                const Charset* before = CharsetOf(DetectRawCharset(stats, kRawDetectRule));
+                const Charset* before = RowOf(DetectRawCharset(stats, kRawDetectRule));
                 lost += !isRight && before != nullptr && Read(p.bytes[source], *before) == p.cp1251
                             ? 1
                             : 0;

@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int kMaxWords = 12;
-constexpr int kOutcomes = 5;  // the RawCharset values
+// The detector's answers.
+constexpr RawReading kAnswers[] = {kNoReading, kReadKoi8r, kReadKoi8u, kReadCp866, kReadIso88595};
 constexpr double kTarget = 0.99;
 constexpr int kTargetFromWords = 3;
 // The sweep keeps a rule only if it changes no text that must stay even when asked
@@ -51,13 +52,13 @@ struct Record {
     int row;
     int words;
     RawTextStats stats;
-    unsigned right;     // bit n: the answer RawCharset(n) gives the expected text
+    unsigned right;     // bit n: the answer RawReading(n) gives the expected text
     std::string input;  // of a phrase
     std::string shown;  // the expected text (Windows-1251), for --misses
 };
 
-std::string Converted(const std::string& input, RawCharset charset) {
-    const Charset* row = CharsetOf(charset);
+std::string Converted(const std::string& input, RawReading reading) {
+    const Charset* row = RowOf(reading);
     const unsigned char* table = row != nullptr ? row->table : nullptr;
     std::string out = input;
     if (table != nullptr) {
@@ -71,9 +72,9 @@ std::string Converted(const std::string& input, RawCharset charset) {
 Record MakeRecord(int row, int words, const std::string& input, const std::string& expected) {
     Record r{row, words, {}, 0, input, expected};
     AddRawText(r.stats, reinterpret_cast<const unsigned char*>(input.data()), input.size());
-    for (int n = 0; n < kOutcomes; ++n) {
-        if (Converted(input, static_cast<RawCharset>(n)) == expected) {
-            r.right |= 1U << n;
+    for (const RawReading answer : kAnswers) {
+        if (Converted(input, answer) == expected) {
+            r.right |= 1U << answer;
         }
     }
     return r;
@@ -162,7 +163,7 @@ void AddRandom(int perCell, std::vector<Row>* rows, std::vector<Record>* records
                     }
                 }
                 Record r = MakeRecord(row, words, text, text);
-                if (DetectRawCharset(r.stats, kLoosest) != RawCharset::Unchanged) {
+                if (DetectRawCharset(r.stats, kLoosest) != kNoReading) {
                     records->push_back(std::move(r));
                 } else {
                     left->resize(rows->size() * kMaxWords);
@@ -209,12 +210,12 @@ Tally Count(const std::vector<Row>& rows, const Inputs& inputs, const RawDetectR
     t.cells = inputs.left;
     t.cells.resize(rows.size() * kMaxWords);
     for (const Record& r : records) {
-        const RawCharset answer = DetectRawCharset(r.stats, rule);
+        const RawReading answer = DetectRawCharset(r.stats, rule);
         Cell& c = t.At(r.row, r.words);
         ++c.tried;
         if (r.right & (1U << static_cast<int>(answer))) {
             ++c.right;
-        } else if (answer == RawCharset::Unchanged) {
+        } else if (answer == kNoReading) {
             ++c.unchanged;
         } else {
             ++c.wrong;
@@ -362,13 +363,14 @@ void PrintUtf8Lookalikes(const std::vector<Row>& rows, const std::vector<Record>
 void PrintMisses(const std::vector<Row>& rows, const std::vector<Record>& records, int limit) {
     std::vector<int> shown(rows.size());
     for (const Record& r : records) {
-        const RawCharset answer = DetectRawCharset(r.stats);
+        const RawReading answer = DetectRawCharset(r.stats);
         if ((r.right & (1U << static_cast<int>(answer))) || shown[r.row] >= limit) {
             continue;
         }
         ++shown[r.row];
-        std::printf("miss %-16s %2d words -> %d [%s] scores", rows[r.row].name.c_str(), r.words,
-                    static_cast<int>(answer), r.shown.c_str());
+        const Charset* row = RowOf(answer);
+        std::printf("miss %-16s %2d words -> %s [%s] scores", rows[r.row].name.c_str(), r.words,
+                    row != nullptr ? row->names[0] : "unchanged", r.shown.c_str());
         for (const std::int32_t s : r.stats.score) {
             std::printf(" %d", s);
         }

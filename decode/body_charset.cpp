@@ -30,10 +30,9 @@ bool AboveLine(std::int32_t score, std::uint32_t pairs, std::int32_t perPair,
 // The reading of a single-byte row in the statistics (or of its best-fit twin, which
 // ReadingOf gives while TranslateLatin is on), or -1.
 int ReadingIndex(const Charset* row) {
-    constexpr const Charset* kRows[kRawReadingCount] = {&kKoi8r,    &kKoi8u,       &kCp866,
-                                                        &kIso88595, &kWindows1251, &kMacCyrillic};
     for (int r = 0; r < kRawReadingCount; ++r) {
-        if (kRows[r] == row || (row != nullptr && kRows[r]->bestFitReading == row)) {
+        const Charset* own = RowOf(static_cast<RawReading>(r));
+        if (own == row || (row != nullptr && own->bestFitReading == row)) {
             return r;
         }
     }

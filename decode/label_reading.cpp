@@ -45,8 +45,7 @@ const Charset* RawTextReading(const Charset* label, const LabelText& text, const
         const Charset* reading = weighed ? Opinion(*RepairedOwn(label), text, on.utf8) : label;
         return reading->kind == CharsetKind::Windows1251 ? nullptr : ReadingOf(reading, on);
     }
-    return stats != nullptr ? ReadingOf(CharsetOf(DetectRawCharset(*stats, rule.detect)), on)
-                            : nullptr;
+    return stats != nullptr ? ReadingOf(RowOf(DetectRawCharset(*stats, rule.detect)), on) : nullptr;
 }
 
 }  // namespace

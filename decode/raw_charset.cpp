@@ -449,18 +449,19 @@ constexpr const Charset* kReadingRows[kRawReadingCount] = {
 
 // The reading of a registry row, or -1 for UTF-8, or -2 for a row of no Cyrillic reading.
 constexpr int kUtf8Reading = -1;
-constexpr int kNoReading = -2;
+constexpr int kNotCyrillic = -2;
 
 int ReadingIndexOf(const Charset& row) {
     const auto* const at = std::find(std::begin(kReadingRows), std::end(kReadingRows), &row);
     if (at != std::end(kReadingRows)) {
         return static_cast<int>(at - std::begin(kReadingRows));
     }
-    return &row == &kUtf8 ? kUtf8Reading : kNoReading;
+    return &row == &kUtf8 ? kUtf8Reading : kNotCyrillic;
 }
 
-const Charset* RowOf(int reading) {
-    return kReadingRows[reading];
+// RowOf for a reading the weighing found (0 and above).
+const Charset* RowAt(int reading) {
+    return RowOf(static_cast<RawReading>(reading));
 }
 
 bool IsKoi8(int reading) {
@@ -619,19 +620,18 @@ bool BrokenCase(const RawTextStats& stats, int own, const LabelRule& rule) {
 
 }  // namespace
 
-RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule) {
+RawReading DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule) {
     // KOI8-R and KOI8-U differ only in KOI8-U's eight Ukrainian letters: one contender,
     // KOI8-U when those letters make it the more plausible. Windows-1251 first: it wins a
     // tie, and as the winner leaves the text as it is.
     const int contenders[] = {kReadCp1251, Twin(stats, kReadKoi8r, kReadKoi8u, false, 0),
                               kReadCp866, kReadIso88595};
     const int best = ClearWinner(stats, contenders, rule);
-    return best < 0 || best == kReadCp1251 ? RawCharset::Unchanged
-                                           : static_cast<RawCharset>(best + 1);
+    return best < 0 || best == kReadCp1251 ? kNoReading : static_cast<RawReading>(best);
 }
 
-const Charset* CharsetOf(RawCharset charset) {
-    return charset == RawCharset::Unchanged ? nullptr : RowOf(static_cast<int>(charset) - 1);
+const Charset* RowOf(RawReading reading) {
+    return reading < kRawReadingCount ? kReadingRows[reading] : nullptr;
 }
 
 bool Utf8LabelHolds(const RawTextStats& stats, const LabelRule& rule) {
@@ -646,7 +646,7 @@ bool Utf8Counts(const RawTextStats& stats, const LabelRule& rule) {
 const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool utf8,
                              const LabelRule& rule) {
     const int reading = ReadingIndexOf(own);
-    if (reading == kNoReading || stats.highBytes == 0) {
+    if (reading == kNotCyrillic || stats.highBytes == 0) {
         return &own;
     }
     if (reading == kUtf8Reading) {
@@ -656,7 +656,7 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
         RawDetectRule clear = rule.clear;
         clear.evidence = rule.noTextEvidence;
         const int other = ClearlyBestOther(stats, reading, clear);
-        return other >= 0 ? RowOf(other) : &own;
+        return other >= 0 ? RowAt(other) : &own;
     }
     if (utf8 && Utf8Plausible(stats, rule.utf8, false) && Utf8ReadsBetter(stats, reading)) {
         return &kUtf8;
@@ -674,14 +674,14 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
     const bool caps = Abbreviations(stats, reading, rule.capsWords, rule.capsLetters);
     const std::int32_t margin = caps ? rule.capsMargin : noText ? 0 : rule.margin;
     if (other >= 0 && static_cast<std::int64_t>(score[other]) - score[reading] >= margin) {
-        return RowOf(other);
+        return RowAt(other);
     }
     if (BrokenCase(stats, reading, rule)) {
         RawDetectRule shortRule = rule.clear;
         shortRule.evidence = rule.brokenCaseEvidence;
         const int fits = ClearlyBestOther(stats, reading, shortRule);
         if (fits >= 0 && stats.caseBreaks[fits] == 0 && score[fits] > score[reading]) {
-            return RowOf(fits);
+            return RowAt(fits);
         }
     }
     // Mac Cyrillic over Windows-1251 only where the latter is no text; Windows-1251 over
@@ -698,7 +698,7 @@ const Charset* SecondOpinion(const RawTextStats& stats, const Charset& own, bool
         AboveLine(score[twin], stats.pairs, rule.clear.perPair, rule.clear.evidence) &&
         static_cast<std::int64_t>(score[twin]) - score[reading] >=
             (MoreLetters(stats, twin, reading) ? rule.twinMargin : rule.margin)) {
-        return RowOf(twin);
+        return RowAt(twin);
     }
     return &own;
 }
@@ -744,5 +744,5 @@ const Charset* SecondOpinion(const RawTextStats& stats, const LatinTextStats& la
         (stats.words <= rule.shortWords && stats.caseBreaks[best] > 0)) {
         return &own;
     }
-    return RowOf(best);
+    return RowAt(best);
 }

@@ -14,6 +14,7 @@
 // The single-byte readings weighed, in the order of RawTextStats' arrays: each maps a
 // byte to Windows-1251 through its charset's table (Windows-1251 maps it to itself).
 // Mac Cyrillic is weighed for the labels that name it; raw text is never taken for it.
+// kNoReading, past the weighed ones, is the detector's answer when text stays as it is.
 enum RawReading : std::uint8_t {
     kReadKoi8r,
     kReadKoi8u,
@@ -21,8 +22,12 @@ enum RawReading : std::uint8_t {
     kReadIso88595,
     kReadCp1251,
     kReadMacCyrillic,
-    kRawReadingCount
+    kRawReadingCount,
+    kNoReading = kRawReadingCount
 };
+
+// The registry's row of a reading, or null for kNoReading.
+const Charset* RowOf(RawReading reading);
 
 // What raw header text says about itself, gathered over every raw run of a header
 // block. A plain value: zero-initialised is empty.
@@ -84,16 +89,6 @@ void AddSingleByteText(RawTextStats& stats, std::uint32_t* weighed, const unsign
 // sequence was seen.
 bool IsUtf8Text(const RawTextStats& stats);
 
-// The raw detector's answer: a reading raw text is taken for (its RawReading, one up: the
-// registry's row is that reading's), or Unchanged.
-enum class RawCharset : std::uint8_t {
-    Unchanged,
-    Koi8r = kReadKoi8r + 1,
-    Koi8u = kReadKoi8u + 1,
-    Cp866 = kReadCp866 + 1,
-    Iso88595 = kReadIso88595 + 1,
-};
-
 // When a reading counts as clearly the most plausible (chosen by measurement:
 // docs/RAW_HEADERS.md).
 struct RawDetectRule {
@@ -136,13 +131,10 @@ inline constexpr RawDetectRule kRepairedRawRule = WithShortText(kRawDetectRule, 
 
 // Of KOI8-R, KOI8-U, CP866, ISO-8859-5 and Windows-1251, the reading that is clearly
 // the most plausible Russian or Ukrainian text, when there are enough letters;
-// Unchanged for Windows-1251 ahead, no clear winner, too few letters, or text that is
+// kNoReading for Windows-1251 ahead, no clear winner, too few letters, or text that is
 // not Cyrillic. KOI8-U only where its Ukrainian letters make it more plausible than
 // KOI8-R.
-RawCharset DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule = kRawDetectRule);
-
-// The registry's row of `charset`, or null for Unchanged.
-const Charset* CharsetOf(RawCharset charset);
+RawReading DetectRawCharset(const RawTextStats& stats, const RawDetectRule& rule = kRawDetectRule);
 
 // When valid UTF-8 reads as plausible text: a letter among its multi-byte characters,
 // and its score at least perPair for each of its pairs plus evidence. Without a label it

@@ -67,9 +67,9 @@ constexpr std::size_t DecodedSizeFor(std::size_t length, bool escaped, bool best
 // through the caller: noted here (out), kept by the caller with the line's blanks and line
 // end, and handed back ahead of the next piece (in). The caller reads and writes a piece
 // at a time (at most 1023 characters), and a line's end is only settled by the next one.
-// The open tail of a UTF-8 run (Utf8OpenTail: a cut sequence, a Cyrillic letter a mark
-// could change) reads the same best fit or not, so a caller that writes it out without a
-// fold converts it as plain UTF-8.
+// A caller that writes the open tail of a UTF-8 run (Utf8OpenTail: a cut sequence, a
+// Cyrillic letter a mark could change) out without a fold converts it as UTF-8 is read
+// under the switches (ReadingOf), as the scanner converts the rest of the run.
 inline constexpr std::size_t kNoFold = static_cast<std::size_t>(-1);
 struct Fold {
     // In: the destination starts with `carriedRun` bytes of a UTF-8 run that the last

@@ -7,6 +7,7 @@
 
 #include "decode/byte_runs.h"
 #include "decode/header_block.h"
+#include "decode/label_reading.h"
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "translate/message_pass.h"
@@ -37,6 +38,7 @@ struct HeldTail {
     // The run, the blanks, and room for the line end or joining space after them.
     char bytes[kDecodedLineSize + kLineBufferSize + 2];
 };
+static_assert(kUtf8OpenMost * kUtf8MostPerByte <= kLineBufferSize);
 
 // The header pass's state between pieces.
 struct HeaderPass {
@@ -145,14 +147,18 @@ bool WritePiece(HeaderPass& pass, MessageOutput& out, const Lead& lead, const ch
 }
 
 // The held tail written out before `end` (a line end or a joining space), its UTF-8
-// run converted: the lead of a piece that is not a folded word.
-Lead ResolvedTail(HeldTail& held, const char* end, std::size_t endLength) {
+// run converted as every UTF-8 word is read under the switches: the lead of a piece that
+// is not a folded word.
+Lead ResolvedTail(HeldTail& held, const DecoderSwitches& on, const char* end,
+                  std::size_t endLength) {
     if (held.run == 0 && held.blanks == 0) {
         return {end, endLength, 0, false};
     }
     auto* bytes = reinterpret_cast<unsigned char*>(held.bytes);
-    const std::size_t run = Utf8ToCp1251(bytes, held.run);
-    std::memmove(bytes + run, bytes + held.run, held.blanks);
+    // Best fit could grow the run (kUtf8OpenMost bytes at most): the room after the blanks
+    // holds that.
+    const std::size_t run =
+        Utf8ToCp1251Keeping(bytes, held.run, held.blanks, ReadingOf(&kUtf8, on)->bestFit);
     std::memcpy(bytes + run + held.blanks, end, endLength);
     return {held.bytes, run + held.blanks + endLength, 0, false};
 }
@@ -199,12 +205,12 @@ void PassPiece(HeaderPass& pass, MessageOutput& out, const LinePiece& piece) {
             // Joining folded lines: the continuation's prefixes become one space in place
             // of the line end. A piece of nothing but prefixes (at the end of the file)
             // has no line end to give the joined line: it is not joined.
-            lead = ResolvedTail(held, " ", 1);
+            lead = ResolvedTail(held, pass.context.switches, " ", 1);
             start = rest;
         } else if (held.run == 0 && held.blanks == 0) {
             lead = {kLineEnd, 2, 0, false};  // the common case: only the line end was held
         } else {
-            lead = ResolvedTail(held, kLineEnd, 2);
+            lead = ResolvedTail(held, pass.context.switches, kLineEnd, 2);
         }
     }
     const auto length = piece.length - static_cast<std::size_t>(start - line);
@@ -235,7 +241,7 @@ HeaderPassEnd PassHeaderBlock(MessageFiles& files, const DecodeContext& context,
         },
         [&pass, &found](MessageOutput& out, bool ended) {
             if (pass.held.lineEnd) {
-                const Lead tail = ResolvedTail(pass.held, kLineEnd, 2);
+                const Lead tail = ResolvedTail(pass.held, pass.context.switches, kLineEnd, 2);
                 WriteBytes(out, tail.text, tail.length);
             }
             if (ended) {

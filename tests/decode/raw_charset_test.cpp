@@ -21,12 +21,12 @@ RawTextStats StatsOf(std::string_view text) {
     return stats;
 }
 
-RawCharset Detect(std::string_view text) {
+RawReading Detect(std::string_view text) {
     return DetectRawCharset(StatsOf(text));
 }
 
-std::string Converted(std::string text, RawCharset charset) {
-    if (const Charset* row = CharsetOf(charset)) {
+std::string Converted(std::string text, RawReading charset) {
+    if (const Charset* row = RowOf(charset)) {
         const unsigned char* table = row->table;
         for (char& c : text) {
             c = static_cast<char>(table[static_cast<unsigned char>(c)]);
@@ -38,7 +38,7 @@ std::string Converted(std::string text, RawCharset charset) {
 struct MessageCase {
     const char* what;
     std::string_view raw;
-    RawCharset expected;
+    RawReading expected;
     std::string_view cp1251;  // the text in Windows-1251 once converted
 };
 
@@ -53,66 +53,65 @@ TEST(RawCharsetDetection, FindsTheCharsetOfRawHeaderText) {
     constexpr std::string_view kName1251 = "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2";
     const MessageCase cases[] = {
         // A name alone, two words.
-        {"koi8-r name", "\xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7", RawCharset::Koi8r, kName1251},
-        {"cp866 name", "\x88\xA2\xA0\xAD \x8F\xA5\xE2\xE0\xAE\xA2", RawCharset::Cp866, kName1251},
-        {"iso-8859-5 name", "\xB8\xD2\xD0\xDD \xBF\xD5\xE2\xE0\xDE\xD2", RawCharset::Iso88595,
-         kName1251},
-        {"windows-1251 name stays", kName1251, RawCharset::Unchanged, kName1251},
+        {"koi8-r name", "\xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7", kReadKoi8r, kName1251},
+        {"cp866 name", "\x88\xA2\xA0\xAD \x8F\xA5\xE2\xE0\xAE\xA2", kReadCp866, kName1251},
+        {"iso-8859-5 name", "\xB8\xD2\xD0\xDD \xBF\xD5\xE2\xE0\xDE\xD2", kReadIso88595, kName1251},
+        {"windows-1251 name stays", kName1251, kNoReading, kName1251},
         // A header block: the ASCII around the words separates them.
         {"koi8-r block",
          "From: \xE9\xD7\xC1\xCE \xF0\xC5\xD4\xD2\xCF\xD7 <ivan@example.ru>\r\n"
          "Subject: \xEF\xD4\xDE\xA3\xD4 \xDA\xC1 \xCB\xD7\xC1\xD2\xD4\xC1\xCC\r\n",
-         RawCharset::Koi8r, kBlock1251},
+         kReadKoi8r, kBlock1251},
         {"cp866 block",
          "From: \x88\xA2\xA0\xAD \x8F\xA5\xE2\xE0\xAE\xA2 <ivan@example.ru>\r\n"
          "Subject: \x8E\xE2\xE7\xF1\xE2 \xA7\xA0 \xAA\xA2\xA0\xE0\xE2\xA0\xAB\r\n",
-         RawCharset::Cp866, kBlock1251},
+         kReadCp866, kBlock1251},
         {"iso-8859-5 block",
          "From: \xB8\xD2\xD0\xDD \xBF\xD5\xE2\xE0\xDE\xD2 <ivan@example.ru>\r\n"
          "Subject: \xBE\xE2\xE7\xF1\xE2 \xD7\xD0 \xDA\xD2\xD0\xE0\xE2\xD0\xDB\r\n",
-         RawCharset::Iso88595, kBlock1251},
-        {"windows-1251 block stays", kBlock1251, RawCharset::Unchanged, kBlock1251},
+         kReadIso88595, kBlock1251},
+        {"windows-1251 block stays", kBlock1251, kNoReading, kBlock1251},
         // СРОЧНО: ОТЧЁТ ЗА КВАРТАЛ. Capitals read in another charset make small letters:
         // the detector must not prefer those.
         {"windows-1251 capitals stay",
          "\xD1\xD0\xCE\xD7\xCD\xCE: \xCE\xD2\xD7\xA8\xD2 \xC7\xC0 \xCA\xC2\xC0\xD0\xD2\xC0\xCB",
-         RawCharset::Unchanged,
+         kNoReading,
          "\xD1\xD0\xCE\xD7\xCD\xCE: \xCE\xD2\xD7\xA8\xD2 \xC7\xC0 \xCA\xC2\xC0\xD0\xD2\xC0\xCB"},
         {"koi8-r capitals",
          "\xF3\xF2\xEF\xFE\xEE\xEF: \xEF\xF4\xFE\xB3\xF4 \xFA\xE1 \xEB\xF7\xE1\xF2\xF4\xE1\xEC",
-         RawCharset::Koi8r,
+         kReadKoi8r,
          "\xD1\xD0\xCE\xD7\xCD\xCE: \xCE\xD2\xD7\xA8\xD2 \xC7\xC0 \xCA\xC2\xC0\xD0\xD2\xC0\xCB"},
         // Ukrainian in KOI8-U: its own letters make it more plausible than KOI8-R.
-        {"koi8-u, Її ґанок і Єва", "\xB7\xA7 \xAD\xC1\xCE\xCF\xCB \xA6 \xB4\xD7\xC1",
-         RawCharset::Koi8u, "\xAF\xBF \xB4\xE0\xED\xEE\xEA \xB3 \xAA\xE2\xE0"},
+        {"koi8-u, Її ґанок і Єва", "\xB7\xA7 \xAD\xC1\xCE\xCF\xCB \xA6 \xB4\xD7\xC1", kReadKoi8u,
+         "\xAF\xBF \xB4\xE0\xED\xEE\xEA \xB3 \xAA\xE2\xE0"},
         {"koi8-u block, Олена Ковальчук / Київ",
          "From: \xEF\xCC\xC5\xCE\xC1 \xEB\xCF\xD7\xC1\xCC\xD8\xDE\xD5\xCB <olena@example.ua>\r\n"
          "Subject: \xEB\xC9\xA7\xD7\r\n",
-         RawCharset::Koi8u,
+         kReadKoi8u,
          "From: \xCE\xEB\xE5\xED\xE0 \xCA\xEE\xE2\xE0\xEB\xFC\xF7\xF3\xEA <olena@example.ua>\r\n"
          "Subject: \xCA\xE8\xBF\xE2\r\n"},
         // One word of four letters is too little to tell a charset from chance.
-        {"koi8-u Київ alone", "\xEB\xC9\xA7\xD7", RawCharset::Unchanged, "\xEB\xC9\xA7\xD7"},
+        {"koi8-u Київ alone", "\xEB\xC9\xA7\xD7", kNoReading, "\xEB\xC9\xA7\xD7"},
         // Not Cyrillic: Latin-1 (Grüße aus München), UTF-8 (Привет, как дела?).
         {"latin-1",
          "Gr\xFC\xDF"
          "e aus M\xFCnchen",
-         RawCharset::Unchanged,
+         kNoReading,
          "Gr\xFC\xDF"
          "e aus M\xFCnchen"},
         {"utf-8",
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBA\xD0\xB0\xD0\xBA "
          "\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0?",
-         RawCharset::Unchanged,
+         kNoReading,
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBA\xD0\xB0\xD0\xBA "
          "\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0?"},
-        {"ascii only", "Subject: quarterly report\r\n", RawCharset::Unchanged,
+        {"ascii only", "Subject: quarterly report\r\n", kNoReading,
          "Subject: quarterly report\r\n"},
-        {"nothing", "", RawCharset::Unchanged, ""},
+        {"nothing", "", kNoReading, ""},
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const RawCharset found = Detect(c.raw);
+        const RawReading found = Detect(c.raw);
         EXPECT_EQ(static_cast<int>(found), static_cast<int>(c.expected));
         EXPECT_EQ(Converted(std::string(c.raw), found), c.cp1251);
     }
@@ -122,8 +121,8 @@ TEST(RawCharsetDetection, LeavesLoneBytesAndRandomBytesAlone) {
     for (int b = 0x80; b < 0x100; ++b) {
         SCOPED_TRACE(b);
         const std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(Detect(byte), RawCharset::Unchanged);
-        EXPECT_EQ(Detect("Subject: " + byte + "\r\n"), RawCharset::Unchanged);
+        EXPECT_EQ(Detect(byte), kNoReading);
+        EXPECT_EQ(Detect("Subject: " + byte + "\r\n"), kNoReading);
     }
     // Any byte, and bytes of 0x80 and above only, 1-100 of them (the benchmark tries
     // millions of these).
@@ -134,7 +133,7 @@ TEST(RawCharsetDetection, LeavesLoneBytesAndRandomBytesAlone) {
         for (char& c : text) {
             c = static_cast<char>(low | (rng() & (low == 0 ? 0xFF : 0x7F)));
         }
-        if (Detect(text) != RawCharset::Unchanged) {
+        if (Detect(text) != kNoReading) {
             ADD_FAILURE() << "random input " << i << " was taken for Cyrillic";
         }
     }
@@ -181,7 +180,7 @@ namespace {
 // one line at a time.
 void CheckRunsAddUp(const std::string& block) {
     const RawTextStats whole = StatsOf(block);
-    EXPECT_TRUE(DetectRawCharset(whole) == RawCharset::Koi8r || IsUtf8Text(whole));
+    EXPECT_TRUE(DetectRawCharset(whole) == kReadKoi8r || IsUtf8Text(whole));
     std::vector<std::size_t> cuts;  // each cut starts a new run
     for (std::size_t i = 1; i < block.size(); ++i) {
         const auto before = static_cast<unsigned char>(block[i - 1]);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const RawTextStats stats = StatsOf(text);
     FUZZ_CHECK(StatsOf(text) == stats);
-    const RawCharset answer = DetectRawCharset(stats);
+    const RawReading answer = DetectRawCharset(stats);
     FUZZ_CHECK(DetectRawCharset(stats) == answer);
     const bool utf8 = IsUtf8Text(stats);
     FUZZ_CHECK(stats.highBytes <= kWeighedHighBytes);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (const Charset* row = CharsetOf(answer)) {
+    if (const Charset* row = RowOf(answer)) {
         const unsigned char* table = row->table;
         for (const char c : text) {
             const auto in = static_cast<unsigned char>(c);

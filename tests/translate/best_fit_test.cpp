@@ -438,6 +438,14 @@ TEST_F(LatinMessages, HeaderLinesOfAFile) {
          "Subject: a1/2\r\n", false},
         {"a letter and its mark over a fold",
          "Subject: =?utf-8?Q?=D0=B8?=\r\n =?utf-8?Q?=CC=86?=\r\n", "Subject: \xE9\r\n", false},
+        // What a line's last word left open, written out when the next line does not fold
+        // onto it: before the blanks and line end kept after it.
+        {"a letter left open, blanks after it, no fold",
+         "Subject: =?utf-8?Q?=D0=B8?=  \r\nFrom: a\r\n", "Subject: \xE8  \r\nFrom: a\r\n", false},
+        {"a cut character left open, a continuation that is no word",
+         "Subject: =?utf-8?Q?a=C2?=\t\r\n b\r\n", "Subject: a?\t\r\n b\r\n", false},
+        {"a letter left open at the end of the header block", "Subject: =?utf-8?Q?=D0=B8?= \r\n",
+         "Subject: \xE8 \r\n", false},
     };
     SetOption(kTranslateLatin, 1);
     SetOption(kTranslateBody, 0);  // the body stays as it came: its pass is tested elsewhere

@@ -178,9 +178,9 @@ TEST(Utf8ToCp1251, ReplacesEachMaximalSubpartOfAMalformedSequence) {
     }
 }
 
-// The header pass writes a UTF-8 run's open tail (what a word on the next line could still
-// change) as plain UTF-8 when no word folds onto it: every tail Utf8OpenTail leaves must
-// read the same best fit or not.
+// A UTF-8 run's open tail (what a word on the next line could still change) is cut sequences
+// and letters, never a character best fit writes otherwise: a line's text is the same
+// whether TranslateLatin's best fit or plain UTF-8 converts what a fold left open.
 TEST(Utf8OpenTail, ReadsTheSameBestFitOrNot) {
     const std::string cuts[] = {"", "\xD0", "\xE2", "\xE2\x80", "\xF0", "\xF0\x9F", "\xF0\x9F\x98"};
     std::size_t withLetter = 0;
