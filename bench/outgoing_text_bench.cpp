@@ -31,28 +31,16 @@ struct Row {
 
 bool Load(const char* path, std::vector<Row>* rows) {
     const std::string data = bench::ReadFile(path);
-    std::size_t at = data.find('\n');
-    if (at == std::string::npos || data.compare(0, at, "outgoing-phrases 1") != 0) {
-        std::fprintf(stderr, "%s: not a phrase file of tools/make_outgoing_phrases.py\n", path);
+    std::vector<bench::PhraseRowLine> head;
+    std::size_t at =
+        bench::ReadPhraseHead(data, path, "outgoing-phrases 1", "make_outgoing_phrases.py", &head);
+    if (at == std::string::npos) {
         return false;
     }
-    for (++at; at < data.size() && data[at] != '\n';) {
-        const std::size_t end = data.find('\n', at);
-        char name[64] = {};
-        char kind[16] = {};
-        if (end == std::string::npos ||
-            std::sscanf(data.substr(at, end - at).c_str(), "row %63s %15s", name, kind) != 2) {
-            std::fprintf(stderr, "%s: bad row line\n", path);
-            return false;
-        }
-        Row row{name, kind, {}, {}};
-        for (char& c : row.name) {
-            c = c == '_' ? ' ' : c;
-        }
-        rows->push_back(row);
-        at = end + 1;
+    for (const bench::PhraseRowLine& line : head) {
+        rows->push_back(Row{line.name, line.kind, {}, {}});
     }
-    for (++at; at + 6 <= data.size();) {
+    while (at + 6 <= data.size()) {
         const auto row = static_cast<unsigned char>(data[at]);
         const auto words = static_cast<unsigned char>(data[at + 1]);
         std::uint32_t length = 0;

@@ -82,26 +82,16 @@ Record MakeRecord(int row, int words, const std::string& input, const std::strin
 
 bool LoadPhrases(const char* path, std::vector<Row>* rows, std::vector<Record>* records) {
     const std::string data = bench::ReadFile(path);
-    std::size_t at = data.find('\n');
-    if (at == std::string::npos || data.compare(0, at, "raw-phrases 1") != 0) {
-        std::fprintf(stderr, "%s: not a phrase file of tools/make_raw_phrases.py\n", path);
+    std::vector<bench::PhraseRowLine> head;
+    std::size_t at =
+        bench::ReadPhraseHead(data, path, "raw-phrases 1", "make_raw_phrases.py", &head);
+    if (at == std::string::npos) {
         return false;
     }
-    for (++at; at < data.size() && data[at] != '\n';) {
-        const std::size_t end = data.find('\n', at);
-        char name[64] = {};
-        char kind[16] = {};
-        if (end == std::string::npos ||
-            std::sscanf(data.substr(at, end - at).c_str(), "row %63s %15s", name, kind) != 2) {
-            std::fprintf(stderr, "%s: bad row line\n", path);
-            return false;
-        }
-        std::string shown = name;
-        std::replace(shown.begin(), shown.end(), '_', ' ');
-        rows->push_back({shown, std::strcmp(kind, "convert") == 0 ? Kind::Convert : Kind::Keep});
-        at = end + 1;
+    for (const bench::PhraseRowLine& line : head) {
+        rows->push_back({line.name, line.kind == "convert" ? Kind::Convert : Kind::Keep});
     }
-    for (++at; at + 4 <= data.size();) {
+    while (at + 4 <= data.size()) {
         const int row = static_cast<unsigned char>(data[at]);
         const int words = static_cast<unsigned char>(data[at + 1]);
         const std::size_t length =

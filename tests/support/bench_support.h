@@ -3,6 +3,7 @@
 // incoming or outgoing translation of a message file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +133,39 @@ inline bool PrepareTranslation(Translation& t, const std::string& in, const std:
                 t.outputPath.c_str()};
     t.status = {static_cast<std::int32_t>(sizeof(StatusReport)), 0, nullptr, 0};
     return true;
+}
+
+// A row of a phrase file's head: its name (underscores read as blanks) and its kind.
+struct PhraseRowLine {
+    std::string name;
+    std::string kind;
+};
+
+// Reads the head of a phrase file of tools/`generator`: the line `magic`, then one
+// "row NAME KIND" line per row up to an empty line. Returns where the records begin, or
+// std::string::npos, having said why, when the head is none.
+inline std::size_t ReadPhraseHead(const std::string& data, const char* path, const char* magic,
+                                  const char* generator, std::vector<PhraseRowLine>* rows) {
+    std::size_t at = data.find('\n');
+    if (at == std::string::npos || data.compare(0, at, magic) != 0) {
+        std::fprintf(stderr, "%s: not a phrase file of tools/%s\n", path, generator);
+        return std::string::npos;
+    }
+    for (++at; at < data.size() && data[at] != '\n';) {
+        const std::size_t end = data.find('\n', at);
+        char name[64] = {};
+        char kind[16] = {};
+        if (end == std::string::npos ||
+            std::sscanf(data.substr(at, end - at).c_str(), "row %63s %15s", name, kind) != 2) {
+            std::fprintf(stderr, "%s: bad row line\n", path);
+            return std::string::npos;
+        }
+        std::string shown = name;
+        std::replace(shown.begin(), shown.end(), '_', ' ');
+        rows->push_back({shown, kind});
+        at = end + 1;
+    }
+    return at + 1;
 }
 
 }  // namespace bench
