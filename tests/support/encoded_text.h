@@ -6,17 +6,31 @@
 
 #include <string>
 
+// `text` from `from` to `to` (iconv names) into *out; false when iconv cannot convert all
+// of it (*out then holds what it did convert) or knows no such conversion.
+inline bool IconvInto(const char* from, const char* to, const std::string& text, std::string* out) {
+    iconv_t cd = iconv_open(to, from);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "iconv cannot convert from " << from << " to " << to;
+        out->clear();
+        return false;
+    }
+    std::string in = text;
+    out->assign(4 * text.size() + 16, '\0');
+    char* inPos = in.data();
+    char* outPos = out->data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out->size();
+    const std::size_t r = iconv(cd, &inPos, &inLeft, &outPos, &outLeft);
+    iconv_close(cd);
+    out->resize(out->size() - outLeft);
+    return r != static_cast<std::size_t>(-1);
+}
+
 // UTF-8 text in `charset` (an iconv name: "CP1251", "ISO-8859-1", "KOI8-R").
 inline std::string Encoded(const char* charset, const std::string& utf8) {
-    iconv_t cd = iconv_open(charset, "UTF-8");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* o = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<std::size_t>(-1)) << utf8;
-    out.resize(out.size() - outLeft);
+    std::string out;
+    EXPECT_TRUE(IconvInto("UTF-8", charset, utf8, &out)) << utf8;
     return out;
 }

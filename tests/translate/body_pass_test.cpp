@@ -1,11 +1,11 @@
 // The incoming translator on message bodies: each text in its charset comes out in
 // Windows-1251, everything else of the body byte for byte. The expected text is made by
 // glibc's iconv from the UTF-8 the sender wrote.
-#include <iconv.h>
 
 #include <cstring>
 #include <random>
 
+#include "tests/support/encoded_text.h"
 #include "tests/support/translate_files.h"
 #include "translate/body_pass.h"
 #include "translate/message_stream.h"
@@ -14,24 +14,11 @@ namespace {
 
 // `text` through iconv; empty when iconv cannot convert all of it.
 std::string Iconv(const char* from, const char* to, const std::string& text) {
-    iconv_t cd = iconv_open(to, from);
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        ADD_FAILURE() << "iconv cannot convert from " << from << " to " << to;
-        return {};
-    }
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* o = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<std::size_t>(-1) || inLeft != 0) {
+    std::string out;
+    if (!IconvInto(from, to, text, &out)) {
         ADD_FAILURE() << "iconv could not convert the text to " << to;
         return {};
     }
-    out.resize(out.size() - outLeft);
     return out;
 }
 

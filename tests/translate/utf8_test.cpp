@@ -1,7 +1,6 @@
 // UTF-8 converted to Windows-1251: the converter, the declared "utf-8" and the
 // TranslateUtf8 option that switches both.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <array>
 #include <cstring>
@@ -14,33 +13,13 @@
 #include "decode/scanner.h"
 #include "decode/utf8.h"
 #include "settings/options.h"
+#include "tests/support/encoded_text.h"
 #include "tests/support/word_encoders.h"
 #include "tests/support/scan_helpers.h"
 #include "tests/support/translate_files.h"
 #include "translate/translators.h"
 
 namespace {
-
-// Converts with glibc iconv, or returns false when `to` lacks a character of `text`.
-bool Iconv(const char* from, const char* to, const std::string& text, std::string* result) {
-    iconv_t cd = iconv_open(to, from);
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        ADD_FAILURE() << "iconv cannot convert from " << from << " to " << to;
-        return false;
-    }
-    std::string in = text;
-    std::string out(4 * text.size() + 4, '\0');
-    char* inPos = in.data();
-    char* outPos = out.data();
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &inPos, &inLeft, &outPos, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    *result = out;
-    return r != static_cast<std::size_t>(-1);
-}
 
 // Runs the converter over `input` in a buffer with canary bytes behind it.
 std::string Convert(const std::string& input) {
@@ -85,10 +64,10 @@ TEST(Utf8ToCp1251, AgreesWithIconvOnEveryCharacterOfTheBasicPlaneAndBeyond) {
     auto add = [&](char32_t c) {
         std::string utf8;
         const std::string utf32(reinterpret_cast<const char*>(&c), sizeof c);
-        ASSERT_TRUE(Iconv("UTF-32LE", "UTF-8", utf32, &utf8))
+        ASSERT_TRUE(IconvInto("UTF-32LE", "UTF-8", utf32, &utf8))
             << std::hex << static_cast<unsigned>(c);
         std::string cp1251;
-        if (Iconv("UTF-8", "CP1251", utf8, &cp1251)) {
+        if (IconvInto("UTF-8", "CP1251", utf8, &cp1251)) {
             ASSERT_EQ(cp1251.size(), 1u);
             mapped += static_cast<unsigned char>(cp1251[0]) >= 0x80;
         } else {
